@@ -48,11 +48,14 @@ std::string Hex(const QColor& colour) { return colour.name().toStdString(); }
 
 // VORNEL_SKIN_SHOTS=<folder> keeps the painted window with its menu, pop-up and message box side by side as
 // one PNG file for a person to look at.
-void KeepShots(const QString& name, const QPixmap& window, const QList<QPixmap>& others) {
+void KeepShots(const QString& name, QPixmap window, QList<QPixmap> others) {
   const QString folder = qEnvironmentVariable("VORNEL_SKIN_SHOTS");
   if (folder.isEmpty() || !QDir().mkpath(folder)) return;
+  // Compose in device pixels, so a high-DPI run shows its real sharpness.
+  window.setDevicePixelRatio(1);
   int width = 0, height = 0;
-  for (const QPixmap& other : others) {
+  for (QPixmap& other : others) {
+    other.setDevicePixelRatio(1);
     width = std::max(width, other.width());
     height += other.height() + 8;
   }
@@ -202,7 +205,9 @@ TEST_P(SkinTest, WidgetsShowTheDeclaredColours) {
   Zoo zoo;
   zoo.window.show();
   const QImage window = zoo.window.grab().toImage();
-  const QPoint plain = zoo.plainArea->mapTo(&zoo.window, zoo.plainArea->rect().center());
+  // Grabs are in device pixels; widget positions in logical ones.
+  const QPoint plain =
+      zoo.plainArea->mapTo(&zoo.window, zoo.plainArea->rect().center()) * window.devicePixelRatio();
   EXPECT_EQ(Hex(window.pixelColor(plain)), Hex(SkinColour(skin, "window"))) << "window";
 
   const QImage edit = zoo.edit->grab().toImage();
