@@ -51,6 +51,7 @@ using TFFPreviewBitmapEvent =
 struct TAVInputFile;
 struct TAVInputStream;
 struct TAVOutputStream;
+struct THeldPicture;
 struct TOutputFileEntry;
 struct TInputFileEntry;
 struct TOutputStreamSetup;
@@ -203,7 +204,11 @@ class TCustomFFmpeg : public TFFmpegOptions {
   void FlushDecoders();
   void WriteTrailers();
   // Video and audio out (video_out.cpp, audio_out.cpp).
-  void DoVideoOut(TAVOutputStream& AOst, TAVInputStream& AIst, AVFrame* APicture, int64_t APts);
+  void DoVideoOut(TAVOutputStream& AOst, AVFrame* APicture, int64_t APts);
+  bool ConstantRateVideo(const TAVOutputStream& AOst) const;
+  int VideoSlots(TAVOutputStream& AOst, double AStart);
+  void SendVideoSlots(TAVOutputStream& AOst, bool AAll);
+  void SendVideoSlot(TAVOutputStream& AOst, THeldPicture& AHeld);
   AVFrame* ScaleVideo(TAVOutputStream& AOst, TAVInputStream& AIst, AVFrame* APicture);
   void EncodeVideo(TAVOutputStream& AOst, AVFrame* APicture);
   void DoAudioOut(TAVOutputStream& AOst, TAVInputStream& AIst, AVFrame* AFrame);
