@@ -31,6 +31,7 @@ struct TimingCase {
   const char* name;
   int rateNum, rateDen;  // source picture rate
   int presetKey;         // the preset's own choices; 0: MPEG-4 and 16-bit PCM in AVI, through a filter
+  const char* size;      // frame size over the preset's; "": the source's (256x96)
   int64_t frames;        // output pictures (as many as before pictures were placed on time)
   std::vector<SpotCheck> spots;
 };
@@ -97,6 +98,7 @@ class PictureTimingTest : public testing::TestWithParam<TimingCase> {
       const auto fields = app::WorkingFieldsForPreset(ACase.presetKey, app::kDefaultPositions, &error);
       EXPECT_TRUE(fields) << error;
       if (fields) app::FillOutputOptions(*fields, output, options);
+      if (*ACase.size) options.FrameSize = ACase.size;  // scaled: the bars keep their places
     } else {
       options = enginetest::OutputOptions("mpeg4", "pcm_s16le");
       options.FrameRate = "25";
@@ -178,18 +180,22 @@ const std::vector<SpotCheck> kSpots10 = {{0.0, 0}, {0.08, 0}, {0.12, 1}, {0.2, 2
 const std::vector<SpotCheck> kSpots23976 = {{0.0, 0}, {0.48, 11}, {0.52, 12}, {1.48, 35}, {1.52, 36}};
 const std::vector<SpotCheck> kSpots30 = {{0.0, 0}, {0.2, 6}, {0.24, 7}, {0.28, 8}, {0.96, 28}, {1.0, 30}};
 
-INSTANTIATE_TEST_SUITE_P(
-    RateChanges, PictureTimingTest,
-    testing::Values(
-        // Preset 101: MPEG-4 and MP3 in MP4 at 25 fps. Preset 1102: H.264 and MP3 in MP4 at 25 fps.
-        TimingCase{"mpeg4_10fps", 10, 1, 101, 73, kSpots10},
-        TimingCase{"mpeg4_23976fps", 24000, 1001, 101, 74, kSpots23976},
-        TimingCase{"mpeg4_30fps", 30, 1, 101, 76, kSpots30},
-        TimingCase{"h264_10fps", 10, 1, 1102, 73, kSpots10},
-        TimingCase{"h264_23976fps", 24000, 1001, 1102, 74, kSpots23976},
-        TimingCase{"h264_30fps", 30, 1, 1102, 76, kSpots30}, TimingCase{"pcm_10fps", 10, 1, 0, 73, kSpots10},
-        TimingCase{"pcm_23976fps", 24000, 1001, 0, 74, kSpots23976},
-        TimingCase{"pcm_30fps", 30, 1, 0, 76, kSpots30}),
-    [](const testing::TestParamInfo<TimingCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(RateChanges, PictureTimingTest,
+                         testing::Values(
+                             // Preset 101: MPEG-4 and MP3 in MP4 at 25 fps (also scaled). Preset 1102: H.264
+                             // and MP3 in MP4 at 25 fps. As many output pictures as before: the last source
+                             // picture's start in output frames, rounded (10 fps: 29 * 2.5 -> 73 frames).
+                             TimingCase{"mpeg4_10fps", 10, 1, 101, "", 73, kSpots10},
+                             TimingCase{"mpeg4_23976fps", 24000, 1001, 101, "384x144", 74, kSpots23976},
+                             TimingCase{"mpeg4_30fps", 30, 1, 101, "384x144", 76, kSpots30},
+                             TimingCase{"h264_10fps", 10, 1, 1102, "", 73, kSpots10},
+                             TimingCase{"h264_23976fps", 24000, 1001, 1102, "", 74, kSpots23976},
+                             TimingCase{"h264_30fps", 30, 1, 1102, "", 76, kSpots30},
+                             TimingCase{"pcm_10fps", 10, 1, 0, "", 73, kSpots10},
+                             TimingCase{"pcm_23976fps", 24000, 1001, 0, "", 74, kSpots23976},
+                             TimingCase{"pcm_30fps", 30, 1, 0, "", 76, kSpots30}),
+                         [](const testing::TestParamInfo<TimingCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
