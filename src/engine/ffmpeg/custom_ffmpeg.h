@@ -132,7 +132,8 @@ class TCustomFFmpeg : public TFFmpegOptions {
   // Called at the top of every loop turn, holding no lock: a paused worker halts here.
   virtual void CheckPause() {}
   // Pre-processing of every decoded video picture (frame hooks, custom hook, deinterlacing). AFrame may be
-  // changed in place; AHookFrameNumber counts the task's decoded pictures from 1.
+  // changed in place; AHookFrameNumber counts the task's decoded pictures from 1. The output keeps a
+  // reference to the picture until its time comes, so new data must come in buffers the frame owns.
   virtual void PreProcessPicture(TAVInputStream& AIst, AVFrame* AFrame, int AHookFrameNumber) {
     (void)AIst, (void)AFrame, (void)AHookFrameNumber;
   }

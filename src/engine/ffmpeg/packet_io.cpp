@@ -68,6 +68,7 @@ void TCustomFFmpeg::FlushEncoder(TAVOutputStream& AOst) {
       break;
     case AVMEDIA_TYPE_VIDEO:
       SendVideoSlots(AOst, true);  // the slots still waiting for a later picture
+      AOst.held.clear();
       SendAndReceive(AOst, nullptr);
       break;
     default:

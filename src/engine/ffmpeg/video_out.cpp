@@ -9,6 +9,8 @@
 // time, not before.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <deque>
 
 #include "base/text.h"
 #include "engine/ffmpeg/custom_ffmpeg.h"
