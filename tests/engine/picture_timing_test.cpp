@@ -146,8 +146,7 @@ TEST_P(PictureTimingTest, EachOutputPictureShowsTheSourcePictureOfItsTime) {
   const Offset offset = MeasureOffset(c, pictures);
   std::printf(
       "[ offset   ] %s: %d of %zu pictures off time; lead over the right picture mean %+.1f ms "
-      "(%+.1f..%+.1f); "
-      "best-matching source delay %+d..%+d ms\n",
+      "(%+.1f..%+.1f); best-matching source delay %+d..%+d ms\n",
       c.name, offset.wrong, pictures.size(), offset.meanLeadMs, offset.minLeadMs, offset.maxLeadMs,
       offset.bestFromMs, offset.bestToMs);
   EXPECT_LE(offset.bestFromMs, 0);
@@ -155,10 +154,12 @@ TEST_P(PictureTimingTest, EachOutputPictureShowsTheSourcePictureOfItsTime) {
 }
 
 // Pictures and sound start together in the source; the beep that starts at 1 s must start at 1 s in the
-// output too, with the source picture of that time on screen.
-TEST_P(PictureTimingTest, TheSoundStaysInStepWithThePictures) {
+// output too, with the source picture of that time on screen. (Uncompressed sound only: an encoder's delay
+// would blur the beep's start.)
+class SoundTimingTest : public PictureTimingTest {};
+
+TEST_P(SoundTimingTest, TheSoundStaysInStepWithThePictures) {
   const TimingCase& c = GetParam();
-  if (c.presetKey != 0) GTEST_SKIP() << "compressed sound: the encoder's delay blurs the beep's start";
   const std::string output = Convert(c);
   const std::vector<fixtures::ShownPicture> pictures = fixtures::ReadPictureNumbers(output);
   ASSERT_FALSE(pictures.empty());
@@ -180,22 +181,28 @@ const std::vector<SpotCheck> kSpots10 = {{0.0, 0}, {0.08, 0}, {0.12, 1}, {0.2, 2
 const std::vector<SpotCheck> kSpots23976 = {{0.0, 0}, {0.48, 11}, {0.52, 12}, {1.48, 35}, {1.52, 36}};
 const std::vector<SpotCheck> kSpots30 = {{0.0, 0}, {0.2, 6}, {0.24, 7}, {0.28, 8}, {0.96, 28}, {1.0, 30}};
 
-INSTANTIATE_TEST_SUITE_P(RateChanges, PictureTimingTest,
-                         testing::Values(
-                             // Preset 101: MPEG-4 and MP3 in MP4 at 25 fps (also scaled). Preset 1102: H.264
-                             // and MP3 in MP4 at 25 fps. As many output pictures as before: the last source
-                             // picture's start in output frames, rounded (10 fps: 29 * 2.5 -> 73 frames).
-                             TimingCase{"mpeg4_10fps", 10, 1, 101, "", 73, kSpots10},
-                             TimingCase{"mpeg4_23976fps", 24000, 1001, 101, "384x144", 74, kSpots23976},
-                             TimingCase{"mpeg4_30fps", 30, 1, 101, "384x144", 76, kSpots30},
-                             TimingCase{"h264_10fps", 10, 1, 1102, "", 73, kSpots10},
-                             TimingCase{"h264_23976fps", 24000, 1001, 1102, "", 74, kSpots23976},
-                             TimingCase{"h264_30fps", 30, 1, 1102, "", 76, kSpots30},
-                             TimingCase{"pcm_10fps", 10, 1, 0, "", 73, kSpots10},
-                             TimingCase{"pcm_23976fps", 24000, 1001, 0, "", 74, kSpots23976},
-                             TimingCase{"pcm_30fps", 30, 1, 0, "", 76, kSpots30}),
-                         [](const testing::TestParamInfo<TimingCase>& info) {
-                           return std::string(info.param.name);
-                         });
+// Preset 101: MPEG-4 and MP3 in MP4 at 25 fps (also scaled). Preset 1102: H.264 and MP3 in MP4 at 25 fps.
+// As many output pictures as before: the last source picture's start in output frames, rounded (10 fps:
+// 29 * 2.5 -> 73 frames).
+const TimingCase kPresetCases[] = {
+    {"mpeg4_10fps", 10, 1, 101, "", 73, kSpots10},
+    {"mpeg4_23976fps", 24000, 1001, 101, "384x144", 74, kSpots23976},
+    {"mpeg4_30fps", 30, 1, 101, "384x144", 76, kSpots30},
+    {"h264_10fps", 10, 1, 1102, "", 73, kSpots10},
+    {"h264_23976fps", 24000, 1001, 1102, "", 74, kSpots23976},
+    {"h264_30fps", 30, 1, 1102, "", 76, kSpots30},
+};
+// MPEG-4 and 16-bit PCM in AVI, through a filter graph.
+const TimingCase kSoundCases[] = {
+    {"pcm_10fps", 10, 1, 0, "", 73, kSpots10},
+    {"pcm_23976fps", 24000, 1001, 0, "", 74, kSpots23976},
+    {"pcm_30fps", 30, 1, 0, "", 76, kSpots30},
+};
+
+std::string CaseName(const testing::TestParamInfo<TimingCase>& AInfo) { return AInfo.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Presets, PictureTimingTest, testing::ValuesIn(kPresetCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(WithSound, PictureTimingTest, testing::ValuesIn(kSoundCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(WithSound, SoundTimingTest, testing::ValuesIn(kSoundCases), CaseName);
 
 }  // namespace
