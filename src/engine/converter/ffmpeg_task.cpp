@@ -4,7 +4,6 @@
 #include <exception>
 
 #include "base/main_thread.h"
-#include "engine/ffmpeg/post_hook_lock.h"
 #include "media/av_probe.h"
 #include "media/ff_logger.h"
 
@@ -123,11 +122,7 @@ bool TFFmpeg::AddOutput(const std::string& AFileName, TOutputOptions* AOptions) 
   return true;
 }
 
-void TFFmpeg::SetPostHook(TPostHook AHook, bool AOn) {
-  std::lock_guard lock(PostHookLock());  // one read-modify-write
-  const TPostHooks hooks = PostHooks();
-  SetPostHooks(AOn ? (hooks | AHook) : (hooks & ~AHook));
-}
+void TFFmpeg::SetPostHook(TPostHook AHook, bool AOn) { ChangePostHook(AHook, AOn); }
 
 // ---- Life cycle -------------------------------------------------------------------------------------
 

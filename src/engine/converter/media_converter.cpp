@@ -65,6 +65,7 @@ int TCustomMediaConverter::AddTask(const std::string& AFileName, TInputOptions* 
   auto task = std::make_unique<TFFmpeg>(FCustomMaxFiles);
   try {
     task->PrepareTask(FVerbose, FPreview, FPreviewBitmap);
+    task->FPreviewerFactory = FPreviewerFactory ? FPreviewerFactory : DefaultPreviewerFactory();
     task->FOnPreviewBitmap = [this](TCustomFFmpeg* ASender, const TBitmap24& ABitmap, int AFrameNumber,
                                     int64_t APTS) {
       DoPreviewBitmap(static_cast<TFFmpeg*>(ASender), &ABitmap, AFrameNumber, APTS);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/converter/ffmpeg_list.h"
+#include "engine/converter/previewer.h"
 #include "engine/converter/terminate_delivery.h"
 #include "engine/converter/thread_priority.h"
 #include "engine/records/options_records.h"
@@ -75,6 +76,9 @@ class TCustomMediaConverter {
   void SetProgressInterval(int AValue);
   TThreadPriority ThreadPriority() const { return FThreadPriority; }
   void SetThreadPriority(TThreadPriority AValue) { FThreadPriority = AValue; }
+  // The preview windows of tasks added from now on; empty: the process-wide default
+  // (SetDefaultPreviewerFactory).
+  void SetPreviewerFactory(TPreviewerFactory AFactory) { FPreviewerFactory = std::move(AFactory); }
   bool TriggerEventInMainThread() const { return FTriggerEventInMainThread; }
   void SetTriggerEventInMainThread(bool AValue) { FTriggerEventInMainThread = AValue; }
   int Verbose() const { return FVerbose; }
@@ -121,6 +125,7 @@ class TCustomMediaConverter {
   // -- Main thread: the operations that report by result.
   std::string FLastErrMsg;
   void* FData = nullptr;
+  TPreviewerFactory FPreviewerFactory;
   // -- Settings: written by the caller, read by workers.
   std::atomic<int> FCustomMaxFiles{20};
   std::atomic<bool> FPreview{false};

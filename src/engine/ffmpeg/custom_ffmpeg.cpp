@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "engine/ffmpeg/file_entries.h"
+#include "engine/ffmpeg/frame_hooks.h"
 #include "engine/ffmpeg/post_hook_lock.h"
 #include "engine/ffmpeg/transcode_tables.h"
 #include "media/ff_logger.h"
@@ -25,7 +26,8 @@ std::recursive_mutex& PostHookLock() {
   return lock;
 }
 
-TCustomFFmpeg::TCustomFFmpeg(int AMaxFiles) : TFFmpegOptions(CheckedCapacity(AMaxFiles)) {}
+TCustomFFmpeg::TCustomFFmpeg(int AMaxFiles)
+    : TFFmpegOptions(CheckedCapacity(AMaxFiles)), FHooks(std::make_unique<TTaskHooks>()) {}
 
 TCustomFFmpeg::~TCustomFFmpeg() {
   try {
@@ -81,11 +83,6 @@ AVFormatContext* TCustomFFmpeg::InputContext(int AIndex) const {
   return Finput_files[AIndex]->ctx;
 }
 
-void TCustomFFmpeg::SetPostHooks(TPostHooks AHooks) {
-  std::lock_guard lock(PostHookLock());
-  FPostHooks = AHooks;
-}
-
 std::vector<AVRational> TCustomFFmpeg::InputVideoTimeBases() const {
   std::vector<AVRational> result;
   for (const auto& entry : Finput_files)
@@ -115,12 +112,6 @@ void TCustomFFmpeg::DoNewStream(AVMediaType AType) {
     default:
       throw FFmpegException("invalid codec_type");
   }
-}
-
-bool TCustomFFmpeg::DoAddFrameHook(const std::string& AArgs) {
-  // Frame-hook libraries are not loaded by this engine; the option fails with its message.
-  LogMsg(media::TLogLevel::llError, "Frame hooks are not available: " + AArgs);
-  return false;
 }
 
 TConversionOutcome TCustomFFmpeg::RunConversion() {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/converter/previewer.h"
 #include "engine/ffmpeg/av_handles.h"
 #include "engine/ffmpeg/options/ffmpeg_options.h"
 #include "engine/records/options_records.h"
@@ -49,6 +50,7 @@ using TFFPreviewBitmapEvent =
     std::function<void(TCustomFFmpeg* Sender, const TBitmap24& ABitmap, int AFrameNumber, int64_t APTS)>;
 
 struct TAVInputFile;
+struct TTaskHooks;
 struct TAVInputStream;
 struct TAVOutputStream;
 struct THeldPicture;
@@ -97,8 +99,11 @@ class TCustomFFmpeg : public TFFmpegOptions {
   // Stop request: the loop ends at its next turn, and a blocked read returns at once.
   void RequestStop() { FBroken = true; }
 
-  // Post hooks, changed under the process-wide post-hook lock.
+  // Post hooks, changed under the process-wide post-hook lock. Without phPreview the task's preview
+  // window closes (once the lock is released: closing waits for the main thread).
   void SetPostHooks(TPostHooks AHooks);
+  // One hook on or off, as one change under the lock.
+  void ChangePostHook(TPostHook AHook, bool AOn);
   TPostHooks PostHooks() const { return FPostHooks.load(); }
 
   // The opened input, for a probe that describes it without opening the file again.
@@ -126,31 +131,32 @@ class TCustomFFmpeg : public TFFmpegOptions {
   bool FJoinMode = false;
   bool FProveOutputsOnly = false;
 
-  // Callbacks; set before the conversion starts.
+  // Callbacks; set before the conversion starts. FOnCustomHook is unbound by the worker when the
+  // handler asks to stop hooking.
   TFFProgressEvent FOnProgress;
   TFFTerminateEvent FOnTerminate;
   TFFCustomHookEvent FOnCustomHook;
   TFFPreviewBitmapEvent FOnPreviewBitmap;
+  // Makes the task's preview window with the first preview picture; empty: no window (phPreview drops).
+  TPreviewerFactory FPreviewerFactory;
 
  protected:
   // Called at the top of every loop turn, holding no lock: a paused worker halts here.
   virtual void CheckPause() {}
-  // Pre-processing of every decoded video picture (frame hooks, custom hook, deinterlacing). AFrame may be
-  // changed in place; AHookFrameNumber counts the task's decoded pictures from 1. The output keeps a
-  // reference to the picture until its time comes, so new data must come in buffers the frame owns.
-  virtual void PreProcessPicture(TAVInputStream& AIst, AVFrame* AFrame, int AHookFrameNumber) {
-    (void)AIst, (void)AFrame, (void)AHookFrameNumber;
-  }
+  // Pre-processing of every decoded video picture (frame hooks, custom hook; deinterlacing is the
+  // "yadif" filter at the head of the output's filter graph). AFrame may be changed in place;
+  // AHookFrameNumber counts the task's decoded pictures from 1. The output keeps a reference to the
+  // picture until its time comes, so new data must come in buffers the frame owns (frame_hooks.cpp).
+  virtual void PreProcessPicture(TAVInputStream& AIst, AVFrame* AFrame, int AHookFrameNumber);
   // Post hooks of every encoded video picture (or written raw picture): the picture given to the
-  // encoder and its output time in microseconds.
-  virtual void RunPostHooks(const AVFrame* APicture, const AVCodecContext* AEncoder, int64_t APTS) {
-    (void)APicture, (void)AEncoder, (void)APTS;
-  }
+  // encoder and its output time in microseconds (kNoTime when unknown) (post_hooks.cpp).
+  virtual void RunPostHooks(const AVFrame* APicture, const AVCodecContext* AEncoder, int64_t APTS);
   // Whether a custom hook or frame hooks are active (video stream copy refuses them).
   virtual bool HasCustomHook() const { return static_cast<bool>(FOnCustomHook); }
-  virtual bool HasFrameHooks() const { return Fusing_vhook; }
-  // Releases the hooks' own resources during CleanUp.
-  virtual void ReleaseHooks() {}
+  virtual bool HasFrameHooks() const;
+  // Releases the hooks' own resources during CleanUp: the chain (each hook's "Release"), the
+  // conversion contexts and the preview window.
+  virtual void ReleaseHooks();
 
   // Hooks of the option state.
   int InputFileCount() const override { return nb_input_files(); }
@@ -162,6 +168,7 @@ class TCustomFFmpeg : public TFFmpegOptions {
 
   std::atomic<TPostHooks> FPostHooks{0};  // guarded for changes by the process-wide post-hook lock
   int FHookFrameNumber = 0;               // decoded video pictures of the conversion
+  std::unique_ptr<TTaskHooks> FHooks;     // frame_hooks.h says which thread owns what
 
  private:
   // Opening (open_input.cpp, open_output.cpp, new_streams.cpp, codec_lookup.cpp).
@@ -206,6 +213,7 @@ class TCustomFFmpeg : public TFFmpegOptions {
   void OutputAudioFrame(TAVInputStream& AIst, AVFrame* AFrame);
   void OutputSubtitle(TAVInputStream& AIst, AVSubtitle* ASub);
   void FlushEncoder(TAVOutputStream& AOst);
+  void DrainVideoFilters(TAVOutputStream& AOst);
   void FlushDecoders();
   void WriteTrailers();
   // Video and audio out (video_out.cpp, audio_out.cpp).
@@ -223,6 +231,10 @@ class TCustomFFmpeg : public TFFmpegOptions {
   void WriteSilence(TAVOutputStream& AOst, int ASamples);
   void WritePacket(TAVOutputStream& AOst, AVPacket* APkt);
   void MuxPacket(TAVOutputStream& AOst, AVPacket* APkt);
+  // Hooks (frame_hooks.cpp, post_hooks.cpp).
+  void RunFrameHooks(AVFrame* APicture, int64_t APTS);
+  void RunCustomHook(AVFrame* APicture, int64_t APTS, int AFrameNumber);
+  bool WriteBackHookBitmap(AVFrame* APicture);
   // Reports (report.cpp).
   void PrintReport(bool AIsLastReport, int AFileIndex);
   void WriteVideoStats(TAVOutputStream& AOst, int AFrameSize);

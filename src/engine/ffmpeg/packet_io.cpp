@@ -45,7 +45,10 @@ void TCustomFFmpeg::SendAndReceive(TAVOutputStream& AOst, const AVFrame* AFrame)
             std::clamp(static_cast<int>(std::lround(quality / static_cast<double>(FF_QP2LAMBDA))), 0, 31);
         ++Fqp_histogram[qp];
       }
-      if (AFrame) RunPostHooks(AFrame, enc, av::av_rescale_q(pkt->pts, enc->time_base, AV_TIME_BASE_Q));
+      if (AFrame)
+        RunPostHooks(AFrame, enc,
+                     pkt->pts == AV_NOPTS_VALUE ? kNoTime
+                                                : av::av_rescale_q(pkt->pts, enc->time_base, AV_TIME_BASE_Q));
       if (!Fvstats_filename.empty()) WriteVideoStats(AOst, pkt->size);
     } else {
       Faudio_size += pkt->size;
@@ -67,12 +70,25 @@ void TCustomFFmpeg::FlushEncoder(TAVOutputStream& AOst) {
       SendAndReceive(AOst, nullptr);
       break;
     case AVMEDIA_TYPE_VIDEO:
+      DrainVideoFilters(AOst);
       SendVideoSlots(AOst, true);  // the slots still waiting for a later picture
       AOst.held.clear();
       SendAndReceive(AOst, nullptr);
       break;
     default:
       break;
+  }
+}
+
+void TCustomFFmpeg::DrainVideoFilters(TAVOutputStream& AOst) {
+  // Filters that look ahead (the deinterlacer) still hold the last pictures.
+  if (!AOst.graph || av::av_buffersrc_add_frame_flags(AOst.buffersrc, nullptr, 0) < 0) return;
+  AVFrame* filtered = AOst.filtered.get();
+  const AVRational tb = av::av_buffersink_get_time_base(AOst.buffersink);
+  while (av::av_buffersink_get_frame(AOst.buffersink, filtered) >= 0) {
+    if (filtered->pts != AV_NOPTS_VALUE)
+      DoVideoOut(AOst, filtered, av::av_rescale_q(filtered->pts, tb, AV_TIME_BASE_Q));
+    av::av_frame_unref(filtered);
   }
 }
 

@@ -249,7 +249,7 @@ void TCustomFFmpeg::SetupEncoder(TAVOutputStream& AOst, TAVInputStream& AIst) {
       AOst.video_resample =
           inWidth != enc->width || inHeight != enc->height || AIst.dec->pix_fmt != enc->pix_fmt;
       const std::string& filters = Foutput_files[AOst.file_index]->streams[AOst.index]->vfilters;
-      if (!filters.empty()) BuildVideoFilters(AOst, AIst);
+      if (!filters.empty() || Fdo_deinterlace) BuildVideoFilters(AOst, AIst);
       break;
     }
     case AVMEDIA_TYPE_SUBTITLE:

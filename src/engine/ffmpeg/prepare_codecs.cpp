@@ -197,6 +197,14 @@ void TCustomFFmpeg::BuildVideoFilters(TAVOutputStream& AOst, TAVInputStream& AIs
                                              srcArgs.c_str(), nullptr, graph);
   if (ret < 0) throw fail(AVErrorString(ret));
   AVFilterContext* last = AOst.buffersrc;
+  if (Fdo_deinterlace) {
+    // Before cropping and scaling, which would mix the fields.
+    AVFilterContext* yadif = nullptr;
+    ret = av::avfilter_graph_create_filter(&yadif, av::avfilter_get_by_name("yadif"), "deinterlace",
+                                           "mode=send_frame:deint=all", nullptr, graph);
+    if (ret < 0 || (ret = av::avfilter_link(last, 0, yadif, 0)) < 0) throw fail(AVErrorString(ret));
+    last = yadif;
+  }
   const int croppedWidth = dec->width - (AOst.leftBand + AOst.rightBand);
   const int croppedHeight = dec->height - (AOst.topBand + AOst.bottomBand);
   if (AOst.video_crop) {
@@ -228,7 +236,8 @@ void TCustomFFmpeg::BuildVideoFilters(TAVOutputStream& AOst, TAVInputStream& AIs
                            sizeof formats, AV_OPT_SEARCH_CHILDREN);
   if (ret < 0 || (ret = av::avfilter_init_str(AOst.buffersink, nullptr)) < 0) throw fail(AVErrorString(ret));
 
-  const std::string& text = Foutput_files[AOst.file_index]->streams[AOst.index]->vfilters;
+  const std::string& vfilters = Foutput_files[AOst.file_index]->streams[AOst.index]->vfilters;
+  const std::string text = vfilters.empty() ? "null" : vfilters;  // deinterlacing alone
   AVFilterInOut* outputs = av::avfilter_inout_alloc();
   AVFilterInOut* inputs = av::avfilter_inout_alloc();
   if (!outputs || !inputs) {
