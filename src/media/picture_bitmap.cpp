@@ -31,8 +31,9 @@ bool convertToRGB(TRGBConvertContext& c, const uint8_t* const data[4], const int
     c.RGBBufSize = c.RGBBuf ? needed : 0;
     if (!c.RGBBuf) return false;
   }
+  // Rows start aligned too: for odd widths the scaler's unaligned path leaves the last pixel unwritten.
   if (av::av_image_fill_arrays(c.RGBPicture, c.RGBPictureLinesize, c.RGBBuf.get(), c.RGBPixFmt, width, height,
-                               1) < 0)
+                               kAlign) < 0)
     return false;
   // The scaler aborts the process on a format it cannot read, so ask first.
   if (pixfmt < 0 || av::sws_isSupportedInput(pixfmt) <= 0) return false;

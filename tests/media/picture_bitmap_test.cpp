@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "media/av.h"
@@ -96,6 +97,23 @@ TEST_F(PictureBitmapTest, YuvPicturesAreConvertedTopRowFirst) {
   for (int x = 0; x < 21; ++x) {
     EXPECT_GE(bitmap.Row(0)[x], 250) << x;
     EXPECT_LE(bitmap.Row(5)[x], 5) << x;
+  }
+}
+
+TEST_F(PictureBitmapTest, EveryColumnOfAnOddWidthIsConverted) {
+  // One colour all over: every pixel of the bitmap must be alike, the last column too.
+  for (int width : {7, 33, 161, 321, 641}) {
+    Frame frame = makeFrame(AV_PIX_FMT_YUV420P, width, 4, 32);
+    const uint8_t value[3] = {180, 60, 200};
+    for (int p = 0; p < 3; ++p)
+      for (int y = 0; y < (p ? 2 : 4); ++y)
+        std::memset(frame->data[p] + y * frame->linesize[p], value[p],
+                    static_cast<size_t>(frame->linesize[p]));
+    ASSERT_TRUE(media::PictureToBitmap(context_, *frame));
+    const media::TBitmap& bitmap = *context_.Bitmap;
+    for (int y = 0; y < 4; ++y)
+      for (int x = 1; x < width; ++x)
+        ASSERT_EQ(std::memcmp(bitmap.Row(y) + 3 * x, bitmap.Row(0), 3), 0) << width << ": " << x << "," << y;
   }
 }
 

@@ -185,8 +185,14 @@ bool TCustomFFmpeg::WriteBackHookBitmap(AVFrame* APicture) {
   const bool direct = ctx.RGBPictureRef != ctx.RGBPicture;  // the picture itself was in bitmap layout
   uint8_t* target = direct ? APicture->data[0] : ctx.RGBPicture[0];
   const int targetLinesize = direct ? APicture->linesize[0] : ctx.RGBPictureLinesize[0];
-  for (int r = 0; r < height; ++r)
-    std::memcpy(target + static_cast<ptrdiff_t>(r) * targetLinesize, bitmap.ScanLine(r), rowBytes);
+  // Through the buffer, the last pixel is repeated once past the row's end: a chroma sample of an odd
+  // width is the average of that pixel and the one after it.
+  const bool repeatLast = !direct && static_cast<size_t>(targetLinesize) >= rowBytes + 3;
+  for (int r = 0; r < height; ++r) {
+    uint8_t* row = target + static_cast<ptrdiff_t>(r) * targetLinesize;
+    std::memcpy(row, bitmap.ScanLine(r), rowBytes);
+    if (repeatLast) std::memcpy(row + rowBytes, row + rowBytes - 3, 3);
+  }
   if (direct) return true;
 
   const auto format = static_cast<AVPixelFormat>(APicture->format);
