@@ -151,7 +151,10 @@ void TCustomFFmpeg::CloseDecoders() {
 }
 
 void TCustomFFmpeg::CleanUp() {
-  if (!av::avformat_free_context) return;  // libraries never loaded: nothing can be held
+  if (!av::avformat_free_context) {  // libraries never loaded: only hooks can be held
+    ReleaseHooks();
+    return;
+  }
   // Outputs that got a header but no trailer (an error ended the loop) still get one, so that what was
   // written stays readable.
   for (auto& entry : Foutput_files)
