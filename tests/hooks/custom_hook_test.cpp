@@ -63,7 +63,8 @@ std::string ConvertHooked(const std::string& AInput, const std::string& AOutput,
   converter.Start(1);
   if (!WaitFor([&] { return run.RunEnded(); })) return "the run never ended";
   ALog = log.Text();
-  const engine::TTerminateInfo* info = run.Of(0, run.Terminations());
+  const std::vector<engine::TTerminateInfo> terminations = run.Terminations();
+  const engine::TTerminateInfo* info = run.Of(0, terminations);
   if (!info || info->Exception || !info->Finished) return info ? info->ExceptionMsg : "no termination";
   return "";
 }
