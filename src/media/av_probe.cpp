@@ -9,6 +9,8 @@
 
 #include "base/text.h"
 #include "media/av.h"
+#include "media/av_error.h"
+#include "media/codec.h"
 #include "media/probe_info_text.h"
 #include "media/probe_text.h"
 #include "media/unicode_io.h"
@@ -108,7 +110,7 @@ bool TCustomAVProbe::LoadFile(const std::string& AFileName, const std::string& A
     report(TLogLevel::llError, AVErrorText(AFileName, opened));
     return false;
   }
-  if (av::avformat_find_stream_info(ctx, nullptr) < 0) {
+  if (FindStreamInfo(ctx) < 0) {
     FLastErrMsg = base::Format("%s: could not find codec parameters", AFileName.c_str());
     CloseInput(&ctx);
     return false;
@@ -298,7 +300,7 @@ TVideoStreamInfo TCustomAVProbe::VideoStreamInfo(int AStreamIndex) {
           ? 0.0f
           : static_cast<float>(static_cast<double>(par->width) * sar.num / sar.den / par->height);
   info.PixFmt = par->format;
-  info.FrameRate = stream->r_frame_rate;
+  info.FrameRate = {stream->r_frame_rate.num, stream->r_frame_rate.den};
   return info;
 }
 

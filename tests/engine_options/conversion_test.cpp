@@ -7,6 +7,7 @@
 
 #include "engine/converter/media_converter.h"
 #include "fixtures/media_fixtures.h"
+#include "media/av.h"
 #include "media/ff_logger.h"
 #include "support/media_libraries.h"
 

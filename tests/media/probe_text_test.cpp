@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "media/av.h"
+#include "media/av_error.h"
+#include "media/av_handles.h"
 #include "media/probe_info_text.h"
 #include "media/tag_keys.h"
 #include "support/media_libraries.h"
@@ -89,10 +89,7 @@ TEST(ProbeTextTest, RateText) {
   for (const auto& c : cases) EXPECT_EQ(media::RateText(c.value, c.unit), c.text) << c.value;
 }
 
-struct DictDeleter {
-  void operator()(AVDictionary* d) const { av::av_dict_free(&d); }
-};
-using Dict = std::unique_ptr<AVDictionary, DictDeleter>;
+using Dict = media::DictPtr;
 
 Dict makeTags(std::initializer_list<std::pair<const char*, const char*>> tags) {
   AVDictionary* d = nullptr;

@@ -5,7 +5,7 @@
 
 #include "base/text.h"
 #include "engine/ffmpeg/custom_ffmpeg.h"
-#include "engine/ffmpeg/error_text.h"
+#include "media/av_error.h"
 #include "engine/ffmpeg/file_entries.h"
 #include "media/ff_logger.h"
 #include "media/unicode_io.h"
@@ -147,7 +147,7 @@ int TCustomFFmpeg::OpenOutputFile(const std::string& AFileName, bool AJoin) {
     if (OutputIsInput(entry->FileName))
       return fail(AFileName + ": output file is one of the input files; it would be overwritten");
     const int opened = media::OpenOutputIO(&oc->pb, avFileName, AVIO_FLAG_WRITE, nullptr);
-    if (opened < 0) return fail(OpenErrorMessage(AFileName, opened));
+    if (opened < 0) return fail(media::OpenErrorMessage(AFileName, opened));
     entry->created_file = true;
   }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ffmpeg/av_handles.h"
+#include "media/av_handles.h"
 #include "engine/ffmpeg/options/option_state.h"
 
 namespace engine {
@@ -22,7 +22,7 @@ struct TAVInputStream {
   AVStream* st = nullptr;
   bool discard = true;  // not yet used by any output
   bool decoding_needed = false;
-  CodecContextPtr dec;                // opened decoder when decoding_needed
+  media::CodecContextPtr dec;                // opened decoder when decoding_needed
   const AVCodec* decoder = nullptr;   // forced by name, else found by id
   int64_t start = 0;                  // real-time start for "re", microseconds
   int64_t next_pts = AV_NOPTS_VALUE;  // microseconds
@@ -31,7 +31,7 @@ struct TAVInputStream {
   bool showed_multi_packet_warning = false;
   bool is_past_recording_time = false;
   bool decoder_flushed = false;
-  FramePtr frame;                          // reused decode target
+  media::FramePtr frame;                          // reused decode target
   AVCodecParserContext* parser = nullptr;  // not owned
 };
 
@@ -42,7 +42,7 @@ struct TAVOutputStream {
   AVStream* st = nullptr;
   bool encoding_needed = false;
   bool stream_copy = false;
-  CodecContextPtr enc;  // for copy: carries the stream parameters only
+  media::CodecContextPtr enc;  // for copy: carries the stream parameters only
   const AVCodec* encoder = nullptr;
   bool encoder_opened = false;
   int frame_number = 0;
@@ -54,7 +54,7 @@ struct TAVOutputStream {
   AVCodecID codec_id = AV_CODEC_ID_NONE;
   AVDictionary* enc_opts = nullptr;    // options for avcodec_open2; freed with the table
   AVRational pkt_tb{1, AV_TIME_BASE};  // time base of the packets handed to the muxing path
-  std::vector<BsfPtr> bsfs;            // bitstream filter chain, applied in order
+  std::vector<media::BsfPtr> bsfs;            // bitstream filter chain, applied in order
   std::vector<TBitstreamFilterSpec> bsf_specs;
 
   // video
@@ -63,14 +63,14 @@ struct TAVOutputStream {
   int original_topBand = 0, original_bottomBand = 0, original_leftBand = 0, original_rightBand = 0;
   int original_width = 0, original_height = 0;
   bool video_resample = false;
-  SwsPtr img_resample_ctx;
-  FramePtr pict_tmp;  // picture of the encoder's size and format
+  media::SwsPtr img_resample_ctx;
+  media::FramePtr pict_tmp;  // picture of the encoder's size and format
   int resample_width = 0, resample_height = 0;
   AVPixelFormat resample_pix_fmt = AV_PIX_FMT_NONE;
-  FilterGraphPtr graph;
+  media::FilterGraphPtr graph;
   AVFilterContext* buffersrc = nullptr;   // owned by graph
   AVFilterContext* buffersink = nullptr;  // owned by graph
-  FramePtr filtered;
+  media::FramePtr filtered;
   double last_quality = -1;  // lambda of the last coded frame (quantizer x 118)
   int last_pict_type = AV_PICTURE_TYPE_NONE;
   uint64_t last_error[3] = {};   // squared error of Y, U, V of the last frame (with PSNR on)
@@ -78,17 +78,17 @@ struct TAVOutputStream {
 
   // audio
   bool audio_resample = false;
-  SwrPtr resample;  // also does sample-format and channel conversion
+  media::SwrPtr resample;  // also does sample-format and channel conversion
   int resample_in_rate = 0;
   AVSampleFormat resample_in_fmt = AV_SAMPLE_FMT_NONE;
   AVChannelLayout resample_in_layout{};
-  AudioFifoPtr fifo;
-  FramePtr audio_frame;               // encoder-sized frame
+  media::AudioFifoPtr fifo;
+  media::FramePtr audio_frame;               // encoder-sized frame
   std::vector<uint8_t*> conv_planes;  // converted samples (one allocation), grown only when needed
   int conv_buf_samples = 0;
 
   // two-pass
-  FilePtr logfile;
+  media::FilePtr logfile;
   std::string stats_in;  // pass-2 statistics; outlives the encoder that points at it
 
   ~TAVOutputStream() {
