@@ -51,9 +51,9 @@ struct TVideoStreamInfo {
   int64_t BitRate = -1;
   int Height = -1;
   int Width = -1;
-  float AspectRatio = -1.0f;     // display aspect: Width x SAR / Height; 0 when the SAR is 0/1
-  int PixFmt = -1;               // AVPixelFormat
-  TRational FrameRate{-1, -1};   // the stream's real frame rate
+  float AspectRatio = -1.0f;    // display aspect: Width x SAR / Height; 0 when the SAR is 0/1
+  int PixFmt = -1;              // AVPixelFormat
+  TRational FrameRate{-1, -1};  // the stream's real frame rate
 };
 
 struct TSubtitleStreamInfo {

@@ -1,9 +1,11 @@
 // Engine life cycle: the state, stream components, clocks and pausing.
+// The player's log texts name the library calls of its first version ("avcodec_open() failed.",
+// "SDL_OpenAudio() failed"); they are the program's own messages and stay as they are on purpose.
 #include <cmath>
 
 #include "base/text.h"
-#include "media/ff_logger.h"
 #include "media/codec.h"
+#include "media/ff_logger.h"
 #include "player/player_core.h"
 #include "player/wait_util.h"
 

@@ -17,7 +17,8 @@ using media::TLogLevel;
 using std::chrono::milliseconds;
 constexpr auto kForever = std::chrono::hours(24 * 365);
 
-static_assert(kNoPTS == AV_NOPTS_VALUE && kSwsBicubic == SWS_BICUBIC, "the player's copies of library values");
+static_assert(kNoPTS == AV_NOPTS_VALUE && kSwsBicubic == SWS_BICUBIC,
+              "the player's copies of library values");
 
 TCustomPlayer::TCustomPlayer() : FCore(std::make_unique<TPlayerCore>()) {}
 
@@ -147,8 +148,8 @@ TCustomPlayer::TPlayStats TCustomPlayer::Stats() const {
 // -- SDL
 
 bool TCustomPlayer::StartSDL() {
-  // The design's drivers map to SDL2's: DirectSound to the desktop sound server, waveOut to ALSA. The default
-  // leaves SDL's own choice (SDL_AUDIODRIVER from the environment, if any).
+  // The driver choices keep their Windows names and map to SDL2's drivers: DirectSound to the desktop sound
+  // server, waveOut to ALSA. The default leaves SDL its own choice (SDL_AUDIODRIVER from the environment).
   switch (AudioDriver.load()) {
     case TAudioDriver::adDefault:
       sdl::SDL_ResetHint(SDL_HINT_AUDIODRIVER);
@@ -161,10 +162,10 @@ bool TCustomPlayer::StartSDL() {
       break;
   }
   if (sdl::SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    ReportError(
-        base::Format("Could not initialize SDL with ScreenHandle(%u): %s",
-                     static_cast<unsigned>(reinterpret_cast<uintptr_t>(FCore->FScreenHandle)), sdl::SDL_GetError()),
-        true);
+    ReportError(base::Format("Could not initialize SDL with ScreenHandle(%u): %s",
+                             static_cast<unsigned>(reinterpret_cast<uintptr_t>(FCore->FScreenHandle)),
+                             sdl::SDL_GetError()),
+                true);
     return false;
   }
   FCore->FSDLStarted = true;

@@ -30,9 +30,9 @@ FramePtr Convert(const TBitmap& bitmap, AVPixelFormat format) {
   frame->height = bitmap.Height;
   frame->format = format;
   if (av::av_frame_get_buffer(frame.get(), 0) < 0) return nullptr;
-  const SwsPtr sws(av::sws_getContext(bitmap.Width, bitmap.Height, AV_PIX_FMT_BGR24, bitmap.Width,
-                                      bitmap.Height, format, SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT,
-                                      nullptr, nullptr, nullptr));
+  const SwsPtr sws(
+      av::sws_getContext(bitmap.Width, bitmap.Height, AV_PIX_FMT_BGR24, bitmap.Width, bitmap.Height, format,
+                         SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr));
   if (!sws) return nullptr;
   const uint8_t* src[4] = {bitmap.Pixels.data(), nullptr, nullptr, nullptr};
   const int srcStride[4] = {bitmap.Stride(), 0, 0, 0};
@@ -81,8 +81,7 @@ FramePtr Palettize(const TBitmap& bitmap, std::string& errMsg) {
 }
 
 // Encodes one picture; the packet holds the whole image file for bmp, mjpeg and png.
-bool Encode(const char* encoder, AVFrame* frame, PacketPtr& pkt,
-            std::string& errMsg, bool jpeg) {
+bool Encode(const char* encoder, AVFrame* frame, PacketPtr& pkt, std::string& errMsg, bool jpeg) {
   const AVCodec* codec = av::avcodec_find_encoder_by_name(encoder);
   if (!codec) {
     errMsg = std::string("no ") + encoder + " encoder";

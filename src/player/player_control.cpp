@@ -145,9 +145,7 @@ int TCustomPlayer::SubtitleStreamIndex() const {
 }
 bool TCustomPlayer::SetVideoStreamIndex(int index) { return SwitchStream(TStreamKind::skVideo, index); }
 bool TCustomPlayer::SetAudioStreamIndex(int index) { return SwitchStream(TStreamKind::skAudio, index); }
-bool TCustomPlayer::SetSubtitleStreamIndex(int index) {
-  return SwitchStream(TStreamKind::skSubtitle, index);
-}
+bool TCustomPlayer::SetSubtitleStreamIndex(int index) { return SwitchStream(TStreamKind::skSubtitle, index); }
 
 bool TCustomPlayer::SwitchStream(TStreamKind kind, int index) {
   auto is = State();
@@ -175,6 +173,7 @@ bool TCustomPlayer::SwitchStream(TStreamKind kind, int index) {
       return false;
     }
     if (type == AVMEDIA_TYPE_AUDIO && (par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0)) {
+      // The player's own message, double negative and all: callers and logs know it by this text.
       ReportError("the audio stream is not invalid.", true);
       return false;
     }

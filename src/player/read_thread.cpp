@@ -172,7 +172,8 @@ void TVideoState::ReadThread() {
         }
       }
       Sleep(10);
-      if (audioq.nb_packets() == 0 && videoq.nb_packets() == 0 && subtitleq.nb_packets() == 0) ReachEOF = true;
+      if (audioq.nb_packets() == 0 && videoq.nb_packets() == 0 && subtitleq.nb_packets() == 0)
+        ReachEOF = true;
       continue;
     }
     Reading = true;

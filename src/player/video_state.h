@@ -128,7 +128,7 @@ class TVideoState {
   std::atomic<int> audio_buf_size{0};
   std::atomic<int> audio_buf_index{0};
   std::atomic<bool> audio_buf_silence{false};  // the current block is filler: it does not move the clock
-  media::PacketPtr audio_pkt;  // the packet being decoded (empty when none)
+  media::PacketPtr audio_pkt;                  // the packet being decoded (empty when none)
   media::FramePtr audio_frame;
   bool audio_pkt_pending = false;  // audio_pkt still has to be sent to the decoder
   AVSampleFormat audio_src_fmt = AV_SAMPLE_FMT_NONE;

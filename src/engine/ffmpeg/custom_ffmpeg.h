@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "media/av_handles.h"
 #include "engine/ffmpeg/options/ffmpeg_options.h"
 #include "engine/ffmpeg/post_hooks.h"
 #include "engine/records/options_records.h"
 #include "media/av.h"
+#include "media/av_handles.h"
 
 namespace engine {
 
@@ -241,8 +241,8 @@ class TCustomFFmpeg : public TFFmpegOptions {
   int Fnb_frames_drop = 0;
   bool FShowDupOrDrop = false;
   std::array<int, 32> Fqp_histogram{};  // encoded video frames per quantizer
-  media::FilePtr Fvstats_file;                 // video statistics, opened on first use
-  media::PacketPtr Fpkt;                       // reused read and encode packets
+  media::FilePtr Fvstats_file;          // video statistics, opened on first use
+  media::PacketPtr Fpkt;                // reused read and encode packets
   media::PacketPtr Fenc_pkt;
 };
 

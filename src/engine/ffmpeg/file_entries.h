@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "media/av_handles.h"
 #include "engine/ffmpeg/options/ffmpeg_options.h"
+#include "media/av_handles.h"
 
 namespace engine {
 

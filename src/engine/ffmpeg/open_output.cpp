@@ -5,8 +5,8 @@
 
 #include "base/text.h"
 #include "engine/ffmpeg/custom_ffmpeg.h"
-#include "media/av_error.h"
 #include "engine/ffmpeg/file_entries.h"
+#include "media/av_error.h"
 #include "media/ff_logger.h"
 #include "media/unicode_io.h"
 

@@ -2,10 +2,10 @@
 // copy and encoder set-up, opening the codecs, metadata and chapters, the headers.
 #include "base/text.h"
 #include "engine/ffmpeg/custom_ffmpeg.h"
-#include "media/probe_text.h"
 #include "engine/ffmpeg/file_entries.h"
 #include "engine/ffmpeg/transcode_tables.h"
 #include "media/ff_logger.h"
+#include "media/probe_text.h"
 
 namespace engine {
 

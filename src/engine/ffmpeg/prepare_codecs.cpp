@@ -5,12 +5,12 @@
 
 #include "base/text.h"
 #include "engine/ffmpeg/custom_ffmpeg.h"
-#include "media/av_error.h"
-#include "media/probe_text.h"
 #include "engine/ffmpeg/file_entries.h"
 #include "engine/ffmpeg/transcode_tables.h"
+#include "media/av_error.h"
 #include "media/codec.h"
 #include "media/ff_logger.h"
+#include "media/probe_text.h"
 
 namespace engine {
 
@@ -214,7 +214,8 @@ void TCustomFFmpeg::BuildVideoFilters(TAVOutputStream& AOst, TAVInputStream& AIs
   const AVPixelFormat formats[] = {enc->pix_fmt};
   ret = av::av_opt_set_bin(AOst.buffersink, "pix_fmts", reinterpret_cast<const uint8_t*>(formats),
                            sizeof formats, AV_OPT_SEARCH_CHILDREN);
-  if (ret < 0 || (ret = av::avfilter_init_str(AOst.buffersink, nullptr)) < 0) throw fail(media::AVErrorString(ret));
+  if (ret < 0 || (ret = av::avfilter_init_str(AOst.buffersink, nullptr)) < 0)
+    throw fail(media::AVErrorString(ret));
 
   const std::string& text = Foutput_files[AOst.file_index]->streams[AOst.index]->vfilters;
   AVFilterInOut* outputs = av::avfilter_inout_alloc();

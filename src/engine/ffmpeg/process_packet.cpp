@@ -4,9 +4,9 @@
 
 #include "base/text.h"
 #include "engine/ffmpeg/custom_ffmpeg.h"
-#include "media/av_error.h"
 #include "engine/ffmpeg/file_entries.h"
 #include "engine/ffmpeg/transcode_tables.h"
+#include "media/av_error.h"
 #include "media/ff_logger.h"
 
 namespace engine {

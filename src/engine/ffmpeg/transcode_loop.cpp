@@ -5,11 +5,11 @@
 
 #include "base/text.h"
 #include "engine/ffmpeg/custom_ffmpeg.h"
-#include "media/av_error.h"
-#include "media/probe_text.h"
 #include "engine/ffmpeg/file_entries.h"
 #include "engine/ffmpeg/transcode_tables.h"
+#include "media/av_error.h"
 #include "media/ff_logger.h"
+#include "media/probe_text.h"
 
 namespace engine {
 

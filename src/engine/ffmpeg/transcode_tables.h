@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "media/av_handles.h"
 #include "engine/ffmpeg/options/option_state.h"
+#include "media/av_handles.h"
 
 namespace engine {
 
@@ -22,7 +22,7 @@ struct TAVInputStream {
   AVStream* st = nullptr;
   bool discard = true;  // not yet used by any output
   bool decoding_needed = false;
-  media::CodecContextPtr dec;                // opened decoder when decoding_needed
+  media::CodecContextPtr dec;         // opened decoder when decoding_needed
   const AVCodec* decoder = nullptr;   // forced by name, else found by id
   int64_t start = 0;                  // real-time start for "re", microseconds
   int64_t next_pts = AV_NOPTS_VALUE;  // microseconds
@@ -31,7 +31,7 @@ struct TAVInputStream {
   bool showed_multi_packet_warning = false;
   bool is_past_recording_time = false;
   bool decoder_flushed = false;
-  media::FramePtr frame;                          // reused decode target
+  media::FramePtr frame;                   // reused decode target
   AVCodecParserContext* parser = nullptr;  // not owned
 };
 
@@ -54,7 +54,7 @@ struct TAVOutputStream {
   AVCodecID codec_id = AV_CODEC_ID_NONE;
   AVDictionary* enc_opts = nullptr;    // options for avcodec_open2; freed with the table
   AVRational pkt_tb{1, AV_TIME_BASE};  // time base of the packets handed to the muxing path
-  std::vector<media::BsfPtr> bsfs;            // bitstream filter chain, applied in order
+  std::vector<media::BsfPtr> bsfs;     // bitstream filter chain, applied in order
   std::vector<TBitstreamFilterSpec> bsf_specs;
 
   // video
@@ -83,7 +83,7 @@ struct TAVOutputStream {
   AVSampleFormat resample_in_fmt = AV_SAMPLE_FMT_NONE;
   AVChannelLayout resample_in_layout{};
   media::AudioFifoPtr fifo;
-  media::FramePtr audio_frame;               // encoder-sized frame
+  media::FramePtr audio_frame;        // encoder-sized frame
   std::vector<uint8_t*> conv_planes;  // converted samples (one allocation), grown only when needed
   int conv_buf_samples = 0;
 

@@ -31,7 +31,7 @@ TSetResult checkEncoderOption(const AVCodec* ACodec, const std::string& AName, c
   const media::CodecContextPtr ctx(av::avcodec_alloc_context3(ACodec));
   if (!ctx || !ctx->priv_data) return TSetResult::srUnknown;
   return av::av_opt_set(ctx->priv_data, AName.c_str(), AValue.c_str(), 0) < 0 ? TSetResult::srBadValue
-                                                                                    : TSetResult::srAccepted;
+                                                                              : TSetResult::srAccepted;
 }
 
 const AVCodec* encoderWithOption(const TGenericHints& AHints, const std::string& AName) {
@@ -71,7 +71,7 @@ TSetResult checkMuxerOption(const AVOutputFormat* AFormat, const std::string& AN
   const media::FormatContextPtr ctx(raw);
   if (made < 0 || !ctx->priv_data) return TSetResult::srUnknown;
   return av::av_opt_set(ctx->priv_data, AName.c_str(), AValue.c_str(), 0) < 0 ? TSetResult::srBadValue
-                                                                                    : TSetResult::srAccepted;
+                                                                              : TSetResult::srAccepted;
 }
 
 // The codec context's own table, type by type in the fixed order; what each type took is collected.
