@@ -50,17 +50,6 @@ std::string localTimeText(int64_t seconds) {
   return text;
 }
 
-const char* kindName(int mediaType) {
-  switch (mediaType) {
-    case AVMEDIA_TYPE_AUDIO:
-      return "audio";
-    case AVMEDIA_TYPE_VIDEO:
-      return "video";
-    default:
-      return "subtitle";
-  }
-}
-
 }  // namespace
 
 TCustomAVProbe::TCustomAVProbe() = default;
@@ -237,12 +226,12 @@ TFileStreamInfo TCustomAVProbe::FileStreamInfo() {
 
 int TCustomAVProbe::streamIndexOfKind(int AStreamIndex, int mediaType) {
   if (!fileLoaded()) return -1;
-  const char* kind = kindName(mediaType);
+  const std::string kind = base::AsciiLower(MediaTypeName(mediaType));  // "audio", "video", "subtitle"
   if (AStreamIndex == -1) {
     const int first = mediaType == AVMEDIA_TYPE_AUDIO   ? FFirstAudioStreamIndex
                       : mediaType == AVMEDIA_TYPE_VIDEO ? FFirstVideoStreamIndex
                                                         : FFirstSubtitleStreamIndex;
-    if (first < 0) report(TLogLevel::llError, base::Format("no %s stream.", kind));
+    if (first < 0) report(TLogLevel::llError, base::Format("no %s stream.", kind.c_str()));
     return first;
   }
   if (AStreamIndex < 0 || AStreamIndex >= FStreamCount) {
@@ -250,7 +239,7 @@ int TCustomAVProbe::streamIndexOfKind(int AStreamIndex, int mediaType) {
     return -1;
   }
   if (FFileHandle->streams[AStreamIndex]->codecpar->codec_type != mediaType) {
-    report(TLogLevel::llError, base::Format("stream #%d is not %s stream.", AStreamIndex, kind));
+    report(TLogLevel::llError, base::Format("stream #%d is not %s stream.", AStreamIndex, kind.c_str()));
     return -1;
   }
   return AStreamIndex;
