@@ -263,7 +263,10 @@ void TCustomPlayer::FireFileOpen(TVideoState& is) {
 
 void TCustomPlayer::Stop(bool AWaitForStop) {
   if (auto is = State()) {
-    if (is->paused) is->paused = false;
+    if (is->paused) {
+      is->paused = false;
+      is->Wake();
+    }
     FCore->FStepping = false;
     RequestQuit();
     if (AWaitForStop) WaitForStop();
