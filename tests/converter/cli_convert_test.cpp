@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "converter_clips.h"
+#include "media/codec.h"
 #include "support/media_libraries.h"
 
 namespace {
@@ -59,6 +60,22 @@ TEST_F(CliConvertTest, ConvertsEveryUsableFileAndFailsForTheRest) {
   EXPECT_FALSE(std::filesystem::exists(dir + "/converter_not_media.avi"));
 }
 
+TEST_F(CliConvertTest, OutputsAreNamedWithThePresetsOwnExtension) {
+  // Presets whose container name and file extension differ: discs write .mpg, RealAudio .ra, WMV .wmv.
+  const struct {
+    const char* preset;
+    const char* name;
+  } cases[] = {{"111", "converter_short.mpg"}, {"1408", "converter_short.mpg"},
+               {"206", "converter_short.ra"},  {"306", "converter_short.wmv"},
+               {"114", "converter_short.rm"},  {"1202", "converter_short.flv"}};
+  for (const auto& c : cases) {
+    const std::string dir = convtest::OutputFolder(std::string("cli_names_") + c.preset);
+    const TResult run = RunCli({"--preset", c.preset, "--out", dir, convtest::ShortClip()});
+    EXPECT_EQ(run.status, 0) << c.preset << "\n" << run.output;
+    EXPECT_TRUE(convtest::ProbeOutput(dir + "/" + c.name).Readable) << c.preset << "\n" << run.output;
+  }
+}
+
 TEST_F(CliConvertTest, OverwriteKeepsOneNameAndOptionsReachTheOutput) {
   const std::string dir = convtest::OutputFolder("cli_overwrite");
   const std::string clip = convtest::ShortClip();
@@ -80,7 +97,7 @@ TEST_F(CliConvertTest, ChooserPositionsPickTheParameters) {
   ASSERT_EQ(run.status, 0) << run.output;
   AVFormatContext* ctx = nullptr;
   ASSERT_EQ(media::OpenInput(&ctx, dir + "/converter_short.avi", nullptr, nullptr), 0);
-  ASSERT_GE(av::avformat_find_stream_info(ctx, nullptr), 0);
+  ASSERT_GE(media::FindStreamInfo(ctx), 0);
   int width = 0;
   for (unsigned i = 0; i < ctx->nb_streams; ++i)
     if (ctx->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) width = ctx->streams[i]->codecpar->width;

@@ -153,10 +153,9 @@ TEST_F(ProbeTagTest, CodecDisplayName) {
     par->codec_id = c.id;
     par->codec_tag = c.tag;
     EXPECT_EQ(media::CodecDisplayName(par, c.encoder), c.name);
-    AVCodecContext* ctx = av::avcodec_alloc_context3(nullptr);
-    ASSERT_GE(av::avcodec_parameters_to_context(ctx, par), 0);
-    EXPECT_EQ(media::CodecDisplayName(ctx, c.encoder), c.name);
-    av::avcodec_free_context(&ctx);
+    const media::CodecContextPtr ctx(av::avcodec_alloc_context3(nullptr));
+    ASSERT_GE(av::avcodec_parameters_to_context(ctx.get(), par), 0);
+    EXPECT_EQ(media::CodecDisplayName(ctx.get(), c.encoder), c.name);
     av::avcodec_parameters_free(&par);
   }
 }
