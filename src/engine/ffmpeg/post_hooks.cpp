@@ -8,7 +8,7 @@
 #include "base/text.h"
 #include "engine/ffmpeg/custom_ffmpeg.h"
 #include "engine/ffmpeg/frame_hooks.h"
-#include "engine/ffmpeg/post_hook_lock.h"
+#include "engine/ffmpeg/post_hooks.h"
 #include "media/ff_logger.h"
 
 namespace engine {
