@@ -7,6 +7,9 @@
  * clipped to the picture. With -log, the arguments and every picture's time are appended to FILE, one line
  * each, which shows what the hook was given. Planar YUV pictures (any chroma subsampling, limited or full
  * range), gray, and packed RGB24/BGR24 are painted; other formats pass unchanged.
+ *
+ * Built like any hook (the tests build it the same way):
+ *     cc -shared -fPIC -O2 -Iinclude $(pkg-config --cflags libavutil) examples/hooks/box_hook.c -o libbox_hook.so
  */
 #include <libavutil/pixfmt.h>
 #include <stddef.h>
