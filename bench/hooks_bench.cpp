@@ -9,6 +9,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "engine/converter/media_converter.h"
 #include "engine/converter/previewer.h"
 #include "fixtures/media_fixtures.h"
+#include "media/av.h"
 #include "media/ff_logger.h"
 #include "media/ffmpeg_loader.h"
 
@@ -30,6 +32,26 @@ double ProcessCpuSeconds() {
   timespec ts{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
   return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+double ThreadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+// The hooks' own work on a picture is making it the frame's own (a copy while the decoder still holds
+// it): that call is timed, so its share stands out of the run-to-run noise of whole conversions.
+std::atomic<int64_t> gCopyCalls{0};
+std::atomic<int64_t> gCopyNs{0};
+decltype(av::av_frame_make_writable) gMakeWritable = nullptr;
+int TimedMakeWritable(AVFrame* AFrame) {
+  if (AFrame->width <= 0) return gMakeWritable(AFrame);  // sound frames of the audio path
+  const double start = ThreadCpuSeconds();
+  const int result = gMakeWritable(AFrame);
+  gCopyNs += static_cast<int64_t>((ThreadCpuSeconds() - start) * 1e9);
+  ++gCopyCalls;
+  return result;
 }
 
 // Stands in for the desktop's window: each picture is copied in the main thread, as a paint would.
@@ -110,6 +132,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   media::FFLogger().SetLogLevel(media::TLogLevel::llError);
+  gMakeWritable = av::av_frame_make_writable;
+  av::av_frame_make_writable = TimedMakeWritable;
   const std::string input =
       fixtures::MakeClip({.name = "bench_hooks_" + std::to_string(static_cast<int>(seconds)) + ".avi",
                           .width = 640,
@@ -125,9 +149,13 @@ int main(int argc, char** argv) {
       {"pass-through vhook", false, false, std::string("vhook=") + VORNEL_BOX_HOOK + " -w 0 -h 0"},
   };
   std::vector<TFigures> figures(cases.size());
+  const size_t hooked = cases.size() - 1;
+  double hookedCpu = 0;
   for (int r = 0; r < rounds; ++r)
-    for (size_t c = 0; c < cases.size(); ++c)
+    for (size_t c = 0; c < cases.size(); ++c) {
       if (!Run(cases[c], input, output, figures[c])) return 1;
+      if (c == hooked) hookedCpu += figures[c].cpu.back();
+    }
 
   std::printf("hooks bench: %gs 640x360 25 fps MPEG-4 + MP3 -> MPEG-4 + AAC, median of %d rounds\n", seconds,
               rounds);
@@ -139,5 +167,10 @@ int main(int argc, char** argv) {
                 (wall / wall0 - 1) * 100);
   }
   std::printf("preview windows painted %d pictures in all\n", TCopyingPreviewer::paints);
+  // Only the hooked case makes pictures writable; the audio path's calls are not counted.
+  std::printf(
+      "pass-through vhook: %lld pictures made the frame's own, %.1f us each, %.2f%% of its CPU time\n",
+      static_cast<long long>(gCopyCalls.load()), gCopyCalls ? gCopyNs / 1e3 / gCopyCalls : 0.0,
+      hookedCpu > 0 ? gCopyNs / 1e9 / hookedCpu * 100 : 0.0);
   return 0;
 }
