@@ -3,7 +3,8 @@
 // preview bitmap handler, and with a frame hook that leaves the pictures alone.
 //
 //   bench_hooks_bench [--seconds N] [--rounds R]     defaults: a 20 s 640x360 clip, 5 rounds
-// The cases run in turn, round after round, so that a change in the machine's load touches them alike.
+// The cases run in turn, round after round, each round starting one case later, so that a change in the
+// machine's load or a case's place in the round touches them alike.
 // Each figure is the median over the rounds of the process's CPU time (the libraries' threads and the
 // main thread's hand-overs included) and of the wall time.
 #include <time.h>
@@ -151,8 +152,11 @@ int main(int argc, char** argv) {
   std::vector<TFigures> figures(cases.size());
   const size_t hooked = cases.size() - 1;
   double hookedCpu = 0;
+  Run(cases[0], input, output, figures[0]);  // warms the caches and the allocator; not counted
+  figures[0] = TFigures();
   for (int r = 0; r < rounds; ++r)
-    for (size_t c = 0; c < cases.size(); ++c) {
+    for (size_t i = 0; i < cases.size(); ++i) {
+      const size_t c = (i + static_cast<size_t>(r)) % cases.size();  // each case in each place in turn
       if (!Run(cases[c], input, output, figures[c])) return 1;
       if (c == hooked) hookedCpu += figures[c].cpu.back();
     }
