@@ -24,8 +24,9 @@ TSnapshotOutcome TakeSnapshot(const std::string& mediaFile, int64_t atMicrosecon
     outcome.Result = TSnapshotResult::srNoVideo;
     return outcome;
   }
-  // The first pictures of an opening paused, then the seek.
-  base::MainThread::waitUntil([&] { return settled; }, std::chrono::seconds(20));
+  // The first pictures of an opening paused, then the seek; a damaged file may never show two pictures,
+  // so the wait also ends once the player has read all it can.
+  base::MainThread::waitUntil([&] { return settled || mp.InputEnded(); }, std::chrono::seconds(20));
   mp.Seek(atMicroseconds, sfNone, true);
   const TBitmap picture = mp.CurrentFrame(outcome.PTS);
   mp.Stop(true);
