@@ -15,19 +15,13 @@
 #include "cli/command.h"
 #include "cli/convert_args.h"
 #include "cli/convert_display.h"
+#include "cli/stop_signals.h"
 #include "engine/converter/media_converter.h"
 #include "media/av_probe.h"
 #include "media/ff_logger.h"
 
 namespace cli {
 namespace {
-
-std::atomic<bool> gInterrupted{false};
-
-extern "C" void OnInterrupt(int) {
-  gInterrupted = true;
-  std::signal(SIGINT, SIG_DFL);  // a second Ctrl-C ends the program at once
-}
 
 // One job: the file, its task (or -1 when it never got one) and what the display shows of it.
 struct TJob {
@@ -106,7 +100,7 @@ int RunConvert(const CommandArgs& AArgs) {
   bool runEnded = false;  // main thread
   bool stopped = false;   // main thread
   converter.OnProgress = [&](void*, engine::TProgressInfo* AInfo) {
-    if (request->Jobs == 0 && gInterrupted && !stopped) {
+    if (request->Jobs == 0 && StopSignal() && !stopped) {
       // The run is inside Start on this thread; a waiting stop would wait for itself.
       stopped = true;
       converter.Stop(false);
@@ -130,24 +124,24 @@ int RunConvert(const CommandArgs& AArgs) {
     });
   };
 
-  std::signal(SIGINT, OnInterrupt);
+  InstallStopSignals();
   display.Redraw();
   converter.Start(request->Jobs);
   while (!runEnded) {
-    base::MainThread::waitUntil([&] { return runEnded || (gInterrupted && !stopped); },
+    base::MainThread::waitUntil([&] { return runEnded || (StopSignal() && !stopped); },
                                 std::chrono::milliseconds(250));
-    if (gInterrupted && !stopped) {
+    if (StopSignal() && !stopped) {
       stopped = true;
       display.Message("Stopping...");
       converter.Stop(true);  // like the stop button: running outputs are finished off as valid files
     }
     display.Redraw();
   }
-  std::signal(SIGINT, SIG_DFL);
+  RemoveStopSignals();
   media::FFLogger().SetOnLog(nullptr);
   const int failed = display.Summary();
   if (failed > 0) return 1;
-  return stopped ? 130 : 0;
+  return stopped ? StoppedExitStatus() : 0;
 }
 
 const CommandRegistration kRegistration({

@@ -50,7 +50,7 @@ inline std::string AsfClip() {
 }
 // Long enough that a conversion is still running when a signal arrives.
 inline std::string LongClip() {
-  return fixtures::MakeClip({.name = "robust_long.avi", .width = 320, .height = 240, .seconds = 20.0});
+  return fixtures::MakeClip({.name = "robust_long.avi", .width = 640, .height = 480, .seconds = 30.0});
 }
 
 inline std::string ReadAll(const std::string& APath) {
@@ -86,7 +86,8 @@ inline std::vector<std::string> FilesIn(const std::string& AFolder) {
 }
 
 struct TRun {
-  int status = -1;        // exit code, or 128 + the signal that ended it
+  int status = -1;        // exit code; -1 when it did not exit by itself
+  int killedBy = 0;       // the signal that ended it without its consent
   bool timedOut = false;  // killed at the bound: a hang
   std::string out;        // stdout
   std::string err;        // stderr
@@ -159,7 +160,8 @@ inline TRun RunCli(const std::vector<std::string>& AArgs, double ABoundSeconds =
     if (f.fd >= 0) ::close(f.fd);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  if (!run.timedOut) run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (!run.timedOut && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  if (!run.timedOut && WIFSIGNALED(status)) run.killedBy = WTERMSIG(status);
   return run;
 }
 
