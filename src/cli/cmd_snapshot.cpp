@@ -27,10 +27,16 @@ struct SnapshotArgs {
 
 // Returns an empty string when the arguments are good, else the usage complaint.
 std::string Parse(const CommandArgs& args, SnapshotArgs& parsed) {
+  bool optionsEnded = false;  // after "--" every word is a file name, even one starting with "-"
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool hasValue = i + 1 < args.size();
-    if (a == "--at" || a == "--type" || a == "--out") {
+    if (!optionsEnded && a == "--") {
+      optionsEnded = true;
+    } else if (optionsEnded) {
+      if (!parsed.file.empty()) return "only one FILE, please";
+      parsed.file = a;
+    } else if (a == "--at" || a == "--type" || a == "--out") {
       if (!hasValue) return a + " needs a value";
       const std::string& v = args[++i];
       if (a == "--at") {
@@ -114,7 +120,7 @@ int RunSnapshot(const CommandArgs& args) {
 
 const CommandRegistration kRegistration({
     "snapshot",
-    "snapshot FILE [--at SECONDS] [--type bmp|jpg|gif|png] [--out DIR]",
+    "snapshot [--at SECONDS] [--type bmp|jpg|gif|png] [--out DIR] [--] FILE",
     "save the picture at a time of a media file (the key frame at or before it) as an image",
     &RunSnapshot,
 });
