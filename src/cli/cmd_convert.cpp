@@ -15,6 +15,7 @@
 #include "cli/command.h"
 #include "cli/convert_args.h"
 #include "cli/convert_display.h"
+#include "cli/log_lines.h"
 #include "cli/stop_signals.h"
 #include "engine/converter/media_converter.h"
 #include "media/av_probe.h"
@@ -67,7 +68,9 @@ void BuildTasks(engine::TMediaConverter& AConverter, const TConvertRequest& AReq
   }
 }
 
-int RunConvert(const CommandArgs& AArgs) {
+int RunConvert(const CommandArgs& AAllArgs) {
+  CommandArgs AArgs = AAllArgs;
+  const int verbosity = TLogLines::TakeVerbosity(AArgs);
   std::string error;
   const auto request = ParseConvertArgs(AArgs, error);
   if (!request) return UsageError(error);
@@ -84,11 +87,16 @@ int RunConvert(const CommandArgs& AArgs) {
   }
 
   TConvertDisplay display(stdout, ::isatty(STDOUT_FILENO) == 1);
-  media::FFLogger().SetLogLevel(media::TLogLevel::llError);
+  const media::TLogLevel shown = verbosity == 0   ? media::TLogLevel::llFatal
+                                 : verbosity == 1 ? media::TLogLevel::llWarning
+                                                  : media::TLogLevel::llInfo;
+  media::FFLogger().SetLogLevel(shown);
   for (const std::string& file : request->Files) display.Jobs().push_back(TJobView{.Input = file});
+  // The libraries' lines go to standard error; standard output carries the jobs and their results.
+  TLogLines logLines(stderr);
   media::FFLogger().SetOnLog(
-      [&display](const void*, uint32_t, media::TLogLevel ALevel, const std::string& AMsg) {
-        if (ALevel <= media::TLogLevel::llError && !AMsg.empty()) display.Message(AMsg);
+      [&logLines, shown](const void*, uint32_t, media::TLogLevel ALevel, const std::string& AMsg) {
+        if (ALevel <= shown) logLines.Line(AMsg);
       });
 
   std::vector<TJob> jobs(request->Files.size());
@@ -139,6 +147,7 @@ int RunConvert(const CommandArgs& AArgs) {
   }
   RemoveStopSignals();
   media::FFLogger().SetOnLog(nullptr);
+  logLines.Flush();
   const int failed = display.Summary();
   if (failed > 0) return 1;
   return stopped ? StoppedExitStatus() : 0;
@@ -147,7 +156,7 @@ int RunConvert(const CommandArgs& AArgs) {
 const CommandRegistration kRegistration({
     "convert",
     "convert --preset KEY [--size N --vbitrate N --fps N --abitrate N --rate N --aspect N] [--out DIR] "
-    "[--jobs N] [--overwrite|--rename] [--option NAME=VALUE ...] FILE...",
+    "[--jobs N] [--overwrite|--rename] [--verbose|--quiet] [--option NAME=VALUE ...] FILE...",
     "converts each file with a preset (chooser positions default to the preset's; output folder default .)",
     RunConvert,
 });
