@@ -57,7 +57,7 @@ void TVideoState::ReadThread() {
   av::av_dict_free(&options);
   if (err < 0) {
     ic = nullptr;  // freed by the failed open
-    p.ReportError(filename + ": " + media::AVErrorString(err), true);
+    p.ReportError(media::OpenErrorMessage(filename, err), true);
     goto end;
   }
   if (p.genpts) ic->flags |= AVFMT_FLAG_GENPTS;
