@@ -3,7 +3,11 @@
 #include <charconv>
 
 #include "app/job_row.h"
+#include "base/main_thread.h"
 #include "base/paths.h"
+#include "engine/converter/media_converter.h"
+#include "media/ff_logger.h"
+#include "player/media_player.h"
 
 namespace app {
 
@@ -12,47 +16,217 @@ constexpr const char* kMissing = "Error";
 bool Missing(const std::string& value) { return value.empty() || value == kMissing; }
 }  // namespace
 
-TForm1::TForm1(base::TIniFile& AIni, std::string ADefaultOutputFolder, TForm5& AForm5)
-    : Form5(AForm5), ini_(AIni), defaultOutputFolder_(std::move(ADefaultOutputFolder)) {
-  SetupJobColumns(lvFiles);
-  Video_OutPut_Folder_Edit.SetReadOnly(true);
-  for (TControl* c : std::initializer_list<TControl*>{&Video_OutPut_Folder_Edit, &bsSkinOfficeComboBox2,
-                                                      &bsSkinOfficeComboBox1, &bsSkinComboBox1,
-                                                      &bsSkinComboBox2, &bsSkinComboBox3, &bsSkinComboBox4,
-                                                      &bsSkinComboBox9, &bsSkinComboBox10, &lvFiles})
+TForm1::TForm1(base::TIniFile& AIni, TForm1Paths APaths, TForm5& AForm5, TPlatform APlatform)
+    : Form5(AForm5),
+      ini_(AIni),
+      paths_(std::move(APaths)),
+      platform_(APlatform),
+      converter_(std::make_unique<engine::TMediaConverter>()),
+      player_(std::make_unique<player::TMediaPlayer>()) {
+  SetupJobColumns(jobList);
+  outputFolderEdit.SetReadOnly(true);
+  renameEdit.SetVisible(false);
+  resumeButton.SetVisible(false);
+  unmuteButton.SetVisible(false);
+  renameButton.SetHint("重命名");
+  moveUpButton.SetHint("上移");
+  moveDownButton.SetHint("下移");
+  playButton.SetHint("播放");
+  playerPauseButton.SetHint("暂停");
+  playerStopButton.SetHint("停止");
+  muteButton.SetHint("静音");
+  unmuteButton.SetHint("静音");
+  snapshotButton.SetHint("快照");
+  snapshotSettingsButton.SetHint("设置");
+  bmpTypeItem.SetChecked(true);
+  for (const char* driver : {"Default", "DDraw", "GDI"}) videoDriverChooser.Add(driver);
+  videoDriverChooser.SetItemIndex(0);
+  for (const char* driver : {"Default", "DSound", "waveOut"}) audioDriverChooser.Add(driver);
+  audioDriverChooser.SetItemIndex(0);
+  openPausedBox.SetChecked(true);
+  for (TComboBox* list : {&videoStreamList, &audioStreamList, &subtitleStreamList}) list->SetEnabled(false);
+  volumeSlider.SetMax(128);
+  volumeSlider.SetPosition(128);
+  positionSlider.SetMax(kPositionSliderWidth);
+
+  for (TControl* c :
+       std::initializer_list<TControl*>{&addButton,           &removeButton,        &renameButton,
+                                        &clearButton,         &startButton,         &stopButton,
+                                        &pauseButton,         &resumeButton,        &moveUpButton,
+                                        &moveDownButton,      &optionsButton,       &skinButton,
+                                        &categoryChooser,     &presetChooser,       &outputFolderEdit,
+                                        &browseButton,        &openFolderButton,    &resolutionChooser,
+                                        &videoBitrateChooser, &audioBitrateChooser, &aspectChooser,
+                                        &frameRateChooser,    &sampleRateChooser,   &jobList,
+                                        &renameEdit,          &positionSlider,      &playButton,
+                                        &playerPauseButton,   &playerStopButton,    &muteButton,
+                                        &unmuteButton,        &snapshotButton,      &snapshotSettingsButton})
     c->SetFocusScope(&Focus);
-  bsSkinOfficeComboBox2.OnChange = [this] { bsSkinOfficeComboBox2Change(); };
-  bsSkinOfficeComboBox1.OnChange = [this] { bsSkinOfficeComboBox1Change(); };
-  bsSkinComboBox1.OnChange = [this] { bsSkinComboBox1Change(); };
-  bsSkinComboBox2.OnChange = [this] { bsSkinComboBox2Change(); };
-  bsSkinComboBox3.OnChange = [this] { bsSkinComboBox3Change(); };
-  bsSkinComboBox4.OnChange = [this] { bsSkinComboBox4Change(); };
-  bsSkinComboBox9.OnChange = [this] { bsSkinComboBox9Change(); };
-  bsSkinComboBox10.OnChange = [this] { bsSkinComboBox10Change(); };
+  WireCommands();
+
+  // The empty window: adding and the settings only.
+  SetJobCommandsEnabled(false);
+  StopGroup.SetEnabled(false);
+  PauseGroup.SetEnabled(false);
+  ResumeGroup.SetEnabled(false);
+
+  // Notifications reach the handlers on the UI thread; once the window closes they are ignored.
+  converter_->OnProgress = [this](void*, engine::TProgressInfo* AInfo) {
+    if (!closing_ && AInfo != nullptr) ConverterProgress(*AInfo);
+  };
+  converter_->OnTerminate = [this](void*, const engine::TTerminateInfo& AInfo) {
+    const engine::TTerminateInfo info = AInfo;  // the payload is overwritten by the next event
+    base::MainThread::invokeAndWait([this, info] {
+      if (!closing_) ConverterTerminate(info);
+    });
+  };
+  media::FFLogger().SetOnLog(
+      [this](const void*, uint32_t AThreadID, media::TLogLevel ALevel, const std::string& AMsg) {
+        if (!closing_) FFLoggerLog(AThreadID, static_cast<int>(ALevel), AMsg);
+      });
+  player_->OnFileOpen = [this](player::TCustomPlayer*, int64_t ADuration, int AFrameWidth, int AFrameHeight,
+                               int& AScreenWidth, int& AScreenHeight) {
+    if (!closing_) PlayerFileOpen(ADuration, AFrameWidth, AFrameHeight, AScreenWidth, AScreenHeight);
+  };
+  player_->OnPosition = [this](player::TCustomPlayer*, int64_t APTS) {
+    if (!closing_) PlayerPosition(APTS);
+  };
+  player_->OnState = [this](player::TCustomPlayer*, player::TPlayState AState) {
+    if (!closing_) PlayerState(AState);
+  };
+  Form5.PreviewSwitchChanged.Connect([this](bool AOn) { converter_->SetPreview(AOn); });
+}
+
+TForm1::~TForm1() {
+  if (!closing_) FormClose();
+}
+
+void TForm1::WireCommands() {
+  for (TButton* item : {static_cast<TButton*>(&addFileItem), static_cast<TButton*>(&addFileDropItem)})
+    item->OnClick = [this] { AddFile(); };
+  for (TButton* item : {static_cast<TButton*>(&addFilesItem), static_cast<TButton*>(&addFilesDropItem)})
+    item->OnClick = [this] { AddFiles(); };
+  for (TButton* item : {static_cast<TButton*>(&addFolderItem), static_cast<TButton*>(&addFolderDropItem)})
+    item->OnClick = [this] { AddFolder(); };
+  exitItem.OnClick = [this] { CloseRequested(); };
+  moveUpButton.OnClick = moveUpItem.OnClick = [this] { MoveJobUp(); };
+  moveDownButton.OnClick = moveDownItem.OnClick = [this] { MoveJobDown(); };
+  removeButton.OnClick = removeItem.OnClick = [this] { RemoveSelectedJob(); };
+  clearButton.OnClick = clearItem.OnClick = [this] { ClearJobs(); };
+  renameButton.OnClick = renameItem.OnClick = [this] { RenameSelectedJob(); };
+  startButton.OnClick = startItem.OnClick = [this] { StartRun(); };
+  stopButton.OnClick = stopItem.OnClick = [this] { StopRun(); };
+  // The menu items share the toolbar handlers, so the pause/resume swap happens for them too.
+  pauseButton.OnClick = pauseItem.OnClick = [this] { PauseButtonClick(); };
+  resumeButton.OnClick = resumeItem.OnClick = [this] { ResumeButtonClick(); };
+  optionsButton.OnClick = optionsItem.OnClick = [this] { platform_.Dialogs.ShowOptions(); };
+  skinButton.OnClick = skinItem.OnClick = [this] { ChooseSkin(); };
+  browseButton.OnClick = [this] { BrowseOutputFolder(); };
+  openFolderButton.OnClick = [this] { OpenOutputFolder(); };
+  helpItem.OnClick = [this] { platform_.Desktop.OpenDocument(paths_.HelpFile); };
+  // There is no web site of the program yet: the link and the menu item open the user guide.
+  webSiteItem.OnClick = webSiteLink.OnClick = [this] { platform_.Desktop.OpenDocument(paths_.HelpFile); };
+  aboutItem.OnClick = [this] { platform_.Dialogs.ShowAbout(); };
+
+  categoryChooser.OnChange = [this] { CategoryChanged(); };
+  presetChooser.OnChange = [this] { PresetChanged(); };
+  resolutionChooser.OnChange = [this] { ResolutionChanged(); };
+  videoBitrateChooser.OnChange = [this] { VideoBitrateChanged(); };
+  audioBitrateChooser.OnChange = [this] { AudioBitrateChanged(); };
+  aspectChooser.OnChange = [this] { AspectChanged(); };
+  frameRateChooser.OnChange = [this] { FrameRateChanged(); };
+  sampleRateChooser.OnChange = [this] { SampleRateChanged(); };
+  jobList.OnSelectItem = [this] { JobSelectionChanged(); };
+
+  playButton.OnClick = [this] { PlayPreview(); };
+  playerPauseButton.OnClick = [this] { PausePreview(); };
+  playerStopButton.OnClick = [this] { RestartPreview(); };
+  muteButton.OnClick = [this] { MutePreview(); };
+  unmuteButton.OnClick = [this] { UnmutePreview(); };
+  snapshotButton.OnClick = [this] { SaveSnapshot(); };
+  snapshotSettingsButton.OnClick = [this] { SyncSnapshotTypeMark(); };
+  openSnapshotFolderItem.OnClick = [this] { OpenSnapshotFolder(); };
+  setSnapshotFolderItem.OnClick = [this] { ChooseSnapshotFolder(); };
+  // The type items write their choice when the user picks them (a pick checks the item).
+  const std::pair<TRadioButton*, player::TPictureType> typeItems[] = {
+      {&bmpTypeItem, player::TPictureType::ptBMP},
+      {&jpgTypeItem, player::TPictureType::ptJPG},
+      {&gifTypeItem, player::TPictureType::ptGIF},
+      {&pngTypeItem, player::TPictureType::ptPNG}};
+  for (const auto& [item, type] : typeItems)
+    item->OnClick = [this, item = item, type = type] {
+      if (item->Checked() && !syncingTypeMark_) SetSnapshotType(type);
+    };
+  captureButton.OnClick = [this] { CapturePicture(); };
 }
 
 void TForm1::FormCreate() {
-  JobTable.Reset();
-  Button17Click();
-  Button3Click();
+  ResetJobTable();
+  ReadOutputFolderSetting();
+  ReadSkinSetting();
   FillCategories();
-  bsSkinSlider1_down_UP = "UP";
+  FillScreenChooser();
+  positionSliderHeld = false;
+}
+
+void TForm1::FormClose() {
+  if (closing_) return;
+  closing_ = true;  // from here on no notification reaches the handlers
+  renameEdit.SetVisible(false);
+  converter_->Stop(true);
+  player_->Stop(true);
+  media::FFLogger().SetOnLog(nullptr);
+}
+
+void TForm1::SetVideoPanel(player::VideoSink* APanel) { videoPanel_ = APanel; }
+
+void TForm1::WindowMoved() { player_->UpdateScreenPosition(); }
+
+void TForm1::FillScreenChooser() {
+  screenChooser.Clear();
+  // The video panel, then the window's own panels in tab order.
+  for (const char* name :
+       {"Panel6", "toolBar", "jobList", "outputPanel", "presetOptionsPanel", "previewPanel"})
+    screenChooser.Add(name);
+  screenChooser.SetItemIndex(0);
+}
+
+// ---- Command state ----
+
+void TForm1::SetSettingsEnabled(bool AEnabled) { SettingsGroup.SetEnabled(AEnabled); }
+
+void TForm1::SetJobCommandsEnabled(bool AEnabled) {
+  RemoveGroup.SetEnabled(AEnabled);
+  RenameGroup.SetEnabled(AEnabled);
+  ClearGroup.SetEnabled(AEnabled);
+  StartGroup.SetEnabled(AEnabled);
+}
+
+void TForm1::Log(const std::string& ALine) {
+  mmoLog.push_back(ALine);
+  LogAppended(ALine);
+}
+
+void TForm1::LogGroup(const std::string& ALine) {
+  Log("");
+  Log(ALine);
+  Log("");
 }
 
 // ---- Output folder ----
 
 void TForm1::UseOutputFolder(const std::string& AFolder) {
   FileOutPutPath = AFolder;
-  Video_OutPut_Folder_Edit.SetText(AFolder);
+  outputFolderEdit.SetText(AFolder);
 }
 
 void TForm1::UseDefaultOutputFolder() {
-  base::ForceDirectories(defaultOutputFolder_);
-  ini_.WriteString("OutPath", "OutPath", defaultOutputFolder_);
-  UseOutputFolder(defaultOutputFolder_);
+  base::ForceDirectories(paths_.DefaultOutputFolder);
+  ini_.WriteString("OutPath", "OutPath", paths_.DefaultOutputFolder);
+  UseOutputFolder(paths_.DefaultOutputFolder);
 }
 
-void TForm1::Button17Click() {
+void TForm1::ReadOutputFolderSetting() {
   if (!ini_.Exists()) {
     UseDefaultOutputFolder();
     return;
@@ -67,9 +241,24 @@ void TForm1::Button17Click() {
   UseOutputFolder(stored);
 }
 
-void TForm1::Button16Click() {
+void TForm1::WriteOutputFolderSetting() {
   if (base::DirectoryExists(FileOutPutPath)) ini_.WriteString("OutPath", "OutPath", FileOutPutPath);
 }
+
+void TForm1::BrowseOutputFolder() {
+  const std::optional<std::string> folder = platform_.Dialogs.ChooseFolder("选择输出目录");
+  if (!folder || !base::DirectoryExists(*folder)) return;
+  UseOutputFolder(*folder);
+  WriteOutputFolderSetting();
+  jobList.SetFocus();
+}
+
+void TForm1::OpenOutputFolder() {
+  platform_.Desktop.OpenFolder(outputFolderEdit.Text());
+  jobList.SetFocus();
+}
+
+void TForm1::OutputFolderEditClick() { jobList.SetFocus(); }
 
 // ---- Skin ----
 
@@ -78,7 +267,7 @@ void TForm1::SelectSkin(int AIndex) {
   SkinChanged(AIndex);
 }
 
-void TForm1::Button3Click() {
+void TForm1::ReadSkinSetting() {
   if (!ini_.Exists()) {
     ini_.WriteString("Skin", "SetSkin", "0");
     SelectSkin(kBuiltInSkin);
@@ -97,11 +286,12 @@ void TForm1::Button3Click() {
   SelectSkin(index);
 }
 
-void TForm1::Button4Click() { ini_.WriteString("Skin", "SetSkin", std::to_string(skinIndex_)); }
+void TForm1::WriteSkinSetting() { ini_.WriteString("Skin", "SetSkin", std::to_string(skinIndex_)); }
 
-void TForm1::ChooseSkin(std::optional<int> AChosen) {
-  if (AChosen && *AChosen >= 0 && *AChosen < kSkinCount) SelectSkin(*AChosen);
-  Button4Click();
+void TForm1::ChooseSkin() {
+  const std::optional<int> chosen = platform_.Dialogs.ChooseSkin(skinIndex_);
+  if (chosen && *chosen >= 0 && *chosen < kSkinCount) SelectSkin(*chosen);
+  WriteSkinSetting();
 }
 
 }  // namespace app

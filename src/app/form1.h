@@ -1,120 +1,353 @@
 #pragma once
 // The main window as a headless presentation model: its state, its controls as models and its
-// handlers. Views mirror the controls; every behaviour here runs without a display.
-// UI thread only.
-#include <array>
+// handlers. A view mirrors the controls and turns the user's actions into these calls; every behaviour
+// here runs without a display. UI thread only: notifications of the conversion component and the
+// player reach the handlers on the UI thread.
+//
+// Controls and handlers are named by what they are and do; the name each had in the original window
+// stays in the comment beside it.
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/controls/button.h"
+#include "app/controls/check_box.h"
 #include "app/controls/combo_box.h"
+#include "app/controls/command_group.h"
 #include "app/controls/edit.h"
 #include "app/controls/list_view.h"
 #include "app/controls/office_combo_box.h"
+#include "app/controls/slider.h"
 #include "app/form5.h"
 #include "app/job_table.h"
+#include "app/platform.h"
 #include "app/working_fields.h"
 #include "base/ini_file.h"
 #include "catalogue/catalogue.h"
+#include "player/picture_writer.h"
+#include "player/player_types.h"
+
+namespace engine {
+class TMediaConverter;
+}  // namespace engine
+namespace player {
+class TCustomPlayer;
+class VideoSink;
+}  // namespace player
 
 namespace app {
 
-// Where the window keeps its settings and the output folder it starts with.
+// Where the window finds its files and folders.
 struct TForm1Paths {
-  std::string IniFileName;          // option.ini
-  std::string DefaultOutputFolder;  // created and stored on first start
+  std::string DefaultOutputFolder;    // created and stored on first start
+  std::string DefaultSnapshotFolder;  // created and stored on the first snapshot
+  std::string LibraryFolder;          // the LibAV folder the libraries are loaded from first
+  std::string SoundFile;              // the after-run sound
+  std::string HelpFile;               // the help pages
 };
+
+inline constexpr const char* kProductName = "Vornel";
+inline constexpr const char* kPromptCaption = "提示";
+
+// The state of a run, as the command groups show it.
+enum class TRunState { rsIdle, rsRunning, rsPaused, rsStopped, rsEnded };
 
 // The working fields (Video_*) are members through TWorkingFields.
 class TForm1 : public TWorkingFields {
  public:
   // AIni is shared with the options dialog, which is created before this window but loads after it.
-  TForm1(base::TIniFile& AIni, std::string ADefaultOutputFolder, TForm5& AForm5);
+  TForm1(base::TIniFile& AIni, TForm1Paths APaths, TForm5& AForm5, TPlatform APlatform);
+  ~TForm1();
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
 
+  static constexpr int kClientWidth = 801;
+  static constexpr int kClientHeight = 541;
   static constexpr int kSkinCount = 11;
   static constexpr int kBuiltInSkin = 1;  // the skin used when option.ini is missing
+  static constexpr int kVideoPanelWidth = 200;
+  static constexpr int kVideoPanelHeight = 124;
+  static constexpr int kPositionSliderWidth = 200;
+  const std::string Caption = kProductName;
 
-  // The creation sequence: job table reset, output folder, skin, category and preset choosers.
+  // ---- Start and close ----
+  // The creation sequence: job table, output folder, file-type filter, skin, choosers, render targets,
+  // snapshot save dialog, slider state.
   void FormCreate();
+  // The close sequence: handlers detached, a running conversion stopped and waited for. Always allowed.
+  void FormClose();
+  // The view's video panel (Panel6); null while there is none.
+  void SetVideoPanel(player::VideoSink* APanel);
+  // The window moved or changed size (WMWindowPosChanged, WMWindowPosChanging).
+  void WindowMoved();
 
-  // ---- Settings ----
-  void Button17Click();  // read the output folder from option.ini (creating folder and file as needed)
-  void Button16Click();  // write the output folder, when it names an existing folder
-  void Button3Click();   // read the skin index and apply it
-  void Button4Click();   // write the current skin index
-  // After the skin chooser: AChosen is the confirmed skin, nothing when cancelled. Writes either way.
-  void ChooseSkin(std::optional<int> AChosen);
+  // ---- Settings (option.ini) ----
+  void ReadOutputFolderSetting();   // Button17Click
+  void WriteOutputFolderSetting();  // Button16Click
+  void ReadSkinSetting();           // Button3Click
+  void WriteSkinSetting();          // Button4Click
+  void ChooseSkin();                // bsSkinButton9Click, N23Click: the skin chooser, then the skin stored
   int SkinIndex() const { return skinIndex_; }
   TSignal<int> SkinChanged;
 
   // ---- Catalogue ----
-  void Button2Click();                 // fill the preset chooser for the current category
-  void bsSkinOfficeComboBox2Change();  // category changed
-  void Button6Click();                 // reset the working fields ("初始化数据")
-  void Button5Click();                 // apply the current preset ("根据combox添加数据")
-  void Button18Click();                // fill the six parameter choosers for the current preset
-  void Button13Click();                // read the six parameter choosers into the working fields
-  void bsSkinComboBox1Change();        // resolution chooser changed
-  void bsSkinComboBox2Change();        // video bit-rate chooser changed
-  void bsSkinComboBox3Change();        // audio bit-rate chooser changed
-  void bsSkinComboBox4Change();        // aspect chooser changed
-  void bsSkinComboBox9Change();        // frame-rate chooser changed
-  void bsSkinComboBox10Change();       // sample-rate chooser changed
-  void bsSkinOfficeComboBox1Change();  // preset changed
+  void FillPresetChooser();        // Button2Click
+  void CategoryChanged();          // bsSkinOfficeComboBox2Change
+  void InitialiseWorkingFields();  // Button6Click, "初始化数据"
+  void ApplyPreset();              // Button5Click, "根据combox添加数据"
+  void FillParameterChoosers();    // Button18Click
+  void ReadParameterChoosers();    // Button13Click, "确认预置选项数据"
+  void ResolutionChanged();        // bsSkinComboBox1Change
+  void VideoBitrateChanged();      // bsSkinComboBox2Change
+  void AudioBitrateChanged();      // bsSkinComboBox3Change
+  void AspectChanged();            // bsSkinComboBox4Change
+  void FrameRateChanged();         // bsSkinComboBox9Change
+  void SampleRateChanged();        // bsSkinComboBox10Change
+  void PresetChanged();            // bsSkinOfficeComboBox1Change
 
   // Puts the choosers back from a row's columns 9 and 10 (category, preset, then the six choosers).
   // False, and nothing changes, when column 9 does not name a preset or column 10 does not decode. A
   // stored position past the end of its chooser's list leaves that chooser as it is.
   bool RestoreRowChoices(int ARow);
 
-  // The parameter chooser of a catalogue chooser kind.
   TComboBox& Chooser(catalogue::TChooser AChooser);
   const TComboBox& Chooser(catalogue::TChooser AChooser) const;
   // The current preset key, -1 without a valid selection.
   int CurrentPresetKey() const;
-  // The six chooser positions in option-index order.
   catalogue::TOptionPositions ChooserPositions() const;
 
+  // ---- Job list ----
+  void AddFile();              // btnAddClick
+  void AddFiles();             // Button8Click
+  void AddFolder();            // Button12Click
+  void RemoveSelectedJob();    // btnRemoveClick
+  void ClearJobs();            // btnClearClick
+  void MoveJobUp();            // bsSkinButton3Click
+  void MoveJobDown();          // bsSkinButton4Click
+  void RenameSelectedJob();    // bsSkinButton21Click, N26Click: opens the rename editor
+  void JobListDoubleClick();   // lvFilesDblClick: opens the rename editor, in every state
+  void CommitRename();         // edtExit: the editor lost the focus
+  void JobSelectionChanged();  // lvFilesSelectItem
+  void JobListClick();         // lvFilesClick
+  void ResetJobTable();
+
+  // ---- Output folder ----
+  void BrowseOutputFolder();     // bsSkinButton5Click
+  void OpenOutputFolder();       // bsSkinButton6Click
+  void OutputFolderEditClick();  // Video_OutPut_Folder_EditClick
+  // The output path a new job gets: the input's name with the current preset's extension in the output
+  // folder, numbered around existing files and the outputs of the jobs in the list unless overwriting.
+  std::string NewJobOutputPath(const std::string& AInputFile) const;
+
+  // ---- Run ----
+  void StartRun();           // btnStartClick
+  void StopRun();            // btnStopClick
+  void PauseRun();           // btnPauseClick
+  void ResumeRun();          // btnResumeClick
+  void PauseButtonClick();   // bsSkinButton11Click: pause, then the resume button takes its place
+  void ResumeButtonClick();  // bsSkinButton12Click: resume, then the pause button takes its place
+  void ConverterProgress(const engine::TProgressInfo& AInfo);
+  void ConverterTerminate(const engine::TTerminateInfo& AInfo);
+  void FFLoggerLog(uint32_t AThreadID, int ALevel, const std::string& AText);
+  TRunState RunState() const { return runState_; }
+
+  // ---- Preview ----
+  void OpenPreview();                                // Button31Click, "打开播放视频"
+  void PlayPreview();                                // bsSkinButton13Click
+  void PausePreview();                               // bsSkinButton14Click
+  void RestartPreview();                             // bsSkinButton15Click
+  void MutePreview();                                // bsSkinButton16Click
+  void UnmutePreview();                              // bsSkinButton20Click
+  void SaveSnapshot();                               // bsSkinButton22Click
+  void SyncSnapshotTypeMark();                       // bsSkinButton23Click
+  void SetSnapshotType(player::TPictureType AType);  // BMP1Click, JPG1Click, GIF1Click, PNG1Click
+  void OpenSnapshotFolder();                         // MenuItem1Click
+  void ChooseSnapshotFolder();                       // MenuItem2Click
+  void PositionSliderPressed();                      // bsSkinSlider1MouseDown
+  void PositionSliderReleased();                     // bsSkinSlider1MouseUp
+  void VolumeChanged();                              // TrackBar2Change
+  void CapturePicture();                             // btnCaptureClick
+  void PlayerFileOpen(int64_t ADuration, int AFrameWidth, int AFrameHeight, int& AScreenWidth,
+                      int& AScreenHeight);
+  void PlayerPosition(int64_t APTS);
+  void PlayerState(player::TPlayState AState);
+  // The snapshot folder (created when missing) and type, as a snapshot uses them.
+  std::string SnapshotFolder();
+  player::TPictureType SnapshotType();
+
+  engine::TMediaConverter& Converter() { return *converter_; }
+  player::TCustomPlayer& Player() { return *player_; }
+
   // ---- State ----
-  int64_t FDuration = 0;        // duration of the file open in the player
-  bool FTrackChanging = false;  // the player's slider is being set by code
-  TJobTable JobTable;           // IO1 / OO1: entry i belongs to row i of lvFiles
+  int64_t FDuration = 0;        // duration of the file open in the player, µs
+  bool FTrackChanging = false;  // the position slider is being set by code
+  TJobTable JobTable;           // IO1 / OO1: entry i belongs to row i of the job list
   std::vector<engine::TInputOptions>& IO1 = JobTable.IO1;
   std::vector<engine::TOutputOptions>& OO1 = JobTable.OO1;
-  std::string FileOutPutPath;           // the output folder, as shown in Video_OutPut_Folder_Edit
+  std::string FileOutPutPath;           // the output folder, as shown in the output folder box
   std::string T_Movie_PLayer_FileName;  // the file the preview plays
-  std::string bsSkinSlider1_down_UP;    // "UP" after start-up
-  std::vector<std::string> mmoLog;      // the hidden log
+  bool positionSliderHeld = false;      // bsSkinSlider1_down_UP: the user holds the position slider
+  std::vector<std::string> mmoLog;      // the log, never shown in the window
+  TSignal<const std::string&> LogAppended;
+  bool StayOnTop = false;  // the window stays above others while the preview plays
+  TSignal<bool> StayOnTopChanged;
+  TSignal<> VideoPanelRepaint;  // the video panel must repaint now (the player stopped)
+  TSignal<> CloseRequested;     // the exit command: the view closes the window
+  // The rename editor's place: over column 3 of this row (-1: hidden).
+  int renameRow = -1;
 
   // ---- Controls ----
   TFocusScope Focus;
-  TEdit Video_OutPut_Folder_Edit{"Video_OutPut_Folder_Edit"};      // output folder box, read-only
-  TOfficeComboBox bsSkinOfficeComboBox2{"bsSkinOfficeComboBox2"};  // category chooser
-  TOfficeComboBox bsSkinOfficeComboBox1{"bsSkinOfficeComboBox1"};  // preset chooser
-  TComboBox bsSkinComboBox1{"bsSkinComboBox1"};                    // resolution, "视频分辨率："
-  TComboBox bsSkinComboBox2{"bsSkinComboBox2"};                    // video bit rate, "视频比特率："
-  TComboBox bsSkinComboBox3{"bsSkinComboBox3"};                    // audio bit rate, "音频比特率："
-  TComboBox bsSkinComboBox4{"bsSkinComboBox4"};                    // aspect, "视频缩放："
-  TComboBox bsSkinComboBox9{"bsSkinComboBox9"};                    // frame rate, "视频帧率："
-  TComboBox bsSkinComboBox10{"bsSkinComboBox10"};                  // sample rate, "音频采样率："
-  TListView lvFiles{"lvFiles"};                                    // the job list, 25 columns
+  // Toolbar and menus. The add toolbar button opens a drop-down of the three add commands.
+  TButton addButton{"addButton", "添加"};                            // bsSkinMenuSpeedButton1
+  TMenuItem addFileItem{"addFileItem", "添加一个文件"};              // Item111
+  TMenuItem addFilesItem{"addFilesItem", "添加多个文件"};            // Item121
+  TMenuItem addFolderItem{"addFolderItem", "添加整个目录"};          // N21
+  TMenuItem addFileDropItem{"addFileDropItem", "添加一个文件"};      // N11111
+  TMenuItem addFilesDropItem{"addFilesDropItem", "添加多个文件"};    // N2222
+  TMenuItem addFolderDropItem{"addFolderDropItem", "添加整个目录"};  // N3331
+  TButton removeButton{"removeButton", "删除"};                      // bsSkinButton7
+  TMenuItem removeItem{"removeItem", "删除选择"};                    // N13
+  TButton renameButton{"renameButton"};                              // bsSkinButton21, hint "重命名"
+  TMenuItem renameItem{"renameItem", "重新命名"};                    // N26
+  TButton clearButton{"clearButton", "清空"};                        // bsSkinButton8
+  TMenuItem clearItem{"clearItem", "清空文件"};                      // N14
+  TButton startButton{"startButton", "开始"};                        // bsSkinButton2
+  TMenuItem startItem{"startItem", "开始转换"};                      // N7
+  TButton stopButton{"stopButton", "停止"};                          // bsSkinButton10
+  TMenuItem stopItem{"stopItem", "停止转换"};                        // N8
+  TButton pauseButton{"pauseButton", "暂停"};                        // bsSkinButton11
+  TMenuItem pauseItem{"pauseItem", "暂停转换"};                      // N10
+  TButton resumeButton{"resumeButton", "继续"};           // bsSkinButton12, shares the pause button's place
+  TMenuItem resumeItem{"resumeItem", "继续继续"};         // N11
+  TMenuItem exitItem{"exitItem", "退出"};                 // N4
+  TButton moveUpButton{"moveUpButton"};                   // bsSkinButton3, hint "上移"
+  TMenuItem moveUpItem{"moveUpItem", "上移文件"};         // N111
+  TButton moveDownButton{"moveDownButton"};               // bsSkinButton4, hint "下移"
+  TMenuItem moveDownItem{"moveDownItem", "下移文件"};     // N2221
+  TButton optionsButton{"optionsButton", "选项"};         // bsSkinButton19
+  TMenuItem optionsItem{"optionsItem", "转换设置"};       // N24
+  TButton skinButton{"skinButton", "皮肤"};               // bsSkinButton9
+  TMenuItem skinItem{"skinItem", "软件皮肤"};             // N23
+  TMenuItem helpItem{"helpItem", "帮助系统"};             // N15
+  TMenuItem webSiteItem{"webSiteItem", "官方网站"};       // N19
+  TButton webSiteLink{"webSiteLink", "Vornel 使用帮助"};  // the output panel's link label
+  TMenuItem aboutItem{"aboutItem", "关于软件"};           // N5
+
+  // Output panel.
+  TOfficeComboBox categoryChooser{"categoryChooser"};    // bsSkinOfficeComboBox2
+  TOfficeComboBox presetChooser{"presetChooser"};        // bsSkinOfficeComboBox1
+  TEdit outputFolderEdit{"outputFolderEdit"};            // Video_OutPut_Folder_Edit, read-only
+  TButton browseButton{"browseButton", "浏览"};          // bsSkinButton5
+  TButton openFolderButton{"openFolderButton", "打开"};  // bsSkinButton6
+  // "预置选项"
+  TComboBox resolutionChooser{"resolutionChooser"};      // bsSkinComboBox1, "视频分辨率："
+  TComboBox videoBitrateChooser{"videoBitrateChooser"};  // bsSkinComboBox2, "视频比特率："
+  TComboBox audioBitrateChooser{"audioBitrateChooser"};  // bsSkinComboBox3, "音频比特率："
+  TComboBox aspectChooser{"aspectChooser"};              // bsSkinComboBox4, "视频缩放："
+  TComboBox frameRateChooser{"frameRateChooser"};        // bsSkinComboBox9, "视频帧率："
+  TComboBox sampleRateChooser{"sampleRateChooser"};      // bsSkinComboBox10, "音频采样率："
+
+  // Job list.
+  TListView jobList{"jobList"};               // lvFiles, 25 columns
+  TControl pictureOverlay{"pictureOverlay"};  // the picture over the empty list
+  TEdit renameEdit{"renameEdit"};             // edt, the in-place rename editor
+
+  // "视频预览"
+  TSlider positionSlider{"positionSlider"};                  // bsSkinSlider1
+  TButton playButton{"playButton"};                          // bsSkinButton13, hint "播放"
+  TButton playerPauseButton{"playerPauseButton"};            // bsSkinButton14, hint "暂停"
+  TButton playerStopButton{"playerStopButton"};              // bsSkinButton15, hint "停止"
+  TButton muteButton{"muteButton"};                          // bsSkinButton16, hint "静音"
+  TButton unmuteButton{"unmuteButton"};                      // bsSkinButton20, hint "静音", starts hidden
+  TButton snapshotButton{"snapshotButton"};                  // bsSkinButton22, hint "快照"
+  TButton snapshotSettingsButton{"snapshotSettingsButton"};  // bsSkinButton23, hint "设置"
+  TMenuItem openSnapshotFolderItem{"openSnapshotFolderItem", "打开快照目录"};  // MenuItem1
+  TMenuItem setSnapshotFolderItem{"setSnapshotFolderItem", "设置快照目录"};    // MenuItem2
+  TLabel snapshotTypeMenu{"snapshotTypeMenu", "快照保存类型"};                 // N27
+  TRadioGroup SnapshotTypeGroup;
+  TRadioButton bmpTypeItem{"bmpTypeItem", "BMP文件", SnapshotTypeGroup};  // BMP1
+  TRadioButton jpgTypeItem{"jpgTypeItem", "JPG文件", SnapshotTypeGroup};  // JPG1
+  TRadioButton gifTypeItem{"gifTypeItem", "GIF文件", SnapshotTypeGroup};  // GIF1
+  TRadioButton pngTypeItem{"pngTypeItem", "PNG文件", SnapshotTypeGroup};  // PNG1
+
+  // The developer panel (Panel5), never shown; its controls still steer the preview.
+  TLabel durationLabel{"durationLabel", "N/A"};             // Label2
+  TLabel positionLabel{"positionLabel", "N/A"};             // Label3
+  TComboBox screenChooser{"screenChooser"};                 // cboScreens: where the preview draws
+  TComboBox videoDriverChooser{"videoDriverChooser"};       // cboVideoDriver
+  TComboBox audioDriverChooser{"audioDriverChooser"};       // cboAudioDriver
+  TCheckBox openPausedBox{"openPausedBox", "Open Paused"};  // chkOpenPaused
+  TCheckBox stayOnTopBox{"stayOnTopBox", "Stay On Top"};    // chkStayOnTop
+  TComboBox videoStreamList{"videoStreamList"};             // cboVideo
+  TComboBox audioStreamList{"audioStreamList"};             // cboAudio
+  TComboBox subtitleStreamList{"subtitleStreamList"};       // cboSubtitle
+  TSlider volumeSlider{"volumeSlider"};                     // TrackBar2, 0..128
+  TButton captureButton{"captureButton", "Capture"};        // btnCapture
+  // SavePictureDialog1's settings.
+  const std::string CaptureFilter = "Bitmaps (*.bmp)|*.bmp|JPEG Image File |*.jpg;*.jpeg";
+  const std::string CaptureDefaultExt = "bmp";
+
+  // Command groups.
+  TCommandGroup AddGroup{&addButton,       &addFileItem,      &addFilesItem,     &addFolderItem,
+                         &addFileDropItem, &addFilesDropItem, &addFolderDropItem};
+  TCommandGroup RemoveGroup{&removeButton, &removeItem};
+  TCommandGroup RenameGroup{&renameButton, &renameItem};
+  TCommandGroup ClearGroup{&clearButton, &clearItem};
+  TCommandGroup StartGroup{&startButton, &startItem};
+  TCommandGroup StopGroup{&stopButton, &stopItem};
+  TCommandGroup PauseGroup{&pauseButton, &pauseItem};
+  TCommandGroup ResumeGroup{&resumeButton, &resumeItem};
+  TCommandGroup SettingsGroup{&resolutionChooser, &videoBitrateChooser, &audioBitrateChooser,
+                              &aspectChooser,     &frameRateChooser,    &sampleRateChooser,
+                              &categoryChooser,   &presetChooser,       &browseButton};
 
   TForm5& Form5;
 
  private:
+  void WireCommands();
   void ChooserChanged(catalogue::TChooser AChooser);
   void FillCategories();
+  void FillScreenChooser();
   void UseOutputFolder(const std::string& AFolder);
   void UseDefaultOutputFolder();
   void SelectSkin(int AIndex);
+  void SetSettingsEnabled(bool AEnabled);
+  void SetJobCommandsEnabled(bool AEnabled);
+  void Log(const std::string& ALine);
+  void LogGroup(const std::string& ALine);
+  // Adding.
+  bool LibrariesReady();
+  enum class TAddResult { arAdded, arSkipped, arStopped };
+  TAddResult AddOneFile(const std::string& AFileName);
+  enum class TAddOutcome { aoCompleted, aoCancelled, aoStopped };
+  // Works through files from the last to the first, reporting progress before each.
+  TAddOutcome AddFileList(const std::vector<std::string>& AFiles);
+  void MoveJob(int AStep);
+  void OpenRenameEditor();
+  void SelectLastRow();
+  bool ListFull();
+  // Running.
+  bool BuildRunTasks();
+  bool ResolveRunClashes();
+  void EndOfRun();
+  void AfterRunAction();
+  void HandlePlayerError();
+  bool OpenPlayer();
+  std::vector<std::string> HeldOutputPaths(int AExceptRow) const;
 
   base::TIniFile& ini_;
-  std::string defaultOutputFolder_;
+  TForm1Paths paths_;
+  TPlatform platform_;
   int skinIndex_ = kBuiltInSkin;
+  TRunState runState_ = TRunState::rsIdle;
+  bool closing_ = false;
+  bool syncingTypeMark_ = false;  // the type marks are set from option.ini, not picked
+  player::VideoSink* videoPanel_ = nullptr;
+  std::unique_ptr<engine::TMediaConverter> converter_;
+  std::unique_ptr<player::TCustomPlayer> player_;
 };
 
 }  // namespace app

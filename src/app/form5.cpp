@@ -25,44 +25,43 @@ void Check(TRadioGroup& group, int index) { group.Buttons()[static_cast<size_t>(
 }  // namespace
 
 TForm5::TForm5(base::TIniFile& AIni) : ini_(AIni) {
-  for (int i = 1; i <= kMaxThreads; ++i) bsSkinComboBox2.Add(std::to_string(i));
-  bsSkinComboBox2.SetItemIndex(0);
-  bsSkinCheckRadioBox1.SetChecked(true);
-  bsSkinCheckRadioBox6.SetChecked(true);
-  bsSkinCheckRadioBox12.SetChecked(true);
-  bsSkinCheckRadioBox7.SetChecked(true);
-  bsSkinCheckRadioBox7.SetVisible(false);  // always on, never shown
+  for (int i = 1; i <= kMaxThreads; ++i) threadCountChooser.Add(std::to_string(i));
+  threadCountChooser.SetItemIndex(0);
+  openFolderChoice.SetChecked(true);
+  renameChoice.SetChecked(true);
+  normalPriorityChoice.SetChecked(true);
+  multithreadSwitch.SetChecked(true);
+  multithreadSwitch.SetVisible(false);  // always on, never shown
   for (TControl* c : std::initializer_list<TControl*>{
-           &bsSkinCheckRadioBox1, &bsSkinCheckRadioBox2, &bsSkinCheckRadioBox3, &bsSkinCheckRadioBox4,
-           &bsSkinCheckRadioBox5, &bsSkinCheckRadioBox6, &bsSkinComboBox2, &bsSkinCheckRadioBox7,
-           &bsSkinCheckRadioBox8, &bsSkinCheckRadioBox9, &bsSkinCheckRadioBox10, &bsSkinCheckRadioBox11,
-           &bsSkinCheckRadioBox12, &bsSkinButton6, &bsSkinButton1})
+           &openFolderChoice, &powerOffChoice, &overwriteChoice, &playSoundChoice, &doNothingChoice,
+           &renameChoice, &threadCountChooser, &multithreadSwitch, &previewSwitch, &idlePriorityChoice,
+           &lowestPriorityChoice, &lowerPriorityChoice, &normalPriorityChoice, &okButton, &cancelButton})
     c->SetFocusScope(&Focus);
-  bsSkinCheckRadioBox7.OnClick = [this] { bsSkinCheckRadioBox7Click(); };
-  bsSkinCheckRadioBox8.OnClick = [this] { bsSkinCheckRadioBox8Click(); };
-  bsSkinButton6.OnClick = [this] { bsSkinButton6Click(); };
-  bsSkinButton1.OnClick = [this] { bsSkinButton1Click(); };
+  multithreadSwitch.OnClick = [this] { MultithreadSwitchClicked(); };
+  previewSwitch.OnClick = [this] { PreviewSwitchClicked(); };
+  okButton.OnClick = [this] { Confirm(); };
+  cancelButton.OnClick = [this] { Cancel(); };
 }
 
-void TForm5::Button1Click() {
+void TForm5::LoadOptions() {
   if (!ini_.Exists()) {
     ini_.WriteString(kSection, "Thread_Count", "0");
     ini_.WriteString(kSection, "After_Done", "0");
     ini_.WriteString(kSection, "Show_Preview", "0");
     ini_.WriteString(kSection, "Thread_Priority", "3");
     ini_.WriteString(kSection, "Overwrite_File", "1");
-    bsSkinComboBox2.SetItemIndex(0);
-    bsSkinCheckRadioBox1.SetChecked(true);
+    threadCountChooser.SetItemIndex(0);
+    openFolderChoice.SetChecked(true);
     SetPreviewBox(false);
-    bsSkinCheckRadioBox12.SetChecked(true);
-    bsSkinCheckRadioBox6.SetChecked(true);
+    normalPriorityChoice.SetChecked(true);
+    renameChoice.SetChecked(true);
     return;
   }
 
   // "0" and "1" both mean one thread; anything unusable selects "1" and is repaired as "0".
   const std::string threads = ini_.ReadString(kSection, "Thread_Count", kMissing);
   const auto threadCount = StoredChoice(threads, 0, kMaxThreads);
-  bsSkinComboBox2.SetItemIndex(threadCount && *threadCount >= 2 ? *threadCount - 1 : 0);
+  threadCountChooser.SetItemIndex(threadCount && *threadCount >= 2 ? *threadCount - 1 : 0);
   if (!threadCount) ini_.WriteString(kSection, "Thread_Count", "0");
 
   const auto afterDone = StoredChoice(ini_.ReadString(kSection, "After_Done", kMissing), 0, 3);
@@ -84,34 +83,34 @@ void TForm5::Button1Click() {
 
 void TForm5::SetPreviewBox(bool AOn) {
   // The loaded state is handed on even when the box keeps it (a change raises it through the click).
-  if (bsSkinCheckRadioBox8.Checked() == AOn)
+  if (previewSwitch.Checked() == AOn)
     PreviewSwitchChanged(AOn);
   else
-    bsSkinCheckRadioBox8.SetChecked(AOn);
+    previewSwitch.SetChecked(AOn);
 }
 
-void TForm5::Button2Click() {
-  if (bsSkinCheckRadioBox7.Checked()) ini_.WriteString(kSection, "Thread_Count", bsSkinComboBox2.Text());
+void TForm5::SaveOptions() {
+  if (multithreadSwitch.Checked()) ini_.WriteString(kSection, "Thread_Count", threadCountChooser.Text());
   ini_.WriteString(kSection, "After_Done", std::to_string(AfterDone()));
   ini_.WriteString(kSection, "Show_Preview", ShowPreview() ? "1" : "0");
   ini_.WriteString(kSection, "Thread_Priority", std::to_string(ThreadPriority()));
   ini_.WriteString(kSection, "Overwrite_File", OverwriteFile() ? "0" : "1");
 }
 
-void TForm5::bsSkinButton6Click() {
-  Button2Click();
+void TForm5::Confirm() {
+  SaveOptions();
   Close();
 }
 
-void TForm5::bsSkinButton1Click() { Close(); }
+void TForm5::Cancel() { Close(); }
 
-void TForm5::bsSkinCheckRadioBox8Click() { PreviewSwitchChanged(bsSkinCheckRadioBox8.Checked()); }
+void TForm5::PreviewSwitchClicked() { PreviewSwitchChanged(previewSwitch.Checked()); }
 
-void TForm5::bsSkinCheckRadioBox7Click() { bsSkinComboBox2.SetEnabled(bsSkinCheckRadioBox7.Checked()); }
+void TForm5::MultithreadSwitchClicked() { threadCountChooser.SetEnabled(multithreadSwitch.Checked()); }
 
 int TForm5::AfterDone() const { return std::max(AfterDoneGroup.CheckedIndex(), 0); }
 
-bool TForm5::OverwriteFile() const { return bsSkinCheckRadioBox3.Checked(); }
+bool TForm5::OverwriteFile() const { return overwriteChoice.Checked(); }
 
 int TForm5::ThreadPriority() const {
   const int index = PriorityGroup.CheckedIndex();
@@ -119,8 +118,8 @@ int TForm5::ThreadPriority() const {
 }
 
 int TForm5::ThreadCount() const {
-  if (!bsSkinCheckRadioBox7.Checked()) return 1;
-  return std::max(bsSkinComboBox2.ItemIndex() + 1, 1);
+  if (!multithreadSwitch.Checked()) return 1;
+  return std::max(threadCountChooser.ItemIndex() + 1, 1);
 }
 
 }  // namespace app

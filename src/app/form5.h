@@ -23,12 +23,12 @@ class TForm5 {
   const std::string Caption = "选项";
 
   // Handlers.
-  void Button1Click();               // load the five options (once, at creation), repairing bad values
-  void Button2Click();               // save the five options
-  void bsSkinButton6Click();         // "确定": save and close
-  void bsSkinButton1Click();         // "取消": close without saving
-  void bsSkinCheckRadioBox8Click();  // preview switch changed
-  void bsSkinCheckRadioBox7Click();  // multithread switch changed
+  void LoadOptions();               // Button1Click: the five options (once, at creation), bad values repaired
+  void SaveOptions();               // Button2Click: the five options
+  void Confirm();                   // bsSkinButton6Click, "确定": save and close
+  void Cancel();                    // bsSkinButton1Click, "取消": close without saving
+  void PreviewSwitchClicked();      // bsSkinCheckRadioBox8Click: the preview switch changed
+  void MultithreadSwitchClicked();  // bsSkinCheckRadioBox7Click: the multithread switch changed
 
   // Modal showing; the view opens and closes the window while Showing() changes.
   void Show() { showing_ = true; }
@@ -40,7 +40,7 @@ class TForm5 {
   bool OverwriteFile() const;  // "直接覆盖输出文件" is on
   int ThreadPriority() const;  // 0 idle, 1 lowest, 2 lower, 3 normal
   int ThreadCount() const;     // 1..19; 1 while the multithread switch is off
-  bool ShowPreview() const { return bsSkinCheckRadioBox8.Checked(); }
+  bool ShowPreview() const { return previewSwitch.Checked(); }
 
   // The live-preview switch, raised whenever the preview box changes (also at load).
   TSignal<bool> PreviewSwitchChanged;
@@ -48,26 +48,33 @@ class TForm5 {
   TFocusScope Focus;
   // "转换工作完成后"
   TRadioGroup AfterDoneGroup;
-  TRadioButton bsSkinCheckRadioBox1{"bsSkinCheckRadioBox1", "自动打开输出文件夹", AfterDoneGroup};
-  TRadioButton bsSkinCheckRadioBox2{"bsSkinCheckRadioBox2", "自动关闭计算机", AfterDoneGroup};
-  TRadioButton bsSkinCheckRadioBox4{"bsSkinCheckRadioBox4", " 播放提示音乐", AfterDoneGroup};
-  TRadioButton bsSkinCheckRadioBox5{"bsSkinCheckRadioBox5", "不进行任何操作", AfterDoneGroup};
+  TRadioButton openFolderChoice{"openFolderChoice", "自动打开输出文件夹",
+                                AfterDoneGroup};                                      // bsSkinCheckRadioBox1
+  TRadioButton powerOffChoice{"powerOffChoice", "自动关闭计算机", AfterDoneGroup};    // bsSkinCheckRadioBox2
+  TRadioButton playSoundChoice{"playSoundChoice", " 播放提示音乐", AfterDoneGroup};   // bsSkinCheckRadioBox4
+  TRadioButton doNothingChoice{"doNothingChoice", "不进行任何操作", AfterDoneGroup};  // bsSkinCheckRadioBox5
   // "如果输出文件存在时"
   TRadioGroup OverwriteGroup;
-  TRadioButton bsSkinCheckRadioBox3{"bsSkinCheckRadioBox3", "直接覆盖输出文件", OverwriteGroup};
-  TRadioButton bsSkinCheckRadioBox6{"bsSkinCheckRadioBox6", "自动重命名输出文件", OverwriteGroup};
+  TRadioButton overwriteChoice{"overwriteChoice", "直接覆盖输出文件",
+                               OverwriteGroup};                                     // bsSkinCheckRadioBox3
+  TRadioButton renameChoice{"renameChoice", "自动重命名输出文件", OverwriteGroup};  // bsSkinCheckRadioBox6
   // "转换参数"
-  TComboBox bsSkinComboBox2{"bsSkinComboBox2"};  // thread count "1".."19"
-  TCheckBox bsSkinCheckRadioBox7{"bsSkinCheckRadioBox7", "启用多线程模式   （同时进行转换的视频个数）"};
-  TCheckBox bsSkinCheckRadioBox8{"bsSkinCheckRadioBox8", "转换时进行实时视频预览"};
+  TComboBox threadCountChooser{"threadCountChooser"};  // bsSkinComboBox2: thread count "1".."19"
+  TCheckBox multithreadSwitch{"multithreadSwitch",
+                              "启用多线程模式   （同时进行转换的视频个数）"};  // bsSkinCheckRadioBox7
+  TCheckBox previewSwitch{"previewSwitch", "转换时进行实时视频预览"};          // bsSkinCheckRadioBox8
   // "转换时CPU利用方式"
   TRadioGroup PriorityGroup;
-  TRadioButton bsSkinCheckRadioBox9{"bsSkinCheckRadioBox9", "系统空闲时进行", PriorityGroup};
-  TRadioButton bsSkinCheckRadioBox10{"bsSkinCheckRadioBox10", "最低优先级进行", PriorityGroup};
-  TRadioButton bsSkinCheckRadioBox11{"bsSkinCheckRadioBox11", "较低优先级进行", PriorityGroup};
-  TRadioButton bsSkinCheckRadioBox12{"bsSkinCheckRadioBox12", "正常优先级进行", PriorityGroup};
-  TButton bsSkinButton6{"bsSkinButton6", "确定"};
-  TButton bsSkinButton1{"bsSkinButton1", "取消"};
+  TRadioButton idlePriorityChoice{"idlePriorityChoice", "系统空闲时进行",
+                                  PriorityGroup};  // bsSkinCheckRadioBox9
+  TRadioButton lowestPriorityChoice{"lowestPriorityChoice", "最低优先级进行",
+                                    PriorityGroup};  // bsSkinCheckRadioBox10
+  TRadioButton lowerPriorityChoice{"lowerPriorityChoice", "较低优先级进行",
+                                   PriorityGroup};  // bsSkinCheckRadioBox11
+  TRadioButton normalPriorityChoice{"normalPriorityChoice", "正常优先级进行",
+                                    PriorityGroup};  // bsSkinCheckRadioBox12
+  TButton okButton{"okButton", "确定"};              // bsSkinButton6
+  TButton cancelButton{"cancelButton", "取消"};      // bsSkinButton1
 
   static constexpr const char* kThreadCountLabel = "程序最大运行线程数--（同时进行转换的文件个数）";
   static constexpr const char* kAfterDoneCaption = "转换工作完成后";

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "app/chooser_values.h"
+#include "app/job_row.h"
 
 namespace app {
 
@@ -100,6 +101,59 @@ void FillOutputOptions(const TWorkingFields& AFields, const std::string& AOutput
   if (!w.Video_VideoFilters.empty()) AOptions.VideoFilters = w.Video_VideoFilters;
   if (!w.Video_VideoTag.empty()) AOptions.VideoTag = w.Video_VideoTag;
   if (w.Video_VideoBitrate != kNoBitrate) AOptions.VideoBitrate = w.Video_VideoBitrate;
+}
+
+void WriteSettingsColumns(TListView& AList, int ARow, const engine::TOutputOptions& AOptions,
+                          const TWorkingFields& AFields) {
+  AList.SetCell(ARow, jcVideoCodec, AOptions.VideoCodec);
+  AList.SetCell(ARow, jcAudioCodec, AOptions.AudioCodec);
+  AList.SetCell(ARow, jcAudioChannels, std::to_string(AOptions.AudioChannels));
+  AList.SetCell(ARow, jcVideoTag, AOptions.VideoTag);
+  AList.SetCell(ARow, jcFileExt, AFields.Video_FileExt);
+  AList.SetCell(ARow, jcFrameSize, AOptions.FrameSize);
+  AList.SetCell(ARow, jcVideoBitrate, std::to_string(AOptions.VideoBitrate));
+  AList.SetCell(ARow, jcFrameRate, AOptions.FrameRate);
+  AList.SetCell(ARow, jcAudioBitrate, std::to_string(AOptions.AudioBitrate));
+  AList.SetCell(ARow, jcSampleRate, std::to_string(AOptions.AudioSampleRate));
+  AList.SetCell(ARow, jcAspect, AOptions.FrameAspectRatio);
+  AList.SetCell(ARow, jcDisableVideo, AFields.Video_DisableVideo ? "True" : "False");
+  AList.SetCell(ARow, jcTargetType, AFields.Video_TargetType);
+  AList.SetCell(ARow, jcNormType, AFields.Video_NormType);
+}
+
+bool OutputOptionsFromRow(const std::vector<std::string>& ARow, engine::TOutputOptions& AOptions) {
+  if (ARow.size() < static_cast<size_t>(kJobColumnCount)) return false;
+  auto cell = [&](TJobColumn AColumn) -> const std::string& { return ARow[static_cast<size_t>(AColumn)]; };
+  // A number column read into a field; false when it holds text that is not a whole number.
+  auto number = [&](TJobColumn AColumn, int32_t& AField) {
+    if (cell(AColumn).empty()) return true;
+    const auto value = ParseDecimal(cell(AColumn));
+    if (value) AField = *value;
+    return value.has_value();
+  };
+  const std::string& videoCodec = cell(jcVideoCodec);
+  if (!videoCodec.empty()) {
+    AOptions.VideoCodec = videoCodec;
+    AOptions.VideoPreset = videoCodec == "libx264" ? "libx264-default" : "";
+  }
+  if (!cell(jcAudioCodec).empty() && cell(jcAudioCodec) != "AUTO") AOptions.AudioCodec = cell(jcAudioCodec);
+  if (!number(jcAudioChannels, AOptions.AudioChannels)) return false;
+  // libx264 writes its own tag; a stored one would contradict it.
+  AOptions.VideoTag = videoCodec == "libx264" ? "" : cell(jcVideoTag);
+  if (!cell(jcFileExt).empty()) AOptions.FileExt = cell(jcFileExt);
+  if (!cell(jcFrameSize).empty()) AOptions.FrameSize = cell(jcFrameSize);
+  if (!number(jcVideoBitrate, AOptions.VideoBitrate)) return false;
+  if (!cell(jcFrameRate).empty()) AOptions.FrameRate = cell(jcFrameRate);
+  const std::string& audioBitrate = cell(jcAudioBitrate);
+  if (audioBitrate != std::to_string(kNoBitrate) && audioBitrate != std::to_string(kNoAudioBitrate2) &&
+      !number(jcAudioBitrate, AOptions.AudioBitrate))
+    return false;
+  if (cell(jcSampleRate) != "AUTO" && !number(jcSampleRate, AOptions.AudioSampleRate)) return false;
+  if (!cell(jcAspect).empty()) AOptions.FrameAspectRatio = cell(jcAspect);
+  AOptions.DisableVideo = cell(jcDisableVideo) == "True";
+  if (!cell(jcTargetType).empty()) AOptions.TargetType = TargetTypeOf(cell(jcTargetType));
+  AOptions.NormType = NormTypeOf(cell(jcNormType));
+  return true;
 }
 
 }  // namespace app

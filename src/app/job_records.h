@@ -4,7 +4,9 @@
 // then the output record filled from the working fields. vornel-cli and the preset tests use this.
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/controls/list_view.h"
 #include "app/working_fields.h"
 #include "catalogue/catalogue.h"
 #include "engine/records/options_records.h"
@@ -30,5 +32,14 @@ bool ApplyPresetDefaults(int APresetKey, TWorkingFields& AFields);
 // AOptions is reset first; its FileName becomes AOutputFileName.
 void FillOutputOptions(const TWorkingFields& AFields, const std::string& AOutputFileName,
                        engine::TOutputOptions& AOptions);
+
+// Writes a new job's settings columns 11 to 24 from its output record and the working fields.
+void WriteSettingsColumns(TListView& AList, int ARow, const engine::TOutputOptions& AOptions,
+                          const TWorkingFields& AFields);
+
+// Updates an output record from a job row's settings columns, as a run rebuilds each job: empty columns
+// and the no-bit-rate markers leave the record's values. False, and the record may be half updated, when
+// a column that holds a whole number does not.
+bool OutputOptionsFromRow(const std::vector<std::string>& ARow, engine::TOutputOptions& AOptions);
 
 }  // namespace app

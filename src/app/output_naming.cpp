@@ -1,6 +1,9 @@
 #include "app/output_naming.h"
 
+#include <algorithm>
+
 #include "base/paths.h"
+#include "catalogue/catalogue.h"
 
 namespace app {
 
@@ -10,14 +13,29 @@ std::string OutputCandidate(const std::string& AFolder, const std::string& AInpu
   return AFolder + "/" + base::ChangeFileExt(base::ExtractFileName(AInputFile), AExt);
 }
 
-std::string UniqueOutputName(const std::string& ACandidate, bool AOverwrite) {
-  if (AOverwrite || !base::FileExists(ACandidate)) return ACandidate;
+std::string UniqueOutputName(const std::string& ACandidate, bool AOverwrite,
+                             const std::vector<std::string>& AHeld) {
+  auto taken = [&](const std::string& APath) {
+    return base::FileExists(APath) || std::find(AHeld.begin(), AHeld.end(), APath) != AHeld.end();
+  };
+  if (AOverwrite || !taken(ACandidate)) return ACandidate;
   const std::string ext = base::ExtractFileExt(ACandidate);
   const std::string stem = ACandidate.substr(0, ACandidate.size() - ext.size());
   for (unsigned long n = 1;; ++n) {
     std::string numbered = stem + "_" + std::to_string(n) + ext;
-    if (!base::FileExists(numbered)) return numbered;
+    if (!taken(numbered)) return numbered;
   }
+}
+
+std::string PresetOutputExtension(int APresetKey) {
+  const catalogue::TPresetDefaults* defaults = catalogue::FindDefaults(APresetKey);
+  return defaults == nullptr ? std::string() : catalogue::OutputNameExtension(*defaults);
+}
+
+std::string JobOutputPath(const std::string& AFolder, const std::string& AInputFile, int APresetKey,
+                          bool AOverwrite, const std::vector<std::string>& AHeld) {
+  return UniqueOutputName(OutputCandidate(AFolder, AInputFile, PresetOutputExtension(APresetKey)), AOverwrite,
+                          AHeld);
 }
 
 }  // namespace app

@@ -1,7 +1,9 @@
 #pragma once
 // Output names of new jobs: the input's file name with the preset's extension, in the output folder,
-// numbered "_1", "_2", ... before the extension while a file of that name exists (unless overwriting).
+// numbered "_1", "_2", ... before the extension while the name is taken (unless overwriting). A name is
+// taken by a file on disk or by the output of another job of the same list or run.
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -9,8 +11,16 @@ namespace app {
 std::string OutputCandidate(const std::string& AFolder, const std::string& AInputFile,
                             const std::string& AExt);
 
-// The unique-name step on the real file system. With AOverwrite the candidate is taken as it is.
-// Only files count; a folder of the candidate's name does not.
-std::string UniqueOutputName(const std::string& ACandidate, bool AOverwrite);
+// The unique-name step. With AOverwrite the candidate is taken as it is. Only files count (a folder of
+// the candidate's name does not), and the paths in AHeld.
+std::string UniqueOutputName(const std::string& ACandidate, bool AOverwrite,
+                             const std::vector<std::string>& AHeld = {});
+
+// The extension a preset's outputs are named with (".mp4", ".ra", ".mpg"); "" for an unknown key.
+std::string PresetOutputExtension(int APresetKey);
+
+// The output path of a new job of a preset: the one naming path of the window and vornel-cli.
+std::string JobOutputPath(const std::string& AFolder, const std::string& AInputFile, int APresetKey,
+                          bool AOverwrite, const std::vector<std::string>& AHeld = {});
 
 }  // namespace app

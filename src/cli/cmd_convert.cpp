@@ -37,6 +37,7 @@ struct TJob {
 // Builds the run's tasks in file order; a file that cannot be used becomes a failed job.
 void BuildTasks(engine::TMediaConverter& AConverter, const TConvertRequest& ARequest,
                 const app::TWorkingFields& AFields, TConvertDisplay& ADisplay, std::vector<TJob>& AJobs) {
+  std::vector<std::string> held;
   for (size_t i = 0; i < ARequest.Files.size(); ++i) {
     const std::string& file = ARequest.Files[i];
     TJobView& view = ADisplay.Jobs()[i];
@@ -55,9 +56,9 @@ void BuildTasks(engine::TMediaConverter& AConverter, const TConvertRequest& AReq
       fail(AConverter.LastErrMsg());
       continue;
     }
-    // The unique-name step sees the outputs of the jobs before: opening an output creates it.
-    const std::string output = app::UniqueOutputName(
-        app::OutputCandidate(ARequest.OutputFolder, file, AFields.Video_FileExt), ARequest.Overwrite);
+    // Named like the window names a new job; the outputs of the jobs before count as taken.
+    const std::string output =
+        app::JobOutputPath(ARequest.OutputFolder, file, ARequest.PresetKey, ARequest.Overwrite, held);
     engine::TOutputOptions record;
     app::FillOutputOptions(AFields, output, record);
     record.ExtOptions += ARequest.ExtOptions;
@@ -67,6 +68,7 @@ void BuildTasks(engine::TMediaConverter& AConverter, const TConvertRequest& AReq
       continue;
     }
     view.Output = output;
+    held.push_back(output);
     AJobs[i].Task = task;
   }
 }

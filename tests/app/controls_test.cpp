@@ -118,8 +118,8 @@ TEST(Button, UserClickNeedsEnabledVisibleControl) {
 
 TEST(Edit, ChangeAndFocus) {
   TFocusScope scope;
-  TEdit edit("Video_OutPut_Folder_Edit");
-  TListView list("lvFiles");
+  TEdit edit("outputFolderEdit");
+  TListView list("jobList");
   edit.SetFocusScope(&scope);
   list.SetFocusScope(&scope);
   int changes = 0;
@@ -134,7 +134,7 @@ TEST(Edit, ChangeAndFocus) {
 }
 
 TEST(ListView, RowsCellsAndSelection) {
-  TListView list("lvFiles");
+  TListView list("jobList");
   list.SetColumns({{"输入文件", 80}, {"视频时间", 70}, {"", 0, 1}});
   int selections = 0;
   list.OnSelectItem = [&] { ++selections; };

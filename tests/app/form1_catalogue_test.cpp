@@ -22,14 +22,14 @@ std::vector<std::string> Shown(TForm1& form) {
 TEST(Form1Catalogue, StartUpSelectsFirstCategoryAndPreset) {
   Form1Fixture f;
   f.Start();
-  EXPECT_EQ(f.form.bsSkinOfficeComboBox2.Count(), 28);
-  EXPECT_EQ(f.form.bsSkinOfficeComboBox2.Text(), "经典视频");
-  EXPECT_EQ(f.form.bsSkinOfficeComboBox1.Count(), 15);
-  EXPECT_EQ(f.form.bsSkinOfficeComboBox1.ItemIndex(), 0);
+  EXPECT_EQ(f.form.categoryChooser.Count(), 28);
+  EXPECT_EQ(f.form.categoryChooser.Text(), "经典视频");
+  EXPECT_EQ(f.form.presetChooser.Count(), 15);
+  EXPECT_EQ(f.form.presetChooser.ItemIndex(), 0);
   EXPECT_EQ(f.form.CurrentPresetKey(), 100);
   EXPECT_EQ(Shown(f.form), (std::vector<std::string>{"保持原分辨率", "816 kbps", "25.00", "128 kbps", "44100",
                                                      "保持原视频模式"}));
-  f.form.Button13Click();
+  f.form.ReadParameterChoosers();
   EXPECT_EQ(f.form.Video_FrameSize, "");
   EXPECT_EQ(f.form.Video_VideoBitrate, 816000);
   EXPECT_EQ(f.form.Video_FrameRate, "25.00");
@@ -42,8 +42,8 @@ TEST(Form1Catalogue, CategoryChangeRefillsPresetsAndAlwaysRaisesPresetChange) {
   Form1Fixture f;
   f.Start();
   int presetChanges = 0;
-  auto original = f.form.bsSkinOfficeComboBox1.OnChange;
-  f.form.bsSkinOfficeComboBox1.OnChange = [&] {
+  auto original = f.form.presetChooser.OnChange;
+  f.form.presetChooser.OnChange = [&] {
     ++presetChanges;
     original();
   };
@@ -60,11 +60,11 @@ TEST(Form1Catalogue, CategoryChangeRefillsPresetsAndAlwaysRaisesPresetChange) {
   };
   int expectedChanges = 0;
   for (const auto& c : cases) {
-    f.form.bsSkinOfficeComboBox2.SetItemIndex(c.categoryIndex);
+    f.form.categoryChooser.SetItemIndex(c.categoryIndex);
     ++expectedChanges;
     EXPECT_EQ(presetChanges, expectedChanges) << c.categoryIndex;
-    EXPECT_EQ(f.form.bsSkinOfficeComboBox1.Count(), c.count) << c.categoryIndex;
-    EXPECT_EQ(f.form.bsSkinOfficeComboBox1.Text(), c.firstTitle) << c.categoryIndex;
+    EXPECT_EQ(f.form.presetChooser.Count(), c.count) << c.categoryIndex;
+    EXPECT_EQ(f.form.presetChooser.Text(), c.firstTitle) << c.categoryIndex;
     EXPECT_EQ(f.form.CurrentPresetKey(), c.firstKey) << c.categoryIndex;
   }
 }
@@ -78,7 +78,7 @@ TEST(Form1Catalogue, AudioOnlyPresetDisablesVideoChoosers) {
     EXPECT_EQ(f.form.Chooser(c).Count(), 1) << static_cast<int>(c);
   }
   EXPECT_TRUE(f.form.Chooser(TChooser::AudioBitrate).Enabled());
-  f.form.Button13Click();
+  f.form.ReadParameterChoosers();
   EXPECT_EQ(f.form.Video_VideoBitrate, kNoBitrate);
   EXPECT_EQ(f.form.Video_FrameSize, "");
   EXPECT_EQ(f.form.Video_FrameRate, "");
@@ -94,12 +94,12 @@ TEST(Form1Catalogue, ApplyPresetBuildsFieldsAndUniqueName) {
   f.Start();
   const std::string out = f.dir / "out";
   std::filesystem::create_directory(out);
-  f.form.Video_OutPut_Folder_Edit.SetText(out);
+  f.form.outputFolderEdit.SetText(out);
   f.form.Video_AddFileName = "/v/clip.rmvb";
   f.SelectPreset(102);
   f.form.Video_FrameSize = "stale";
 
-  f.form.Button5Click();
+  f.form.ApplyPreset();
   EXPECT_EQ(f.form.Video_OutPutFileName, out + "/clip.avi");
   EXPECT_EQ(f.form.Video_AddFileName, "/v/clip.rmvb");
   EXPECT_EQ(f.form.Video_FileExt, ".avi");
@@ -114,13 +114,13 @@ TEST(Form1Catalogue, ApplyPresetBuildsFieldsAndUniqueName) {
   EXPECT_EQ(f.form.Video_AudioBitrate, 128000);
 
   f.dir.write("out/clip.avi", "");
-  f.form.Button5Click();
+  f.form.ApplyPreset();
   EXPECT_EQ(f.form.Video_OutPutFileName, out + "/clip_1.avi");
   f.dir.write("out/clip_1.avi", "");
-  f.form.Button5Click();
+  f.form.ApplyPreset();
   EXPECT_EQ(f.form.Video_OutPutFileName, out + "/clip_2.avi");
-  f.form5.bsSkinCheckRadioBox3.SetChecked(true);  // "直接覆盖输出文件"
-  f.form.Button5Click();
+  f.form5.overwriteChoice.SetChecked(true);  // "直接覆盖输出文件"
+  f.form.ApplyPreset();
   EXPECT_EQ(f.form.Video_OutPutFileName, out + "/clip.avi");
 
   struct Case {
@@ -136,7 +136,7 @@ TEST(Form1Catalogue, ApplyPresetBuildsFieldsAndUniqueName) {
   for (const auto& c : names) {
     f.form.Video_AddFileName = c.input;
     f.SelectPreset(c.key);
-    f.form.Button5Click();
+    f.form.ApplyPreset();
     EXPECT_EQ(f.form.Video_OutPutFileName, out + c.expected) << c.key;
   }
 }
@@ -160,23 +160,23 @@ TEST(Form1Catalogue, ApplyPresetWritesSelectedRowOnly) {
   for (const auto& c : cases) {
     Form1Fixture f;
     f.Start();
-    const int other = f.form.lvFiles.Add("/v/other.avi");
+    const int other = f.form.jobList.Add("/v/other.avi");
     f.SelectPreset(c.key);  // no row selected: rows untouched
-    f.form.Button5Click();
+    f.form.ApplyPreset();
     for (int col = jcVideoCodec; col <= jcNormType; ++col)
-      EXPECT_EQ(f.form.lvFiles.Cell(other, col), "") << col;
+      EXPECT_EQ(f.form.jobList.Cell(other, col), "") << col;
 
     const int row = f.AddSelectedRow("clip.avi", "000000000000");
-    f.form.Button5Click();
-    EXPECT_EQ(f.form.lvFiles.Cell(row, jcVideoCodec), c.videoCodec) << c.key;
-    EXPECT_EQ(f.form.lvFiles.Cell(row, jcFileExt), c.fileExt) << c.key;
-    EXPECT_EQ(f.form.lvFiles.Cell(row, jcVideoBitrate), c.videoBitrate) << c.key;
-    EXPECT_EQ(f.form.lvFiles.Cell(row, jcAudioBitrate), c.audioBitrate) << c.key;
-    EXPECT_EQ(f.form.lvFiles.Cell(row, jcDisableVideo), c.disableVideo) << c.key;
-    EXPECT_EQ(f.form.lvFiles.Cell(row, jcTargetType), c.target) << c.key;
-    EXPECT_EQ(f.form.lvFiles.Cell(row, jcNormType), c.norm) << c.key;
-    EXPECT_EQ(f.form.lvFiles.Cell(row, jcOutputFile), "clip.avi") << c.key;  // not touched here
-    EXPECT_EQ(f.form.lvFiles.Cell(row, jcOptionIndexes), "000000000000") << c.key;
+    f.form.ApplyPreset();
+    EXPECT_EQ(f.form.jobList.Cell(row, jcVideoCodec), c.videoCodec) << c.key;
+    EXPECT_EQ(f.form.jobList.Cell(row, jcFileExt), c.fileExt) << c.key;
+    EXPECT_EQ(f.form.jobList.Cell(row, jcVideoBitrate), c.videoBitrate) << c.key;
+    EXPECT_EQ(f.form.jobList.Cell(row, jcAudioBitrate), c.audioBitrate) << c.key;
+    EXPECT_EQ(f.form.jobList.Cell(row, jcDisableVideo), c.disableVideo) << c.key;
+    EXPECT_EQ(f.form.jobList.Cell(row, jcTargetType), c.target) << c.key;
+    EXPECT_EQ(f.form.jobList.Cell(row, jcNormType), c.norm) << c.key;
+    EXPECT_EQ(f.form.jobList.Cell(row, jcOutputFile), "clip.avi") << c.key;  // not touched here
+    EXPECT_EQ(f.form.jobList.Cell(row, jcOptionIndexes), "000000000000") << c.key;
   }
 }
 
@@ -187,15 +187,15 @@ TEST(Form1Catalogue, ChooserChangeRewritesItsPairAndValueColumn) {
   const int row = f.AddSelectedRow("clip.mp4", "000310100904");
   f.form.Video_OutPutFileName = "untouched";
 
-  f.form.bsSkinComboBox1.Select(1);
-  EXPECT_EQ(f.form.lvFiles.Cell(row, jcOptionIndexes), "010310100904");
-  EXPECT_EQ(f.form.lvFiles.Cell(row, jcFrameSize), "128*96");
+  f.form.resolutionChooser.Select(1);
+  EXPECT_EQ(f.form.jobList.Cell(row, jcOptionIndexes), "010310100904");
+  EXPECT_EQ(f.form.jobList.Cell(row, jcFrameSize), "128*96");
   EXPECT_EQ(f.form.Video_FrameSize, "128*96");
-  EXPECT_TRUE(f.form.lvFiles.Focused());
+  EXPECT_TRUE(f.form.jobList.Focused());
 
-  f.form.bsSkinComboBox2.Select(12);
-  EXPECT_EQ(f.form.lvFiles.Cell(row, jcOptionIndexes), "011210100904");
-  EXPECT_EQ(f.form.lvFiles.Cell(row, jcVideoBitrate), "256000");
+  f.form.videoBitrateChooser.Select(12);
+  EXPECT_EQ(f.form.jobList.Cell(row, jcOptionIndexes), "011210100904");
+  EXPECT_EQ(f.form.jobList.Cell(row, jcVideoBitrate), "256000");
 
   struct Case {
     TComboBox* box;
@@ -204,35 +204,35 @@ TEST(Form1Catalogue, ChooserChangeRewritesItsPairAndValueColumn) {
     int column;
     const char* value;
   } cases[] = {
-      {&f.form.bsSkinComboBox3, 1, "011201100904", jcAudioBitrate, "56000"},
-      {&f.form.bsSkinComboBox4, 2, "011201020904", jcAspect, "16:9"},
-      {&f.form.bsSkinComboBox9, 0, "011201020004", jcFrameRate, "1"},
-      {&f.form.bsSkinComboBox10, 6, "011201020006", jcSampleRate, "48000"},
+      {&f.form.audioBitrateChooser, 1, "011201100904", jcAudioBitrate, "56000"},
+      {&f.form.aspectChooser, 2, "011201020904", jcAspect, "16:9"},
+      {&f.form.frameRateChooser, 0, "011201020004", jcFrameRate, "1"},
+      {&f.form.sampleRateChooser, 6, "011201020006", jcSampleRate, "48000"},
   };
   for (const auto& c : cases) {
     c.box->Select(c.position);
-    EXPECT_EQ(f.form.lvFiles.Cell(row, jcOptionIndexes), c.indexes) << c.box->Name();
-    EXPECT_EQ(f.form.lvFiles.Cell(row, c.column), c.value) << c.box->Name();
+    EXPECT_EQ(f.form.jobList.Cell(row, jcOptionIndexes), c.indexes) << c.box->Name();
+    EXPECT_EQ(f.form.jobList.Cell(row, c.column), c.value) << c.box->Name();
   }
   EXPECT_EQ(f.form.Video_OutPutFileName, "untouched");
 
   // An empty selection still writes a two-character pair that reads back.
-  f.form.bsSkinComboBox4.SetItemIndex(-1);
-  EXPECT_EQ(f.form.lvFiles.Cell(row, jcOptionIndexes), "011201-10006");
-  EXPECT_EQ(f.form.lvFiles.Cell(row, jcAspect), "");
+  f.form.aspectChooser.SetItemIndex(-1);
+  EXPECT_EQ(f.form.jobList.Cell(row, jcOptionIndexes), "011201-10006");
+  EXPECT_EQ(f.form.jobList.Cell(row, jcAspect), "");
 }
 
 TEST(Form1Catalogue, ChooserChangeWithoutSelectedJobChangesNothing) {
   Form1Fixture f;
   f.Start();
-  const int row = f.form.lvFiles.Add("/v/clip.avi");
-  f.form.lvFiles.SetCell(row, jcOptionIndexes, "000310100904");
-  f.form.Button13Click();
+  const int row = f.form.jobList.Add("/v/clip.avi");
+  f.form.jobList.SetCell(row, jcOptionIndexes, "000310100904");
+  f.form.ReadParameterChoosers();
   const TWorkingFields before = f.form;
-  f.form.bsSkinComboBox1.Select(11);
-  f.form.bsSkinComboBox3.Select(0);
-  EXPECT_EQ(f.form.lvFiles.Cell(row, jcOptionIndexes), "000310100904");
-  EXPECT_EQ(f.form.lvFiles.Cell(row, jcFrameSize), "");
+  f.form.resolutionChooser.Select(11);
+  f.form.audioBitrateChooser.Select(0);
+  EXPECT_EQ(f.form.jobList.Cell(row, jcOptionIndexes), "000310100904");
+  EXPECT_EQ(f.form.jobList.Cell(row, jcFrameSize), "");
   EXPECT_EQ(f.form.Video_FrameSize, before.Video_FrameSize);
   EXPECT_EQ(f.form.Video_AudioBitrate, before.Video_AudioBitrate);
 }
@@ -241,43 +241,43 @@ TEST(Form1Catalogue, PresetChangeWithSelectedJob) {
   Form1Fixture f;
   f.Start();
   const std::string out = f.dir / "out";
-  f.form.Video_OutPut_Folder_Edit.SetText(out);
+  f.form.outputFolderEdit.SetText(out);
   f.SelectPreset(101);
   // Pairs set to 99 show which handlers ran: only choosers whose shown text changes rewrite theirs.
   const int row = f.AddSelectedRow("clip_2.mp4", "999999999999");
   f.form.Video_AddFileName = "/v/clip.avi";
 
-  f.form.bsSkinOfficeComboBox1.SetItemIndex(0);  // key 100: video bit rate "768 kbps" -> "816 kbps"
-  EXPECT_EQ(f.form.lvFiles.Cell(row, jcOptionIndexes), "990399999999");
-  EXPECT_EQ(f.form.lvFiles.Cell(row, jcVideoBitrate), "816000");
-  EXPECT_EQ(f.form.lvFiles.Cell(row, jcOutputFile), "clip_2.avi");
-  EXPECT_EQ(f.form.lvFiles.Cell(row, jcPresetNumber), "100");
-  EXPECT_EQ(f.form.lvFiles.Cell(row, jcVideoTag), "XVID");
-  EXPECT_EQ(f.form.lvFiles.Cell(row, jcFrameRate), "25");  // the preset's value, not the chooser's
+  f.form.presetChooser.SetItemIndex(0);  // key 100: video bit rate "768 kbps" -> "816 kbps"
+  EXPECT_EQ(f.form.jobList.Cell(row, jcOptionIndexes), "990399999999");
+  EXPECT_EQ(f.form.jobList.Cell(row, jcVideoBitrate), "816000");
+  EXPECT_EQ(f.form.jobList.Cell(row, jcOutputFile), "clip_2.avi");
+  EXPECT_EQ(f.form.jobList.Cell(row, jcPresetNumber), "100");
+  EXPECT_EQ(f.form.jobList.Cell(row, jcVideoTag), "XVID");
+  EXPECT_EQ(f.form.jobList.Cell(row, jcFrameRate), "25");  // the preset's value, not the chooser's
   EXPECT_EQ(f.form.Video_FrameRate, "25.00");              // the working field follows the chooser
   EXPECT_EQ(f.form.Video_OutPutFileName, out + "/clip.avi");
-  EXPECT_TRUE(f.form.lvFiles.Focused());
+  EXPECT_TRUE(f.form.jobList.Focused());
 
   // A category change applies that category's first preset to the row; the number is the chooser
   // position, not the category code.
-  f.form.bsSkinOfficeComboBox2.SetItemIndex(24);
-  EXPECT_EQ(f.form.lvFiles.Cell(row, jcPresetNumber), "2500");
+  f.form.categoryChooser.SetItemIndex(24);
+  EXPECT_EQ(f.form.jobList.Cell(row, jcPresetNumber), "2500");
   EXPECT_EQ(f.form.CurrentPresetKey(), 2600);
-  f.form.bsSkinOfficeComboBox1.SetItemIndex(12);
-  EXPECT_EQ(f.form.lvFiles.Cell(row, jcPresetNumber), "2512");
-  EXPECT_EQ(f.form.lvFiles.Cell(row, jcOutputFile), "clip_2.mp3");
-  EXPECT_EQ(f.form.lvFiles.Cell(row, jcDisableVideo), "True");
+  f.form.presetChooser.SetItemIndex(12);
+  EXPECT_EQ(f.form.jobList.Cell(row, jcPresetNumber), "2512");
+  EXPECT_EQ(f.form.jobList.Cell(row, jcOutputFile), "clip_2.mp3");
+  EXPECT_EQ(f.form.jobList.Cell(row, jcDisableVideo), "True");
 }
 
 TEST(Form1Catalogue, PresetChangeWithoutSelectedJobLeavesRowsAndName) {
   Form1Fixture f;
   f.Start();
-  const int row = f.form.lvFiles.Add("/v/clip.avi");
-  f.form.lvFiles.SetCell(row, jcOutputFile, "clip.avi");
+  const int row = f.form.jobList.Add("/v/clip.avi");
+  f.form.jobList.SetCell(row, jcOutputFile, "clip.avi");
   f.form.Video_OutPutFileName = "kept";
   f.SelectPreset(1601);
-  EXPECT_EQ(f.form.lvFiles.Cell(row, jcOutputFile), "clip.avi");
-  EXPECT_EQ(f.form.lvFiles.Cell(row, jcPresetNumber), "");
+  EXPECT_EQ(f.form.jobList.Cell(row, jcOutputFile), "clip.avi");
+  EXPECT_EQ(f.form.jobList.Cell(row, jcPresetNumber), "");
   EXPECT_EQ(f.form.Video_OutPutFileName, "kept");
 }
 
@@ -302,16 +302,16 @@ TEST(Form1Catalogue, RestoreRowChoices) {
   };
   for (const auto& c : cases) {
     f.SelectPreset(100);
-    const int row = f.form.lvFiles.Add("/v/a.avi");
-    f.form.lvFiles.SetCell(row, jcPresetNumber, c.presetNumber);
-    f.form.lvFiles.SetCell(row, jcOptionIndexes, c.indexes);
+    const int row = f.form.jobList.Add("/v/a.avi");
+    f.form.jobList.SetCell(row, jcPresetNumber, c.presetNumber);
+    f.form.jobList.SetCell(row, jcOptionIndexes, c.indexes);
     EXPECT_EQ(f.form.RestoreRowChoices(row), c.restored) << c.presetNumber << " " << c.indexes;
     EXPECT_EQ(f.form.CurrentPresetKey(), c.key) << c.presetNumber;
     std::vector<int> positions;
     for (const TChooser ch : catalogue::kChooserFillOrder)
       positions.push_back(f.form.Chooser(ch).ItemIndex());
     EXPECT_EQ(positions, c.positions) << c.presetNumber << " " << c.indexes;
-    f.form.lvFiles.Delete(row);
+    f.form.jobList.Delete(row);
   }
 }
 

@@ -1,10 +1,12 @@
 #pragma once
-// A main window and options dialog over a fresh folder: option.ini and the default output folder live
-// inside it, so nothing outside the test's own folder is touched.
+// A main window and options dialog over a fresh folder: option.ini and the default output and snapshot
+// folders live inside it, so nothing outside the test's own folder is touched. Dialogs and desktop
+// services are scripted fakes.
 #include "app/form1.h"
 #include "app/form5.h"
 #include "base/ini_file.h"
 #include "catalogue/catalogue.h"
+#include "fake_platform.h"
 #include "fixtures/temp_folder.h"
 
 namespace app::testing {
@@ -13,25 +15,37 @@ struct Form1Fixture {
   fixtures::TempFolder dir;
   base::TIniFile ini{dir / "option.ini"};
   std::string defaultOutput = dir / "home/Vornel视频软件/输出";
+  std::string defaultSnapshots = dir / "home/Vornel视频软件/快照";
+  FakeDialogs dialogs;
+  FakeDesktop desktop;
+  FakePower power;
+  FakeSound sound;
+  FakeAddProgress progress;
   TForm5 form5{ini};
-  TForm1 form{ini, defaultOutput, form5};
+  TForm1 form{ini,
+              TForm1Paths{.DefaultOutputFolder = defaultOutput,
+                          .DefaultSnapshotFolder = defaultSnapshots,
+                          .LibraryFolder = dir / "LibAV",
+                          .SoundFile = dir / "sounds/ring001.wav",
+                          .HelpFile = dir / "help/index.html"},
+              form5, TPlatform{dialogs, desktop, power, sound, progress}};
 
   void Start() {
     form.FormCreate();
-    form5.Button1Click();
+    form5.LoadOptions();
   }
   // Selects the preset with this key through both choosers (as the user would).
   void SelectPreset(int key) {
     const catalogue::TCategory* category = catalogue::CategoryByCode(key / 100 - 1);
-    form.bsSkinOfficeComboBox2.SetItemIndex(category->Index);
-    form.bsSkinOfficeComboBox1.SetItemIndex(key % 100);
+    form.categoryChooser.SetItemIndex(category->Index);
+    form.presetChooser.SetItemIndex(key % 100);
   }
   // Appends a job row with the given output name and option index string and selects it.
   int AddSelectedRow(const std::string& outputName, const std::string& optionIndexes) {
-    const int row = form.lvFiles.Add("/v/clip.avi");
-    form.lvFiles.SetCell(row, 3, outputName);
-    form.lvFiles.SetCell(row, 10, optionIndexes);
-    form.lvFiles.SetSelected(row);
+    const int row = form.jobList.Add("/v/clip.avi");
+    form.jobList.SetCell(row, 3, outputName);
+    form.jobList.SetCell(row, 10, optionIndexes);
+    form.jobList.SetSelected(row);
     return row;
   }
 };

@@ -18,12 +18,12 @@ TEST(Form1Settings, FirstStartCreatesFolderAndFullSettingsFile) {
   f.form.SkinChanged.Connect([&](int) { ++skinEvents; });
   f.Start();
   EXPECT_EQ(f.form.FileOutPutPath, f.defaultOutput);
-  EXPECT_EQ(f.form.Video_OutPut_Folder_Edit.Text(), f.defaultOutput);
+  EXPECT_EQ(f.form.outputFolderEdit.Text(), f.defaultOutput);
   EXPECT_TRUE(base::DirectoryExists(f.defaultOutput));
   EXPECT_EQ(f.form.SkinIndex(), 0);
   EXPECT_EQ(skinEvents, 1);
   EXPECT_FALSE(f.form5.ShowPreview());
-  EXPECT_EQ(f.form.bsSkinSlider1_down_UP, "UP");
+  EXPECT_FALSE(f.form.positionSliderHeld);
   struct Case {
     const char* section;
     const char* key;
@@ -51,7 +51,7 @@ TEST(Form1Settings, MissingOrUnusableOutPathFallsBackToDefault) {
                               "", "\x01\x02\xff binary"}) {
     Form1Fixture f;
     f.dir.write("option.ini", content);
-    f.form.Button17Click();
+    f.form.ReadOutputFolderSetting();
     EXPECT_EQ(f.form.FileOutPutPath, f.defaultOutput) << content;
     EXPECT_TRUE(base::DirectoryExists(f.defaultOutput)) << content;
     EXPECT_EQ(f.ini.ReadString("OutPath", "OutPath", "Error"), f.defaultOutput) << content;
@@ -62,7 +62,7 @@ TEST(Form1Settings, OutPathThatCannotBeCreatedIsStillUsed) {
   Form1Fixture f;
   const std::string blocked = f.dir.write("plain", "x") + "/out";
   f.dir.write("option.ini", "[OutPath]\nOutPath=" + blocked + "\n");
-  f.form.Button17Click();
+  f.form.ReadOutputFolderSetting();
   EXPECT_EQ(f.form.FileOutPutPath, blocked);
 }
 
@@ -79,7 +79,7 @@ TEST(Form1Settings, SkinIndexValidation) {
   for (const auto& c : cases) {
     Form1Fixture f;
     f.dir.write("option.ini", std::string("[Skin]\n") + c.stored + "\n");
-    f.form.Button3Click();
+    f.form.ReadSkinSetting();
     EXPECT_EQ(f.form.SkinIndex(), c.selected) << c.stored;
     EXPECT_EQ(f.ini.ReadString("Skin", "SetSkin", "Error"), c.afterwards) << c.stored;
   }
@@ -87,7 +87,7 @@ TEST(Form1Settings, SkinIndexValidation) {
 
 TEST(Form1Settings, SkinWithoutSettingsFileKeepsBuiltInSkin) {
   Form1Fixture f;
-  f.form.Button3Click();
+  f.form.ReadSkinSetting();
   EXPECT_EQ(f.form.SkinIndex(), TForm1::kBuiltInSkin);
   EXPECT_EQ(f.ini.ReadString("Skin", "SetSkin", "Error"), "0");
 }
@@ -95,11 +95,12 @@ TEST(Form1Settings, SkinWithoutSettingsFileKeepsBuiltInSkin) {
 TEST(Form1Settings, SkinChooserWritesEvenWhenCancelled) {
   Form1Fixture f;
   f.Start();
-  f.form.ChooseSkin(7);
+  f.dialogs.skinAnswers.push_back(7);
+  f.form.ChooseSkin();
   EXPECT_EQ(f.form.SkinIndex(), 7);
   EXPECT_EQ(f.ini.ReadString("Skin", "SetSkin", "Error"), "7");
   f.dir.write("option.ini", "[Skin]\nSetSkin=2\n");  // changed behind our back
-  f.form.ChooseSkin(std::nullopt);
+  f.form.ChooseSkin();                               // cancelled
   EXPECT_EQ(f.form.SkinIndex(), 7);
   EXPECT_EQ(f.ini.ReadString("Skin", "SetSkin", "Error"), "7");
 }
@@ -109,10 +110,10 @@ TEST(Form1Settings, OutputFolderWrittenOnlyWhenItExists) {
   f.Start();
   const std::string chosen = f.dir / "其他";
   f.form.FileOutPutPath = chosen;
-  f.form.Button16Click();
+  f.form.WriteOutputFolderSetting();
   EXPECT_EQ(f.ini.ReadString("OutPath", "OutPath", "Error"), f.defaultOutput);
   std::filesystem::create_directory(chosen);
-  f.form.Button16Click();
+  f.form.WriteOutputFolderSetting();
   EXPECT_EQ(f.ini.ReadString("OutPath", "OutPath", "Error"), chosen);
 }
 
@@ -129,13 +130,19 @@ TEST(Form1Settings, UnusableSettingsLocationStillStarts) {
   for (const auto& c : cases) {
     base::TIniFile ini(c.iniPath);
     TForm5 form5(ini);
-    TForm1 form(ini, dir / "out", form5);
+    testing::FakeDialogs dialogs;
+    testing::FakeDesktop desktop;
+    testing::FakePower power;
+    testing::FakeSound sound;
+    testing::FakeAddProgress progress;
+    TForm1 form(ini, TForm1Paths{.DefaultOutputFolder = dir / "out"}, form5,
+                TPlatform{dialogs, desktop, power, sound, progress});
     form.FormCreate();
-    form5.Button1Click();
+    form5.LoadOptions();
     EXPECT_EQ(form.FileOutPutPath, dir / "out") << c.name;
     EXPECT_TRUE(base::DirectoryExists(dir / "out")) << c.name;
     EXPECT_EQ(form.SkinIndex(), TForm1::kBuiltInSkin) << c.name;
-    EXPECT_EQ(form.bsSkinOfficeComboBox1.Count(), 15) << c.name;
+    EXPECT_EQ(form.presetChooser.Count(), 15) << c.name;
     EXPECT_EQ(form5.ThreadPriority(), 3) << c.name;
   }
 }

@@ -18,7 +18,7 @@ struct Loaded {
 };
 
 Loaded Snapshot(const TForm5& f) {
-  return {f.bsSkinComboBox2.Text(), f.AfterDone(), f.ThreadPriority(), f.OverwriteFile(), f.ShowPreview()};
+  return {f.threadCountChooser.Text(), f.AfterDone(), f.ThreadPriority(), f.OverwriteFile(), f.ShowPreview()};
 }
 
 TEST(Form5, FirstStartWritesDefaults) {
@@ -27,7 +27,7 @@ TEST(Form5, FirstStartWritesDefaults) {
   TForm5 form(ini);
   std::vector<bool> switches;
   form.PreviewSwitchChanged.Connect([&](bool on) { switches.push_back(on); });
-  form.Button1Click();
+  form.LoadOptions();
   EXPECT_EQ(TempFolder::read(ini.FileName()),
             "[Options]\nThread_Count=0\nAfter_Done=0\nShow_Preview=0\nThread_Priority=3\nOverwrite_File=1\n");
   const Loaded l = Snapshot(form);
@@ -37,8 +37,8 @@ TEST(Form5, FirstStartWritesDefaults) {
   EXPECT_FALSE(l.overwrite);
   EXPECT_FALSE(l.preview);
   EXPECT_EQ(switches, std::vector<bool>{false});  // the preview switch is handed on at load
-  EXPECT_TRUE(form.bsSkinCheckRadioBox7.Checked());
-  EXPECT_FALSE(form.bsSkinCheckRadioBox7.Visible());
+  EXPECT_TRUE(form.multithreadSwitch.Checked());
+  EXPECT_FALSE(form.multithreadSwitch.Visible());
 }
 
 TEST(Form5, LoadUsesGoodValuesAndRepairsBadOnes) {
@@ -65,7 +65,7 @@ TEST(Form5, LoadUsesGoodValuesAndRepairsBadOnes) {
     TempFolder dir;
     base::TIniFile ini(dir.write("option.ini", std::string("[Options]\n") + c.stored));
     TForm5 form(ini);
-    form.Button1Click();
+    form.LoadOptions();
     const Loaded l = Snapshot(form);
     EXPECT_EQ(l.threadText, c.threadText) << c.stored;
     EXPECT_EQ(l.afterDone, c.afterDone) << c.stored;
@@ -94,7 +94,7 @@ TEST(Form5, UnusableFileNeverStopsLoading) {
   for (const auto& c : cases) {
     base::TIniFile ini(c.path);
     TForm5 form(ini);
-    form.Button1Click();
+    form.LoadOptions();
     EXPECT_EQ(form.ThreadCount(), 1) << c.name;
     EXPECT_EQ(form.AfterDone(), 0) << c.name;
     EXPECT_EQ(form.ThreadPriority(), 3) << c.name;
@@ -109,29 +109,29 @@ TEST(Form5, OkSavesCancelKeepsChangesOnlyForThisProcess) {
   base::TIniFile ini(dir.write("option.ini", "[Options]\nThread_Count=4\nAfter_Done=0\n"));
   {
     TForm5 form(ini);
-    form.Button1Click();
+    form.LoadOptions();
     form.Show();
-    form.bsSkinCheckRadioBox5.Click();  // "不进行任何操作"
-    form.bsSkinButton1.Click();         // "取消"
+    form.doNothingChoice.Click();  // "不进行任何操作"
+    form.cancelButton.Click();     // "取消"
     EXPECT_FALSE(form.Showing());
     EXPECT_EQ(form.AfterDone(), 3);  // in effect for the rest of the process
     EXPECT_EQ(ini.ReadString("Options", "After_Done", "Error"), "0");
   }
   {
     TForm5 restarted(ini);
-    restarted.Button1Click();
+    restarted.LoadOptions();
     EXPECT_EQ(restarted.AfterDone(), 0);  // the old choice is back
     restarted.Show();
-    restarted.bsSkinCheckRadioBox2.Click();
-    restarted.bsSkinCheckRadioBox3.Click();
-    restarted.bsSkinCheckRadioBox10.Click();
-    restarted.bsSkinCheckRadioBox8.Click();
-    restarted.bsSkinComboBox2.Select(6);
-    restarted.bsSkinButton6.Click();  // "确定"
+    restarted.powerOffChoice.Click();
+    restarted.overwriteChoice.Click();
+    restarted.lowestPriorityChoice.Click();
+    restarted.previewSwitch.Click();
+    restarted.threadCountChooser.Select(6);
+    restarted.okButton.Click();  // "确定"
     EXPECT_FALSE(restarted.Showing());
   }
   TForm5 again(ini);
-  again.Button1Click();
+  again.LoadOptions();
   EXPECT_EQ(again.AfterDone(), 1);
   EXPECT_TRUE(again.OverwriteFile());
   EXPECT_EQ(again.ThreadPriority(), 1);
@@ -143,26 +143,26 @@ TEST(Form5, GroupsExclusiveAndSwitches) {
   TempFolder dir;
   base::TIniFile ini(dir / "option.ini");
   TForm5 form(ini);
-  form.Button1Click();
-  form.bsSkinCheckRadioBox9.SetChecked(true);
+  form.LoadOptions();
+  form.idlePriorityChoice.SetChecked(true);
   int priorityOn = 0;
   for (TRadioButton* r : form.PriorityGroup.Buttons()) priorityOn += r->Checked();
   EXPECT_EQ(priorityOn, 1);
   EXPECT_EQ(form.ThreadPriority(), 0);
-  EXPECT_TRUE(form.bsSkinCheckRadioBox1.Checked());  // other groups untouched
+  EXPECT_TRUE(form.openFolderChoice.Checked());  // other groups untouched
 
   std::vector<bool> switches;
   form.PreviewSwitchChanged.Connect([&](bool on) { switches.push_back(on); });
-  form.bsSkinCheckRadioBox8.SetChecked(true);  // by program: same effect as a click
-  form.bsSkinCheckRadioBox8.Click();
+  form.previewSwitch.SetChecked(true);  // by program: same effect as a click
+  form.previewSwitch.Click();
   EXPECT_EQ(switches, (std::vector<bool>{true, false}));
 
-  form.bsSkinComboBox2.SetItemIndex(3);
-  form.bsSkinCheckRadioBox7.SetChecked(false);
-  EXPECT_FALSE(form.bsSkinComboBox2.Enabled());
+  form.threadCountChooser.SetItemIndex(3);
+  form.multithreadSwitch.SetChecked(false);
+  EXPECT_FALSE(form.threadCountChooser.Enabled());
   EXPECT_EQ(form.ThreadCount(), 1);
-  form.bsSkinCheckRadioBox7.SetChecked(true);
-  EXPECT_TRUE(form.bsSkinComboBox2.Enabled());
+  form.multithreadSwitch.SetChecked(true);
+  EXPECT_TRUE(form.threadCountChooser.Enabled());
   EXPECT_EQ(form.ThreadCount(), 4);
 }
 

@@ -49,7 +49,7 @@ TEST(JobRow, ColumnsAndHiddenOnes) {
       EXPECT_EQ(columns[static_cast<size_t>(i)].MaxWidth, 1) << i;
     }
   }
-  TListView list("lvFiles");
+  TListView list("jobList");
   SetupJobColumns(list);
   const int row = list.Add("/v/a.avi");
   list.SetCell(row, jcNormType, "PAL");

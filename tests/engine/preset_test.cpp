@@ -7,6 +7,8 @@
 #include <string>
 
 #include "app/job_records.h"
+#include "app/output_naming.h"
+#include "base/paths.h"
 #include "catalogue/catalogue.h"
 #include "engine_test_support.h"
 
@@ -45,8 +47,11 @@ TEST_P(PresetTest, ConvertsWithItsDefaultChoices) {
   ASSERT_TRUE(fields) << error;
   const catalogue::TPresetDefaults* defaults = catalogue::FindDefaults(key);
   ASSERT_NE(defaults, nullptr);
-  const std::string output = fixtures::FreshOutputDir("preset_" + std::to_string(key)) + "/out" +
-                             catalogue::OutputNameExtension(*defaults);
+  // Named the way the window and vornel-cli name a user's output: from the input's name.
+  const std::string output =
+      app::JobOutputPath(fixtures::FreshOutputDir("preset_" + std::to_string(key)), fixtures::EnginePresetClip(),
+                         key, /*AOverwrite=*/false);
+  ASSERT_EQ(base::ExtractFileExt(output), catalogue::TitleExtension(catalogue::FindPreset(key)->Title)) << output;
   engine::TOutputOptions options;
   app::FillOutputOptions(*fields, output, options);
 

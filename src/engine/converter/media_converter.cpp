@@ -140,6 +140,13 @@ bool TCustomMediaConverter::SetOutputFile(int ATaskIndex, const std::string& AFi
   return true;
 }
 
+bool TCustomMediaConverter::ProveOutputFile(int ATaskIndex, const std::string& AFileName,
+                                            TOutputOptions* AOptions) {
+  CheckWorking("SetOutputFile");
+  TaskAt(ATaskIndex).SetProveOutputsOnly(true);
+  return SetOutputFile(ATaskIndex, AFileName, AOptions);
+}
+
 bool TCustomMediaConverter::SetOutputFile(int ATaskIndex, const std::string& AFileName,
                                           const std::string& AExtOptions) {
   TOutputOptions options;

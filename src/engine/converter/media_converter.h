@@ -39,6 +39,9 @@ class TCustomMediaConverter {
   bool SetOutputFile(int ATaskIndex, const std::string& AFileName, TOutputOptions* AOptions);
   // "Hook"/"CustomHook"/"Join" switch those on; "TimeStart"/"TimeLength" set them; the rest is ExtOptions.
   bool SetOutputFile(int ATaskIndex, const std::string& AFileName, const std::string& AExtOptions);
+  // Like SetOutputFile, for a task that only checks a job: the output is set up but its file is only
+  // proved creatable, so nothing on disk is created, truncated or deleted. Such a task cannot be run.
+  bool ProveOutputFile(int ATaskIndex, const std::string& AFileName, TOutputOptions* AOptions);
   void Exchange(int ATaskIndex1, int ATaskIndex2);
   void RemoveTask(int ATaskIndex);
   // Frees every task and makes the component idle again; refused while a run goes on.

@@ -76,6 +76,9 @@ class TCustomFFmpeg : public TFFmpegOptions {
   bool OpenInputFile(const std::string& AFileName);
   // Number of output entries after the open (join mode repeats the entry per input), or -1.
   int OpenOutputFile(const std::string& AFileName, bool AJoin);
+  // On: outputs are set up but their files are not opened, only proved creatable. A task that checks
+  // whether a job could be converted must not create, truncate or delete anything the user has.
+  void SetProveOutputsOnly(bool AOn) { FProveOutputsOnly = AOn; }
 
   // --- Conversion (one thread) ---
   // Preparation, loop, flush, trailers, last report, codecs closed, FFinished. Throws FFmpegException
@@ -120,6 +123,7 @@ class TCustomFFmpeg : public TFFmpegOptions {
   int64_t ReportInterval = 500000;                // microseconds between progress reports
   int64_t PreviewInterval = 100000;               // microseconds between preview frames
   bool FJoinMode = false;
+  bool FProveOutputsOnly = false;
 
   // Callbacks; set before the conversion starts.
   TFFProgressEvent FOnProgress;

@@ -1,5 +1,6 @@
 #include "engine/ffmpeg/file_entries.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,21 @@ void RemoveIfEmpty(const std::string& APath) {
 }
 
 }  // namespace
+
+int ProveOutputCreatable(const std::string& APath) {
+  struct stat info {};
+  if (::stat(APath.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return AVERROR(EISDIR);
+    return ::access(APath.c_str(), W_OK) == 0 ? 0 : AVERROR(errno);
+  }
+  if (errno != ENOENT) return AVERROR(errno);
+  // O_EXCL: the file removed below is the one made here, never one that appeared meanwhile.
+  const int fd = ::open(APath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return AVERROR(errno);
+  ::close(fd);
+  ::unlink(APath.c_str());
+  return 0;
+}
 
 TOutputFileEntry::~TOutputFileEntry() {
   streams.clear();

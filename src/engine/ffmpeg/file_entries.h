@@ -61,4 +61,8 @@ struct TOutputFileEntry {
   ~TOutputFileEntry();
 };
 
+// 0 when the output file could be written: an existing file is writable (it is left as it is), or a new
+// one can be created (it is created and removed again at once). Otherwise a negative error code.
+int ProveOutputCreatable(const std::string& APath);
+
 }  // namespace engine

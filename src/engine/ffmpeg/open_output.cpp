@@ -146,9 +146,14 @@ int TCustomFFmpeg::OpenOutputFile(const std::string& AFileName, bool AJoin) {
   if (!(fmt->flags & AVFMT_NOFILE)) {
     if (OutputIsInput(entry->FileName))
       return fail(AFileName + ": output file is one of the input files; it would be overwritten");
-    const int opened = media::OpenOutputIO(&oc->pb, avFileName, AVIO_FLAG_WRITE, nullptr);
-    if (opened < 0) return fail(OpenErrorMessage(AFileName, opened));
-    entry->created_file = true;
+    if (FProveOutputsOnly) {
+      const int proved = ProveOutputCreatable(AFileName);
+      if (proved < 0) return fail(OpenErrorMessage(AFileName, proved));
+    } else {
+      const int opened = media::OpenOutputIO(&oc->pb, avFileName, AVIO_FLAG_WRITE, nullptr);
+      if (opened < 0) return fail(OpenErrorMessage(AFileName, opened));
+      entry->created_file = true;
+    }
   }
 
   oc->max_delay = static_cast<int>(Fmux_max_delay * 1000000);

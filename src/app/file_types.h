@@ -1,0 +1,17 @@
+#pragma once
+// The file types the open dialogs offer and the listing of a folder's files.
+#include <string>
+#include <vector>
+
+namespace app {
+
+// The open dialogs' filter: for every file type its description, "|", its patterns, "|". The first
+// entry ("所有文件格式 (*.*)") is the one a dialog opens with.
+const std::string& FileTypeFilterText();
+
+// Full paths of the folder's entries that are not folders, in the order the file system lists them,
+// hidden ones included. Subfolders are not entered. Empty when the folder does not exist. AMask is a
+// shell pattern matched against the name; "*.*" matches every name, with or without a dot.
+std::vector<std::string> GetFilenames(const std::string& AFolder, const std::string& AMask);
+
+}  // namespace app

@@ -1,0 +1,299 @@
+// The main window's job list: adding one file, several files or a folder, removing, clearing, moving,
+// renaming a job's output in place, and what selecting a job does.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+#include "app/file_types.h"
+#include "app/form1.h"
+#include "app/job_records.h"
+#include "app/job_row.h"
+#include "app/output_naming.h"
+#include "base/paths.h"
+#include "base/text.h"
+#include "engine/converter/media_converter.h"
+#include "media/av_probe.h"
+#include "player/media_player.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* kOpenTitle = "打开文件";
+
+int ParseRowNumber(const std::string& AText) {
+  int value = 0;
+  const auto [ptr, ec] = std::from_chars(AText.data(), AText.data() + AText.size(), value);
+  return ec == std::errc() && ptr == AText.data() + AText.size() && !AText.empty() ? value : -1;
+}
+
+// Only regular files are probed: opening a pipe or a device would wait for a writer and freeze the window.
+bool IsRegularFile(const std::string& APath, std::string& AReason) {
+  struct stat info {};
+  if (::stat(APath.c_str(), &info) != 0) {
+    AReason = std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    AReason = "Not a regular file";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void TForm1::ResetJobTable() { JobTable.Reset(); }
+
+std::vector<std::string> TForm1::HeldOutputPaths(int AExceptRow) const {
+  std::vector<std::string> held;
+  for (int row = 0; row < jobList.Count(); ++row)
+    if (row != AExceptRow) held.push_back(FileOutPutPath + "/" + jobList.Cell(row, jcOutputFile));
+  return held;
+}
+
+std::string TForm1::NewJobOutputPath(const std::string& AInputFile) const {
+  // The jobs in the list hold their names although their files are written only by the run.
+  return JobOutputPath(outputFolderEdit.Text(), AInputFile, CurrentPresetKey(), Form5.OverwriteFile(),
+                       HeldOutputPaths(-1));
+}
+
+bool TForm1::LibrariesReady() {
+  if (converter_->AVLibLoaded()) return true;
+  if (converter_->LoadAVLib(paths_.LibraryFolder)) return true;
+  Log(converter_->LastErrMsg());
+  return false;
+}
+
+bool TForm1::ListFull() {
+  if (jobList.Count() < kJobCapacity) return false;
+  platform_.Dialogs.Information(kPromptCaption, "任务列表已满，最多只能添加 " + std::to_string(kJobCapacity) +
+                                                    " 个任务。请先转换或删除一些任务。");
+  return true;
+}
+
+TForm1::TAddResult TForm1::AddOneFile(const std::string& AFileName) {
+  media::TAVProbe& probe = converter_->AVProbe();
+  std::string reason;
+  if (!IsRegularFile(AFileName, reason) || !probe.LoadFile(AFileName)) {
+    LogGroup("***File load error: " + (reason.empty() ? probe.LastErrMsg() : reason));
+    return TAddResult::arSkipped;
+  }
+  const int64_t fileSize = probe.FileSize();
+  const int64_t duration = probe.FileStreamInfo().Duration;
+  probe.CloseFile();
+
+  Video_AddFileName = AFileName;
+  engine::TInputOptions input;
+  engine::ResetInputOptions(input);
+  const int task = converter_->AddTask(AFileName, &input);
+  if (task < 0) {
+    LogGroup("***File open error: " + converter_->LastErrMsg());
+    return TAddResult::arStopped;
+  }
+  Log("");
+  if (media::TAVProbe* taskProbe = converter_->AVProbes(task, 0))
+    for (const std::string& line : base::Split(taskProbe->FileInfoText(), '\n'))
+      if (!line.empty()) Log(line);
+  T_Movie_PLayer_FileName = AFileName;
+
+  ApplyPreset();
+  ReadParameterChoosers();
+  engine::TOutputOptions output;
+  FillOutputOptions(*this, Video_OutPutFileName, output);
+  // The check task proves the output could be written without touching what is on disk.
+  if (!converter_->ProveOutputFile(task, Video_OutPutFileName, &output)) {
+    converter_->RemoveTask(task);
+    LogGroup("***Cannot do convert, error: " + converter_->LastErrMsg());
+    return TAddResult::arStopped;
+  }
+
+  pictureOverlay.SetVisible(false);
+  const int row = jobList.Add(AFileName);
+  jobList.SetCell(row, jcDuration,
+                  duration > 0 ? SecToDate(static_cast<int32_t>(duration / 1000000)) : "N/A");
+  jobList.SetCell(row, jcFileSize, MegabyteText(fileSize));
+  jobList.SetCell(row, jcOutputFile, base::ExtractFileName(Video_OutPutFileName));
+  jobList.SetCell(row, jcTaskNumber, std::to_string(task + 1));
+  jobList.SetCell(
+      row, jcPresetNumber,
+      std::to_string(catalogue::StoredPresetNumber(categoryChooser.ItemIndex(), presetChooser.ItemIndex())));
+  jobList.SetCell(row, jcOptionIndexes, catalogue::FormatOptionIndexString(ChooserPositions()));
+  WriteSettingsColumns(jobList, row, output, *this);
+  SetJobCommandsEnabled(true);
+  JobTable.IO1[static_cast<size_t>(row)] = input;
+  JobTable.OO1[static_cast<size_t>(row)] = output;
+  LogGroup("***Can do convert.");
+  startButton.SetFocus();
+  return TAddResult::arAdded;
+}
+
+TForm1::TAddOutcome TForm1::AddFileList(const std::vector<std::string>& AFiles) {
+  const int total = static_cast<int>(AFiles.size());
+  TAddProgress& progress = platform_.AddProgress;
+  progress.Begin(total);
+  TAddOutcome outcome = TAddOutcome::aoCompleted;
+  int done = 0;
+  // From the last file to the first, as the list has always been built.
+  for (auto it = AFiles.rbegin(); it != AFiles.rend(); ++it, ++done) {
+    if (!progress.Step(done, total, *it)) {
+      outcome = TAddOutcome::aoCancelled;
+      break;
+    }
+    if (!base::FileExists(*it) || ListFull()) {
+      outcome = TAddOutcome::aoStopped;
+      break;
+    }
+    if (AddOneFile(*it) == TAddResult::arStopped) {
+      outcome = TAddOutcome::aoStopped;
+      break;
+    }
+  }
+  progress.End();
+  return outcome;
+}
+
+void TForm1::SelectLastRow() {
+  if (jobList.Count() == 0) return;
+  jobList.SetSelected(jobList.Count() - 1);
+  jobList.SetFocus();
+}
+
+void TForm1::AddFile() {
+  InitialiseWorkingFields();
+  if (!LibrariesReady()) return;
+  const std::optional<std::string> file = platform_.Dialogs.OpenFile(kOpenTitle, FileTypeFilterText());
+  if (!file || !base::FileExists(*file) || ListFull()) return;
+  if (AddOneFile(*file) == TAddResult::arAdded) SelectLastRow();
+}
+
+void TForm1::AddFiles() {
+  InitialiseWorkingFields();
+  if (!LibrariesReady()) return;
+  const std::vector<std::string> files = platform_.Dialogs.OpenFiles(kOpenTitle, FileTypeFilterText());
+  if (files.empty() || !base::FileExists(files.front())) return;
+  if (AddFileList(files) != TAddOutcome::aoStopped) SelectLastRow();
+}
+
+void TForm1::AddFolder() {
+  const int rowsBefore = jobList.Count();
+  InitialiseWorkingFields();
+  if (!LibrariesReady()) return;
+  const std::optional<std::string> folder = platform_.Dialogs.ChooseFolder("选择目录");
+  if (!folder || folder->empty() || !base::DirectoryExists(*folder)) return;
+  const TAddOutcome outcome = AddFileList(GetFilenames(*folder, "*.*"));
+  if (outcome == TAddOutcome::aoStopped) return;
+  SelectLastRow();
+  if (outcome == TAddOutcome::aoCompleted && jobList.Count() <= rowsBefore)
+    platform_.Dialogs.Information(kPromptCaption, "在该目录没有发现可以用的视频或音频文件！");
+}
+
+void TForm1::RemoveSelectedJob() {
+  const int row = jobList.Selected();
+  if (row < 0) {
+    platform_.Dialogs.Information(kPromptCaption, "请先选择您需要删除的项目！");
+    return;
+  }
+  if (renameRow == row) renameEdit.SetVisible(false), renameRow = -1;
+  const int number = ParseRowNumber(jobList.Cell(row, jcTaskNumber));
+  if (number > 0 && number <= converter_->TasksCount()) converter_->RemoveTask(number - 1);
+  jobList.Delete(row);
+  JobTable.Remove(row);
+  for (int r = 0; r < jobList.Count(); ++r) {
+    const int n = ParseRowNumber(jobList.Cell(r, jcTaskNumber));
+    if (n > number) jobList.SetCell(r, jcTaskNumber, std::to_string(n - 1));
+  }
+  const bool rowsRemain = jobList.Count() > 0;
+  SetJobCommandsEnabled(rowsRemain);
+  jobList.SetFocus();
+  if (rowsRemain) {
+    jobList.SetSelected(0);
+    jobList.SetFocus();
+  } else {
+    pictureOverlay.SetVisible(true);
+    player_->Stop(true);
+    positionSlider.SetPosition(0);
+  }
+}
+
+void TForm1::ClearJobs() {
+  renameEdit.SetVisible(false);
+  renameRow = -1;
+  converter_->ClearTasks();
+  jobList.Clear();
+  AddGroup.SetEnabled(true);
+  SetJobCommandsEnabled(false);
+  ResetJobTable();
+  pictureOverlay.SetVisible(true);
+  player_->Stop(true);
+  positionSlider.SetPosition(0);
+  runState_ = TRunState::rsIdle;
+}
+
+void TForm1::MoveJob(int AStep) {
+  const int row = jobList.Selected();
+  const int neighbour = row + AStep;
+  if (row < 0 || neighbour < 0 || neighbour >= jobList.Count()) return;
+  jobList.Exchange(row, neighbour);
+  JobTable.Exchange(row, neighbour);
+  jobList.SetSelected(neighbour);
+  jobList.SetFocus();
+}
+
+void TForm1::MoveJobUp() { MoveJob(-1); }
+void TForm1::MoveJobDown() { MoveJob(+1); }
+
+void TForm1::OpenRenameEditor() {
+  renameRow = jobList.Selected();
+  renameEdit.SetText(base::ChangeFileExt(jobList.Cell(renameRow, jcOutputFile), ""));
+  renameEdit.SetVisible(true);
+  renameEdit.SetFocus();
+}
+
+void TForm1::RenameSelectedJob() {
+  if (jobList.Selected() < 0) {
+    platform_.Dialogs.Information(kPromptCaption, "请先选中您需要重命名的项目！");
+    return;
+  }
+  OpenRenameEditor();
+}
+
+void TForm1::JobListDoubleClick() {
+  if (jobList.Selected() >= 0) OpenRenameEditor();
+}
+
+void TForm1::CommitRename() {
+  const std::string& name = renameEdit.Text();
+  if (name.empty()) return;  // the editor stays open
+  // A name is a file name in the output folder, never a way into another folder.
+  if (name.find('/') != std::string::npos || name == "." || name == "..") {
+    platform_.Dialogs.Information(kPromptCaption, "文件名不能包含字符“/”。");
+    return;
+  }
+  renameEdit.SetVisible(false);
+  renameRow = -1;
+  const int row = jobList.Selected();
+  if (row < 0) return;
+  const std::string ext = catalogue::TitleExtension(presetChooser.Text());
+  jobList.SetCell(row, jcOutputFile, name + ext);
+  JobTable.OO1[static_cast<size_t>(row)].FileName = outputFolderEdit.Text() + "/" + name + ext;
+}
+
+void TForm1::JobSelectionChanged() {
+  const int row = jobList.Selected();
+  if (row < 0) return;
+  // A row that does not decode restores nothing and previews nothing.
+  if (!RestoreRowChoices(row)) return;
+  positionSlider.SetPosition(0);
+  T_Movie_PLayer_FileName = jobList.Cell(row, jcInputFile);
+  OpenPreview();
+}
+
+void TForm1::JobListClick() {
+  if (jobList.Selected() < 0) player_->Stop(true);
+}
+
+}  // namespace app

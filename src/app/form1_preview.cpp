@@ -1,0 +1,278 @@
+// The main window's preview: the player controls, the player's notifications, the position slider and
+// the snapshots.
+#include <cinttypes>
+#include <cstdio>
+
+#include "app/form1.h"
+#include "app/job_row.h"
+#include "base/paths.h"
+#include "base/text.h"
+#include "media/av_probe.h"
+#include "player/media_player.h"
+#include "player/picture_writer.h"
+#include "player/video_sink.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* kSnapshotSection = "SnapShot";
+constexpr const char* kMissing = "Error";
+
+std::string Seconds(int64_t AMicroseconds) {
+  return base::Format("%f", static_cast<double>(AMicroseconds) / 1e6);
+}
+
+player::TVideoDriver VideoDriverOf(int AIndex) {
+  return AIndex == 1   ? player::TVideoDriver::vdDirectDraw
+         : AIndex == 2 ? player::TVideoDriver::vdGDI
+                       : player::TVideoDriver::vdDefault;
+}
+
+player::TAudioDriver AudioDriverOf(int AIndex) {
+  return AIndex == 1   ? player::TAudioDriver::adDirectSound
+         : AIndex == 2 ? player::TAudioDriver::adWaveOut
+                       : player::TAudioDriver::adDefault;
+}
+
+const char* TypeName(player::TPictureType AType) {
+  switch (AType) {
+    case player::TPictureType::ptJPG:
+      return "JPG";
+    case player::TPictureType::ptGIF:
+      return "GIF";
+    case player::TPictureType::ptPNG:
+      return "PNG";
+    default:
+      return "BMP";
+  }
+}
+
+}  // namespace
+
+bool TForm1::OpenPlayer() {
+  player_->VideoDriver = VideoDriverOf(videoDriverChooser.ItemIndex());
+  player_->AudioDriver = AudioDriverOf(audioDriverChooser.ItemIndex());
+  if (player_->Open(T_Movie_PLayer_FileName, videoPanel_, openPausedBox.Checked())) return true;
+  Log(player_->LastErrMsg());
+  return false;
+}
+
+void TForm1::OpenPreview() {
+  if (!player_->AVLibLoaded() && !player_->LoadAVLib(paths_.LibraryFolder)) {
+    Log(player_->LastErrMsg());
+    return;
+  }
+  OpenPlayer();
+}
+
+void TForm1::PlayPreview() {
+  player_->Resume();
+  jobList.SetFocus();
+}
+
+void TForm1::PausePreview() {
+  player_->Pause();
+  jobList.SetFocus();
+}
+
+void TForm1::RestartPreview() {
+  if (jobList.Selected() >= 0) {
+    try {
+      player_->Stop(true);
+      if (player_->AVLibLoaded()) OpenPlayer();
+    } catch (const std::exception&) {
+      player_->Stop(true);
+    }
+  }
+  jobList.SetFocus();
+}
+
+void TForm1::MutePreview() {
+  player_->SetMute(true);
+  unmuteButton.SetVisible(true);
+  muteButton.SetVisible(false);
+}
+
+void TForm1::UnmutePreview() {
+  player_->SetMute(false);
+  unmuteButton.SetVisible(false);
+  muteButton.SetVisible(true);
+}
+
+void TForm1::VolumeChanged() { player_->SetAudioVolume(volumeSlider.Position()); }
+
+void TForm1::PositionSliderPressed() {
+  positionSliderHeld = true;
+  player_->Pause();
+}
+
+void TForm1::PositionSliderReleased() {
+  player_->Pause();
+  const int max = positionSlider.Max();
+  const int64_t target = max > 0 ? FDuration * positionSlider.Position() / max : 0;
+  player_->Seek(target, player::sfNone, false);
+  player_->Resume();  // releasing the slider always plays on
+  positionSliderHeld = false;
+}
+
+void TForm1::PlayerFileOpen(int64_t ADuration, int AFrameWidth, int AFrameHeight, int& AScreenWidth,
+                            int& AScreenHeight) {
+  media::TAVProbe probe;
+  if (player_->FormatContext() != nullptr) {
+    probe.SetFileHandle(const_cast<AVFormatContext*>(player_->FormatContext()));
+    for (const std::string& line : base::Split(probe.FileInfoText(), '\n'))
+      if (!line.empty()) Log(line);
+  }
+  Log(base::Format("duration: %f, frame size: %dx%d", static_cast<double>(ADuration) / 1e6, AFrameWidth,
+                   AFrameHeight));
+  // The picture fills the video panel; without one the player keeps the size it chose.
+  if (screenChooser.Text() == "Panel6" && videoPanel_ != nullptr) {
+    AScreenWidth = videoPanel_->ClientWidth();
+    AScreenHeight = videoPanel_->ClientHeight();
+  }
+  FDuration = ADuration;
+  durationLabel.SetCaption(Seconds(ADuration));
+  positionLabel.SetCaption("0.0");
+  positionSlider.SetIncrement(5);
+  positionSlider.SetMax(kPositionSliderWidth);
+  FTrackChanging = true;
+  positionSlider.SetPosition(0);
+  FTrackChanging = false;
+
+  videoStreamList.Clear();
+  audioStreamList.Clear();
+  subtitleStreamList.Clear();
+  for (int i = 0; i < probe.StreamCount(); ++i) {
+    if (probe.IsVideoStream(i)) videoStreamList.Add(base::Format("Video#%d", i));
+    if (probe.IsAudioStream(i)) audioStreamList.Add(base::Format("Audio#%d", i));
+    if (probe.IsSubtitleStream(i)) subtitleStreamList.Add(base::Format("Subtitle#%d", i));
+  }
+  const int videoIndex = player_->VideoStreamIndex();
+  const bool videoPlays = videoIndex >= 0;
+  auto selectText = [](TComboBox& AList, const std::string& AText) {
+    for (int i = 0; i < AList.Count(); ++i)
+      if (AList.Items()[static_cast<size_t>(i)] == AText) AList.SetItemIndex(i);
+  };
+  videoStreamList.SetEnabled(videoStreamList.Count() >= 2 && videoPlays);
+  selectText(videoStreamList, base::Format("Video#%d", videoIndex));
+  audioStreamList.SetEnabled(audioStreamList.Count() >= 2 && videoPlays);
+  selectText(audioStreamList, base::Format("Audio#%d", player_->AudioStreamIndex()));
+  const bool subtitles = subtitleStreamList.Count() >= 1 && videoPlays;
+  subtitleStreamList.SetEnabled(subtitles);
+  if (subtitles) {
+    std::vector<std::string> items{"Subtitle#-1"};
+    items.insert(items.end(), subtitleStreamList.Items().begin(), subtitleStreamList.Items().end());
+    subtitleStreamList.Clear();
+    for (const std::string& item : items) subtitleStreamList.Add(item);
+    selectText(subtitleStreamList, base::Format("Subtitle#%d", player_->SubtitleStreamIndex()));
+  }
+  probe.SetFileHandle(nullptr);
+}
+
+void TForm1::PlayerPosition(int64_t APTS) {
+  if (positionSliderHeld) return;
+  positionLabel.SetCaption(Seconds(APTS));
+  if (APTS >= 0 && FDuration > 0) {
+    FTrackChanging = true;
+    positionSlider.SetPosition(static_cast<int>(positionSlider.Max() * APTS / FDuration));
+    FTrackChanging = false;
+  }
+}
+
+void TForm1::PlayerState(player::TPlayState AState) {
+  Log(player::PlayStateName(AState));
+  auto setStayOnTop = [this](bool AOn) {
+    if (StayOnTop == AOn) return;
+    StayOnTop = AOn;
+    StayOnTopChanged(AOn);
+  };
+  switch (AState) {
+    case player::TPlayState::psPlay:
+    case player::TPlayState::psResume:
+      if (stayOnTopBox.Checked()) setStayOnTop(true);
+      break;
+    case player::TPlayState::psPause:
+    case player::TPlayState::psStep:
+      setStayOnTop(false);
+      break;
+    case player::TPlayState::psStop:
+      setStayOnTop(false);
+      if (player_->ScreenHandle() != nullptr) VideoPanelRepaint();
+      break;
+    case player::TPlayState::psEnd:
+      // At the end the preview jumps back to the start and waits there.
+      player_->Seek(int64_t{0}, player::sfAny, false);
+      player_->Pause();
+      break;
+  }
+}
+
+// ---- Snapshots ----
+
+std::string TForm1::SnapshotFolder() {
+  const std::string stored = ini_.ReadString(kSnapshotSection, "Dir", kMissing);
+  if (!stored.empty() && stored != kMissing) {
+    base::ForceDirectories(stored);
+    return stored;
+  }
+  base::ForceDirectories(paths_.DefaultSnapshotFolder);
+  ini_.WriteString(kSnapshotSection, "Dir", paths_.DefaultSnapshotFolder);
+  return paths_.DefaultSnapshotFolder;
+}
+
+player::TPictureType TForm1::SnapshotType() {
+  const std::string stored = ini_.ReadString(kSnapshotSection, "Picture", kMissing);
+  player::TPictureType type = player::TPictureType::ptBMP;
+  const bool known = stored == "BMP" || stored == "JPG" || stored == "GIF" || stored == "PNG";
+  if (known)
+    player::ParsePictureType(stored, type);
+  else
+    ini_.WriteString(kSnapshotSection, "Picture", "BMP");
+  syncingTypeMark_ = true;
+  TRadioButton* items[] = {&bmpTypeItem, &jpgTypeItem, &gifTypeItem, &pngTypeItem};
+  items[static_cast<int>(type)]->SetChecked(true);
+  syncingTypeMark_ = false;
+  return type;
+}
+
+void TForm1::SyncSnapshotTypeMark() { SnapshotType(); }
+
+void TForm1::SetSnapshotType(player::TPictureType AType) {
+  ini_.WriteString(kSnapshotSection, "Picture", TypeName(AType));
+  SnapshotType();
+}
+
+void TForm1::SaveSnapshot() {
+  const player::TBitmap picture = player_->CurrentFrame();
+  const std::string folder = SnapshotFolder();
+  const player::TPictureType type = SnapshotType();
+  if (picture.Width <= 0) return;  // no picture (an audio file): nothing to save
+  const std::string name =
+      player::NextSnapshotName(folder, player::SnapshotBaseName(T_Movie_PLayer_FileName), type);
+  std::string error;
+  if (!player::SavePicture(picture, type, name, error))
+    platform_.Dialogs.Warning(kProductName, "快照保存失败：" + name + "\n" + error);
+}
+
+void TForm1::OpenSnapshotFolder() { platform_.Desktop.OpenFolder(SnapshotFolder()); }
+
+void TForm1::ChooseSnapshotFolder() {
+  const std::optional<std::string> folder = platform_.Dialogs.ChooseFolder("选择输出目录");
+  if (folder && base::DirectoryExists(*folder)) ini_.WriteString(kSnapshotSection, "Dir", *folder);
+}
+
+void TForm1::CapturePicture() {
+  const player::TBitmap picture = player_->CurrentFrame();
+  if (picture.Width <= 0) return;
+  const std::optional<std::string> name = platform_.Dialogs.SavePicture(CaptureFilter, CaptureDefaultExt);
+  if (!name) return;
+  const player::TPictureType type = base::AsciiLower(base::ExtractFileExt(*name)) == ".bmp"
+                                        ? player::TPictureType::ptBMP
+                                        : player::TPictureType::ptJPG;
+  std::string error;
+  if (!player::SavePicture(picture, type, *name, error))
+    platform_.Dialogs.Warning(kProductName, "图片保存失败：" + *name + "\n" + error);
+}
+
+}  // namespace app

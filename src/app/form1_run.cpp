@@ -1,0 +1,214 @@
+// The main window's run control: start, pause, resume, stop, the progress and terminate notifications,
+// the after-run action and the log lines.
+#include <filesystem>
+#include <set>
+
+#include "app/form1.h"
+#include "app/job_records.h"
+#include "app/job_row.h"
+#include "app/output_naming.h"
+#include "base/paths.h"
+#include "engine/converter/media_converter.h"
+
+namespace app {
+
+namespace {
+
+engine::TThreadPriority PriorityOfChoice(int AChoice) {
+  switch (AChoice) {
+    case 0:
+      return engine::TThreadPriority::tpIdle;
+    case 1:
+      return engine::TThreadPriority::tpLowest;
+    case 2:
+      return engine::TThreadPriority::tpLower;
+    default:
+      return engine::TThreadPriority::tpNormal;
+  }
+}
+
+// The same file however it is written ("a//b", links): compared by its canonical form, as far as the
+// path exists.
+std::string SameFileKey(const std::string& APath) {
+  std::error_code ec;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(APath, ec);
+  return ec ? APath : canonical.string();
+}
+
+std::string RowList(const std::vector<int>& ARows) {
+  std::string text;
+  for (const int row : ARows)
+    text += (text.empty() ? "" : "、") + std::string("第 ") + std::to_string(row + 1) + " 行";
+  return text;
+}
+
+}  // namespace
+
+bool TForm1::ResolveRunClashes() {
+  // Every input of the run, and the outputs of the rows before: a row's output may be none of them.
+  std::set<std::string> inputs;
+  for (int row = 0; row < jobList.Count(); ++row) inputs.insert(SameFileKey(jobList.Cell(row, jcInputFile)));
+  std::set<std::string> taken;
+  std::vector<int> clashing;
+  for (int row = 0; row < jobList.Count(); ++row) {
+    const std::string output = FileOutPutPath + "/" + jobList.Cell(row, jcOutputFile);
+    const std::string key = SameFileKey(output);
+    if (taken.contains(key) || inputs.contains(key)) {
+      if (Form5.OverwriteFile()) {
+        clashing.push_back(row);
+        continue;
+      }
+      // The next free name, around the files on disk, the run's inputs and every other row's output.
+      std::vector<std::string> held(inputs.begin(), inputs.end());
+      held.insert(held.end(), taken.begin(), taken.end());
+      for (const std::string& other : HeldOutputPaths(row)) held.push_back(SameFileKey(other));
+      const std::string renamed = UniqueOutputName(key, false, held);
+      const std::string name = base::ExtractFileName(renamed);
+      jobList.SetCell(row, jcOutputFile, name);
+      JobTable.OO1[static_cast<size_t>(row)].FileName = FileOutPutPath + "/" + name;
+      taken.insert(renamed);
+    } else {
+      taken.insert(key);
+    }
+  }
+  if (clashing.empty()) return true;
+  platform_.Dialogs.Information(kPromptCaption, RowList(clashing) +
+                                                    "的输出文件与前面任务的输出文件或某个输入文件相同，"
+                                                    "转换会覆盖它。请重命名这些任务的输出文件后再开始转换。");
+  return false;
+}
+
+bool TForm1::BuildRunTasks() {
+  converter_->ClearTasks();
+  for (int row = 0; row < jobList.Count(); ++row) {
+    engine::TInputOptions& input = JobTable.IO1[static_cast<size_t>(row)];
+    engine::TOutputOptions& output = JobTable.OO1[static_cast<size_t>(row)];
+    const std::string& inputFile = jobList.Cell(row, jcInputFile);
+    input.FileName = inputFile;
+    if (!OutputOptionsFromRow(jobList.Row(row), output)) {
+      platform_.Dialogs.Warning(kProductName,
+                                "第 " + std::to_string(row + 1) + " 个任务的设置已损坏，无法开始转换。");
+      return false;
+    }
+    const int task = converter_->AddTask(inputFile, &input);
+    if (task < 0) {
+      platform_.Dialogs.Warning(kProductName, "无法开始转换，第 " + std::to_string(row + 1) +
+                                                  " 个任务的输入文件不能打开：\n" + converter_->LastErrMsg());
+      return false;
+    }
+    // A task whose output cannot be set up still runs and fails at once with the engine's reason.
+    const std::string outputFile = FileOutPutPath + "/" + jobList.Cell(row, jcOutputFile);
+    output.FileName = outputFile;
+    converter_->SetOutputFile(task, outputFile, &output);
+  }
+  return true;
+}
+
+void TForm1::StartRun() {
+  if (jobList.Count() == 0) return;
+  converter_->SetThreadPriority(PriorityOfChoice(Form5.ThreadPriority()));
+  if (!ResolveRunClashes() || !BuildRunTasks()) return;
+  renameEdit.SetVisible(false);
+  renameRow = -1;
+  AddGroup.SetEnabled(false);
+  SetJobCommandsEnabled(false);
+  SetSettingsEnabled(false);
+  StopGroup.SetEnabled(true);
+  PauseGroup.SetEnabled(true);
+  ResumeGroup.SetEnabled(false);
+  runState_ = TRunState::rsRunning;
+  converter_->Start(Form5.ThreadCount());
+}
+
+void TForm1::PauseRun() {
+  PauseGroup.SetEnabled(false);
+  ResumeGroup.SetEnabled(true);
+  converter_->Pause();
+  if (runState_ == TRunState::rsRunning) runState_ = TRunState::rsPaused;
+}
+
+void TForm1::ResumeRun() {
+  PauseGroup.SetEnabled(true);
+  ResumeGroup.SetEnabled(false);
+  converter_->Resume();
+  if (runState_ == TRunState::rsPaused) runState_ = TRunState::rsRunning;
+}
+
+void TForm1::PauseButtonClick() {
+  PauseRun();
+  pauseButton.SetVisible(false);
+  resumeButton.SetVisible(true);
+}
+
+void TForm1::ResumeButtonClick() {
+  ResumeRun();
+  resumeButton.SetVisible(false);
+  pauseButton.SetVisible(true);
+}
+
+void TForm1::StopRun() {
+  StopGroup.SetEnabled(false);
+  startButton.SetEnabled(true);  // only the toolbar button: it starts the same jobs again
+  SetSettingsEnabled(true);
+  if (runState_ == TRunState::rsRunning || runState_ == TRunState::rsPaused) runState_ = TRunState::rsStopped;
+  converter_->Stop(true);
+}
+
+void TForm1::ConverterProgress(const engine::TProgressInfo& AInfo) {
+  const int row = AInfo.TaskIndex;
+  if (row < 0 || row >= jobList.Count()) return;
+  jobList.SetCell(row, jcProgress,
+                  AInfo.TotalDuration > 0
+                      ? std::to_string(AInfo.CurrentDuration * 100 / AInfo.TotalDuration) + "%"
+                      : "N/A");
+  if (AInfo.FPS > 0) jobList.SetCell(row, jcFPS, std::to_string(AInfo.FPS));
+  jobList.SetCell(row, jcCurrentTime, SecToDate(static_cast<int32_t>(AInfo.CurrentDuration / 1000000)));
+  jobList.SetCell(row, jcCurrentSize, MegabyteText(AInfo.CurrentSize));
+}
+
+void TForm1::ConverterTerminate(const engine::TTerminateInfo& AInfo) {
+  if (AInfo.TaskIndex < 0) {
+    EndOfRun();
+  } else if (AInfo.Finished && AInfo.TaskIndex < jobList.Count()) {
+    jobList.SetCell(AInfo.TaskIndex, jcProgress, "100%");
+  }
+  if (AInfo.Exception) platform_.Dialogs.Warning(kProductName, AInfo.ExceptionMsg);
+}
+
+void TForm1::EndOfRun() {
+  RemoveGroup.SetEnabled(false);
+  RenameGroup.SetEnabled(false);
+  ClearGroup.SetEnabled(true);
+  StopGroup.SetEnabled(false);
+  PauseGroup.SetEnabled(false);
+  ResumeGroup.SetEnabled(false);
+  SetSettingsEnabled(true);
+  runState_ = TRunState::rsEnded;
+  AfterRunAction();
+}
+
+void TForm1::AfterRunAction() {
+  // Read now: a choice changed during the run (even in a cancelled dialog) applies.
+  switch (Form5.AfterDone()) {
+    case 0:
+      platform_.Desktop.OpenFolder(outputFolderEdit.Text());
+      break;
+    case 1: {
+      std::string reason;
+      if (!platform_.Power.PowerOff(reason))
+        platform_.Dialogs.Warning(kProductName, "无法自动关闭计算机：" + reason);
+      break;
+    }
+    case 2:
+      if (base::FileExists(paths_.SoundFile)) platform_.Sound.Play(paths_.SoundFile);
+      break;
+    default:
+      break;
+  }
+}
+
+void TForm1::FFLoggerLog(uint32_t AThreadID, int ALevel, const std::string& AText) {
+  Log("#" + std::to_string(AThreadID) + "." + std::to_string(ALevel) + ": " + AText);
+}
+
+}  // namespace app
