@@ -1,7 +1,6 @@
 #include "gui/desktop_services.h"
 
-#include <QDBusInterface>
-#include <QDBusReply>
+#include <QDBusMessage>
 #include <QDesktopServices>
 #include <QUrl>
 
@@ -26,10 +25,13 @@ bool TLogindPower::PowerOff(std::string& AReason) {
     AReason = "无法连接系统总线：" + FromQ(bus.lastError().message());
     return false;
   }
-  QDBusInterface manager(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-                         QStringLiteral("org.freedesktop.login1.Manager"), bus);
+  // A plain method call: an interface object would first introspect logind, a second round trip.
+  QDBusMessage request = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+      QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PowerOff"));
+  request << true;  // interactive: the desktop may ask the user to authenticate
   // The window keeps painting while an authentication prompt may be up.
-  const QDBusMessage reply = manager.call(QDBus::BlockWithGui, QStringLiteral("PowerOff"), true);
+  const QDBusMessage reply = bus.call(request, QDBus::BlockWithGui);
   if (reply.type() != QDBusMessage::ErrorMessage) return true;
   AReason = FromQ(reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage());
   return false;

@@ -111,6 +111,7 @@ TJobListView::TJobListView(app::TForm1& AForm, TBindings& ABindings, QWidget* AP
 
 void TJobListView::SetupColumns() {
   QHeaderView* head = header();
+  head->setAccessibleName(QStringLiteral("任务列表列标题"));
   head->setStretchLastSection(true);
   head->setSectionsMovable(false);
   head->setHighlightSections(false);

@@ -5,16 +5,34 @@
 #include <cstdlib>
 #include <memory>
 
+#include <gtest/gtest.h>
+
 #include "base/main_thread.h"
 
 namespace gui::testing {
+
+namespace {
+
+std::unique_ptr<QApplication> application;
+
+// Ends the application while the test program still runs: destroyed among the static objects after
+// main, it would find Qt's own statics gone already.
+class TApplicationEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override { application.reset(); }
+};
+
+}  // namespace
 
 QApplication& App() {
   static int argc = 1;
   static char name[] = "vornel-test";
   static char* argv[] = {name, nullptr};
-  static const std::unique_ptr<QApplication> app = std::make_unique<QApplication>(argc, argv);
-  return *app;
+  if (!application) {
+    application = std::make_unique<QApplication>(argc, argv);
+    ::testing::AddGlobalTestEnvironment(new TApplicationEnvironment);  // gtest owns it
+  }
+  return *application;
 }
 
 bool PumpUntil(const std::function<bool()>& pred, int timeoutMs) {
