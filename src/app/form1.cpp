@@ -184,9 +184,9 @@ void TForm1::WindowMoved() { player_->UpdateScreenPosition(); }
 
 void TForm1::FillScreenChooser() {
   screenChooser.Clear();
-  // The video panel, then the window's own panels in tab order.
+  // The video panel (Panel6), then the window's own panels in tab order.
   for (const char* name :
-       {"Panel6", "toolBar", "jobList", "outputPanel", "presetOptionsPanel", "previewPanel"})
+       {"videoPanel", "toolBar", "jobList", "outputPanel", "presetOptionsPanel", "previewPanel"})
     screenChooser.Add(name);
   screenChooser.SetItemIndex(0);
 }

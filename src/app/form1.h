@@ -7,6 +7,7 @@
 // Controls and handlers are named by what they are and do; the name each had in the original window
 // stays in the comment beside it.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -344,7 +345,9 @@ class TForm1 : public TWorkingFields {
   int skinIndex_ = kBuiltInSkin;
   TRunState runState_ = TRunState::rsIdle;
   bool closing_ = false;
-  bool syncingTypeMark_ = false;  // the type marks are set from option.ini, not picked
+  bool syncingTypeMark_ = false;
+  std::map<int, std::string> outputErrors_;  // why a task's output could not be set up at the start  // the
+                                             // type marks are set from option.ini, not picked
   player::VideoSink* videoPanel_ = nullptr;
   std::unique_ptr<engine::TMediaConverter> converter_;
   std::unique_ptr<player::TCustomPlayer> player_;

@@ -220,6 +220,7 @@ void TForm1::RemoveSelectedJob() {
 }
 
 void TForm1::ClearJobs() {
+  if (converter_->Working() && !converter_->Terminated()) return;  // the list stays while a run goes on
   renameEdit.SetVisible(false);
   renameRow = -1;
   converter_->ClearTasks();

@@ -127,7 +127,7 @@ void TForm1::PlayerFileOpen(int64_t ADuration, int AFrameWidth, int AFrameHeight
   Log(base::Format("duration: %f, frame size: %dx%d", static_cast<double>(ADuration) / 1e6, AFrameWidth,
                    AFrameHeight));
   // The picture fills the video panel; without one the player keeps the size it chose.
-  if (screenChooser.Text() == "Panel6" && videoPanel_ != nullptr) {
+  if (screenChooser.Text() == "videoPanel" && videoPanel_ != nullptr) {
     AScreenWidth = videoPanel_->ClientWidth();
     AScreenHeight = videoPanel_->ClientHeight();
   }

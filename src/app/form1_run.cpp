@@ -80,6 +80,7 @@ bool TForm1::ResolveRunClashes() {
 
 bool TForm1::BuildRunTasks() {
   converter_->ClearTasks();
+  outputErrors_.clear();
   for (int row = 0; row < jobList.Count(); ++row) {
     engine::TInputOptions& input = JobTable.IO1[static_cast<size_t>(row)];
     engine::TOutputOptions& output = JobTable.OO1[static_cast<size_t>(row)];
@@ -96,10 +97,10 @@ bool TForm1::BuildRunTasks() {
                                                   " 个任务的输入文件不能打开：\n" + converter_->LastErrMsg());
       return false;
     }
-    // A task whose output cannot be set up still runs and fails at once with the engine's reason.
+    // A task whose output cannot be set up still runs and fails at once; its error box then says why.
     const std::string outputFile = FileOutPutPath + "/" + jobList.Cell(row, jcOutputFile);
     output.FileName = outputFile;
-    converter_->SetOutputFile(task, outputFile, &output);
+    if (!converter_->SetOutputFile(task, outputFile, &output)) outputErrors_[task] = converter_->LastErrMsg();
   }
   return true;
 }
@@ -172,7 +173,10 @@ void TForm1::ConverterTerminate(const engine::TTerminateInfo& AInfo) {
   } else if (AInfo.Finished && AInfo.TaskIndex < jobList.Count()) {
     jobList.SetCell(AInfo.TaskIndex, jcProgress, "100%");
   }
-  if (AInfo.Exception) platform_.Dialogs.Warning(kProductName, AInfo.ExceptionMsg);
+  if (!AInfo.Exception) return;
+  const auto outputError = outputErrors_.find(AInfo.TaskIndex);
+  platform_.Dialogs.Warning(kProductName,
+                            outputError != outputErrors_.end() ? outputError->second : AInfo.ExceptionMsg);
 }
 
 void TForm1::EndOfRun() {

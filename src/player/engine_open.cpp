@@ -259,8 +259,14 @@ void TVideoState::TogglePauseEngine() {
   if (abort_request) return;
   if (paused) {
     const double now = NowSeconds();
-    frame_timer = frame_timer + now + video_current_pts_drift - video_current_pts;
-    if (read_pause_return != AVERROR(ENOSYS)) video_current_pts = video_current_pts_drift + now;
+    if (video_current_pts_drift == 0) {
+      // Nothing has been shown while playing yet (a file opened paused): the clocks start now. Carrying
+      // an unset drift over would put every picture's time a whole clock reading into the future.
+      frame_timer = now;
+    } else {
+      frame_timer = frame_timer + now + video_current_pts_drift - video_current_pts;
+      if (read_pause_return != AVERROR(ENOSYS)) video_current_pts = video_current_pts_drift + now;
+    }
     video_current_pts_drift = video_current_pts - now;
   } else if (video_st) {
     if (!WaitServing([this] { return Owner.FPictEvent.isSet() || abort_request; }, milliseconds(250)))

@@ -59,6 +59,22 @@ TEST_F(CliConvertTest, ConvertsEveryUsableFileAndFailsForTheRest) {
   EXPECT_FALSE(std::filesystem::exists(dir + "/converter_not_media.avi"));
 }
 
+TEST_F(CliConvertTest, OutputsAreNamedWithThePresetsOwnExtension) {
+  // Presets whose container name and file extension differ: discs write .mpg, RealAudio .ra, WMV .wmv.
+  const struct {
+    const char* preset;
+    const char* name;
+  } cases[] = {{"111", "converter_short.mpg"}, {"1408", "converter_short.mpg"},
+               {"206", "converter_short.ra"},  {"306", "converter_short.wmv"},
+               {"114", "converter_short.rm"},  {"1202", "converter_short.flv"}};
+  for (const auto& c : cases) {
+    const std::string dir = convtest::OutputFolder(std::string("cli_names_") + c.preset);
+    const TResult run = RunCli({"--preset", c.preset, "--out", dir, convtest::ShortClip()});
+    EXPECT_EQ(run.status, 0) << c.preset << "\n" << run.output;
+    EXPECT_TRUE(convtest::ProbeOutput(dir + "/" + c.name).Readable) << c.preset << "\n" << run.output;
+  }
+}
+
 TEST_F(CliConvertTest, OverwriteKeepsOneNameAndOptionsReachTheOutput) {
   const std::string dir = convtest::OutputFolder("cli_overwrite");
   const std::string clip = convtest::ShortClip();

@@ -190,6 +190,21 @@ TEST_F(PlayerTest, PauseResumeAndStep) {
   EXPECT_EQ(states, (std::vector<S>{S::psPlay, S::psPause, S::psResume, S::psPause, S::psStep}));
 }
 
+TEST_F(PlayerTest, OpenedPausedThenResumedPlays) {
+  // What the window does: a selected file opens paused on its first pictures, then the user plays it.
+  // The window's file-opened handler sizes the picture to its panel.
+  player.OnFileOpen = [](TCustomPlayer*, int64_t, int, int, int& AWidth, int& AHeight) {
+    AWidth = 200;
+    AHeight = 124;
+  };
+  ASSERT_TRUE(player.Open(fixtures::PlayerAvClip(), &sink, true)) << player.LastErrMsg();
+  ASSERT_TRUE(WaitFor([&] { return Has(S::psPause); }));
+  EXPECT_TRUE(player.Paused());
+  player.Resume();
+  ASSERT_TRUE(WaitFor([&] { return player.CurrentPTS() > 500'000; })) << player.CurrentPTS();
+  EXPECT_EQ(states, (std::vector<S>{S::psPlay, S::psPause, S::psResume}));
+}
+
 TEST_F(PlayerTest, PlayTimeWithEachRepeatType) {
   const struct {
     TRepeatType repeat;

@@ -327,8 +327,9 @@ void TCustomMediaConverter::DeliverFinalEvent() {
   FTerminateInfo.Finished = true;
   FTerminateInfo.Exception = false;
   FTerminateInfo.ExceptionMsg.clear();
-  DeliverTerminate();
+  // Marked over before the news goes out: a handler that has heard of the end may clear the list at once.
   FTerminated = true;
+  DeliverTerminate();
 }
 
 void TCustomMediaConverter::DoTaskTerminate(TFFmpeg* Sender) {

@@ -51,6 +51,7 @@ using TFFPreviewBitmapEvent =
 struct TAVInputFile;
 struct TAVInputStream;
 struct TAVOutputStream;
+struct THeldPicture;
 struct TOutputFileEntry;
 struct TInputFileEntry;
 struct TOutputStreamSetup;
@@ -135,7 +136,8 @@ class TCustomFFmpeg : public TFFmpegOptions {
   // Called at the top of every loop turn, holding no lock: a paused worker halts here.
   virtual void CheckPause() {}
   // Pre-processing of every decoded video picture (frame hooks, custom hook, deinterlacing). AFrame may be
-  // changed in place; AHookFrameNumber counts the task's decoded pictures from 1.
+  // changed in place; AHookFrameNumber counts the task's decoded pictures from 1. The output keeps a
+  // reference to the picture until its time comes, so new data must come in buffers the frame owns.
   virtual void PreProcessPicture(TAVInputStream& AIst, AVFrame* AFrame, int AHookFrameNumber) {
     (void)AIst, (void)AFrame, (void)AHookFrameNumber;
   }
@@ -207,7 +209,11 @@ class TCustomFFmpeg : public TFFmpegOptions {
   void FlushDecoders();
   void WriteTrailers();
   // Video and audio out (video_out.cpp, audio_out.cpp).
-  void DoVideoOut(TAVOutputStream& AOst, TAVInputStream& AIst, AVFrame* APicture, int64_t APts);
+  void DoVideoOut(TAVOutputStream& AOst, AVFrame* APicture, int64_t APts);
+  bool ConstantRateVideo(const TAVOutputStream& AOst) const;
+  int VideoSlots(TAVOutputStream& AOst, double AStart);
+  void SendVideoSlots(TAVOutputStream& AOst, bool AAll);
+  void SendVideoSlot(TAVOutputStream& AOst, THeldPicture& AHeld);
   AVFrame* ScaleVideo(TAVOutputStream& AOst, TAVInputStream& AIst, AVFrame* APicture);
   void EncodeVideo(TAVOutputStream& AOst, AVFrame* APicture);
   void DoAudioOut(TAVOutputStream& AOst, TAVInputStream& AIst, AVFrame* AFrame);

@@ -67,6 +67,8 @@ void TCustomFFmpeg::FlushEncoder(TAVOutputStream& AOst) {
       SendAndReceive(AOst, nullptr);
       break;
     case AVMEDIA_TYPE_VIDEO:
+      SendVideoSlots(AOst, true);  // the slots still waiting for a later picture
+      AOst.held.clear();
       SendAndReceive(AOst, nullptr);
       break;
     default:

@@ -162,7 +162,7 @@ void TCustomFFmpeg::OutputVideoFrame(TAVInputStream& AIst, AVFrame* AFrame) {
     TAVOutputStream& ost = *ostPtr;
     if (!ost.encoding_needed || Fist_table[ost.source_index].get() != &AIst) continue;
     if (!ost.graph) {
-      DoVideoOut(ost, AIst, AFrame, AIst.pts);
+      DoVideoOut(ost, AFrame, AIst.pts);
       continue;
     }
     AFrame->pts = AIst.pts;  // the graph runs in microseconds
@@ -172,7 +172,7 @@ void TCustomFFmpeg::OutputVideoFrame(TAVInputStream& AIst, AVFrame* AFrame) {
     while (av::av_buffersink_get_frame(ost.buffersink, filtered) >= 0) {
       const int64_t pts =
           filtered->pts == AV_NOPTS_VALUE ? AIst.pts : av::av_rescale_q(filtered->pts, tb, AV_TIME_BASE_Q);
-      DoVideoOut(ost, AIst, filtered, pts);
+      DoVideoOut(ost, filtered, pts);
       av::av_frame_unref(filtered);
     }
   }

@@ -2,6 +2,7 @@
 // The conversion tables: built when a conversion starts, owned by the worker thread that runs it and
 // freed when it ends. Nothing here is shared between threads.
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,13 @@ struct TAVInputStream {
   bool decoder_flushed = false;
   FramePtr frame;                          // reused decode target
   AVCodecParserContext* parser = nullptr;  // not owned
+};
+
+// A decoded (or filtered) picture waiting for the output slots it fills.
+struct THeldPicture {
+  double start = 0;       // its time in output frames (the encoder's time base)
+  FramePtr picture;       // a reference of its own
+  bool prepared = false;  // already cropped and scaled to the encoder's size and format
 };
 
 struct TAVOutputStream {
@@ -67,6 +75,12 @@ struct TAVOutputStream {
   FramePtr pict_tmp;  // picture of the encoder's size and format
   int resample_width = 0, resample_height = 0;
   AVPixelFormat resample_pix_fmt = AV_PIX_FMT_NONE;
+  // Constant-rate video: the output clock (sync_opts) counts slots as the pictures arrive, but slot n is
+  // sent only once the picture whose time holds n is known, that is once a later picture has arrived. The
+  // slots next_slot .. sync_opts - 1 wait; held keeps the pictures that may still fill one, oldest first
+  // (the last one to start at or before next_slot, and the ones after it: at most a few).
+  int64_t next_slot = 0;
+  std::deque<THeldPicture> held;
   FilterGraphPtr graph;
   AVFilterContext* buffersrc = nullptr;   // owned by graph
   AVFilterContext* buffersink = nullptr;  // owned by graph

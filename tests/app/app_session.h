@@ -1,0 +1,59 @@
+#pragma once
+// A main window with real libraries, real media files and a memory video panel: the tests drive it the
+// way a user drives the window, answering its dialogs from scripts.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "app/job_row.h"
+#include "base/main_thread.h"
+#include "fixtures/media_fixtures.h"
+#include "form1_fixture.h"
+#include "player/memory_video_sink.h"
+#include "support/media_libraries.h"
+
+namespace app::testing {
+
+// Small clips for the window's tests, made once per run.
+inline std::string AppClip(const std::string& AName, double ASeconds = 1.0) {
+  return fixtures::MakeClip({.name = "app_" + AName, .width = 160, .height = 120, .seconds = ASeconds});
+}
+inline std::string AppAudioClip(const std::string& AName) {
+  return fixtures::MakeClip({.name = "app_" + AName, .format = "mp3", .seconds = 1.0, .video_codec = ""});
+}
+
+struct AppSession : Form1Fixture {
+  player::TMemoryVideoSink panel{TForm1::kVideoPanelWidth, TForm1::kVideoPanelHeight};
+
+  AppSession() {
+    EXPECT_TRUE(testsupport::LoadLibraries(media::kConverterLibraries));
+    form.SetVideoPanel(&panel);
+    Start();
+  }
+  ~AppSession() { form.FormClose(); }
+
+  // The user picks these files in the several-files dialog.
+  void AddFiles(const std::vector<std::string>& AFiles) {
+    dialogs.filesAnswers.push_back(AFiles);
+    form.addFilesItem.Click();
+  }
+  void AddFile(const std::string& AFile) {
+    dialogs.fileAnswers.push_back(AFile);
+    form.addFileItem.Click();
+  }
+  // Serves the notifications until the whole-run notification has arrived.
+  bool WaitForRunEnd(std::chrono::seconds ATimeout = std::chrono::seconds(120)) {
+    return base::MainThread::waitUntil([this] { return form.RunState() == TRunState::rsEnded; }, ATimeout);
+  }
+  const std::string& Cell(int ARow, int AColumn) const { return form.jobList.Cell(ARow, AColumn); }
+  std::string OutputPath(int ARow) const { return form.FileOutPutPath + "/" + Cell(ARow, jcOutputFile); }
+  bool LogHas(const std::string& ALine) const {
+    for (const std::string& line : form.mmoLog)
+      if (line.find(ALine) != std::string::npos) return true;
+    return false;
+  }
+};
+
+}  // namespace app::testing

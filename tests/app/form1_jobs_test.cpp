@@ -1,0 +1,282 @@
+// The job list as a user builds it: adding files (one, several, a folder), what each row holds, what the
+// log says, removing, clearing, moving, renaming and selecting.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "app/file_types.h"
+#include "app_session.h"
+#include "base/paths.h"
+#include "engine/converter/media_converter.h"
+#include "fixtures/temp_folder.h"
+#include "player/media_player.h"
+
+namespace app {
+namespace {
+
+using testing::AppClip;
+using testing::AppSession;
+
+TEST(JobList, AddingAFileFillsItsRowAndProvesItsOutputWithoutWritingIt) {
+  AppSession s;
+  const std::string clip = AppClip("clip.avi", 2.0);
+  s.AddFile(clip);
+  ASSERT_EQ(s.form.jobList.Count(), 1);
+  EXPECT_EQ(s.dialogs.titles.back(), "打开文件");
+  EXPECT_EQ(s.dialogs.lastFilter, FileTypeFilterText());
+  EXPECT_EQ(s.Cell(0, jcInputFile), clip);
+  EXPECT_EQ(s.Cell(0, jcDuration), "00:00:02");
+  EXPECT_EQ(s.Cell(0, jcFileSize), MegabyteText(static_cast<int64_t>(std::filesystem::file_size(clip))));
+  EXPECT_EQ(s.Cell(0, jcOutputFile), "app_clip.avi");  // the first category's first preset writes AVI
+  EXPECT_EQ(s.Cell(0, jcTaskNumber), "1");
+  EXPECT_EQ(s.Cell(0, jcPresetNumber), "100");
+  EXPECT_EQ(s.Cell(0, jcDisableVideo), "False");
+  EXPECT_EQ(s.Cell(0, jcFileExt), ".avi");
+  EXPECT_EQ(s.form.OO1[0].FileName, s.OutputPath(0));
+  EXPECT_EQ(s.form.IO1[0].FileName, clip);
+  // The check proves the output could be written; nothing is left on disk.
+  EXPECT_FALSE(std::filesystem::exists(s.OutputPath(0)));
+  EXPECT_TRUE(s.LogHas("***Can do convert."));
+  // The new row is selected, restores its choices and opens the preview.
+  EXPECT_EQ(s.form.jobList.Selected(), 0);
+  EXPECT_TRUE(s.form.jobList.Focused());
+  EXPECT_EQ(s.form.T_Movie_PLayer_FileName, clip);
+  EXPECT_FALSE(s.form.pictureOverlay.Visible());
+  for (const TCommandGroup* group :
+       {&s.form.RemoveGroup, &s.form.RenameGroup, &s.form.ClearGroup, &s.form.StartGroup})
+    EXPECT_TRUE(group->Enabled());
+}
+
+TEST(JobList, AddingNeverTouchesAnExistingOutputFile) {
+  for (const bool overwrite : {false, true}) {
+    AppSession s;
+    (overwrite ? s.form5.overwriteChoice : s.form5.renameChoice).Click();
+    const std::string clip = AppClip("keep.avi");
+    const std::string existing = s.dir.write("home/Vornel视频软件/输出/app_keep.avi", "the user's own file");
+    s.AddFile(clip);
+    ASSERT_EQ(s.form.jobList.Count(), 1);
+    EXPECT_EQ(s.Cell(0, jcOutputFile), overwrite ? "app_keep.avi" : "app_keep_1.avi");
+    // Removing the job before a run leaves the user's file exactly as it was.
+    s.form.removeButton.Click();
+    EXPECT_EQ(fixtures::TempFolder::read(existing), "the user's own file") << overwrite;
+    EXPECT_FALSE(std::filesystem::exists(s.form.FileOutPutPath + "/app_keep_1.avi"));
+  }
+}
+
+TEST(JobList, JobsInTheListHoldTheirOutputNames) {
+  AppSession s;
+  // The same name in two folders: the second job steps around the first one's output.
+  const std::string first = AppClip("same.avi");
+  fixtures::TempFolder other;
+  std::filesystem::copy_file(first, other / "app_same.avi");
+  s.AddFile(first);
+  s.AddFile(other / "app_same.avi");
+  ASSERT_EQ(s.form.jobList.Count(), 2);
+  EXPECT_EQ(s.Cell(0, jcOutputFile), "app_same.avi");
+  EXPECT_EQ(s.Cell(1, jcOutputFile), "app_same_1.avi");
+}
+
+TEST(JobList, SeveralFilesAreAddedFromTheLastToTheFirstWithProgress) {
+  AppSession s;
+  const std::string a = AppClip("a.avi"), c = AppClip("c.avi");
+  const std::string b = s.dir.write("b.avi", "not a video");
+  s.AddFiles({a, b, c});
+  ASSERT_EQ(s.form.jobList.Count(), 2);
+  EXPECT_EQ(s.Cell(0, jcInputFile), c);
+  EXPECT_EQ(s.Cell(1, jcInputFile), a);
+  EXPECT_TRUE(s.LogHas("***File load error: "));
+  EXPECT_EQ(s.form.jobList.Selected(), 1);
+  EXPECT_EQ(s.progress.steps, (std::vector<std::string>{"0/3 " + c, "1/3 " + b, "2/3 " + a}));
+  EXPECT_EQ(s.progress.ended, 1);
+}
+
+TEST(JobList, CancellingAnAddKeepsTheFilesAddedSoFar) {
+  AppSession s;
+  s.progress.cancelAtStep = 1;
+  s.AddFiles({AppClip("a.avi"), AppClip("c.avi")});
+  ASSERT_EQ(s.form.jobList.Count(), 1);
+  EXPECT_EQ(s.Cell(0, jcInputFile), AppClip("c.avi"));
+  EXPECT_EQ(s.progress.ended, 1);
+}
+
+TEST(JobList, AFolderAddsItsMediaAndReportsWhenNothingIsUsable) {
+  AppSession s;
+  fixtures::TempFolder folder;
+  std::filesystem::copy_file(AppClip("a.avi"), folder / "one.avi");
+  std::filesystem::copy_file(testing::AppAudioClip("song.mp3"), folder / "two.mp3");
+  folder.write("notes.txt", "not media");
+  std::filesystem::create_directory(folder / "sub");
+  std::filesystem::copy_file(AppClip("a.avi"), folder / "sub/three.avi");  // subfolders are not entered
+  s.dialogs.folderAnswers.push_back(folder.path());
+  s.form.addFolderItem.Click();
+  EXPECT_EQ(s.dialogs.titles.back(), "选择目录");
+  EXPECT_EQ(s.form.jobList.Count(), 2);
+  EXPECT_TRUE(s.LogHas("***File load error: "));
+  EXPECT_TRUE(s.dialogs.informations.empty());
+
+  fixtures::TempFolder textOnly;
+  textOnly.write("a.txt", "text");
+  textOnly.write("b.txt", "more text");
+  s.form.clearButton.Click();
+  s.dialogs.folderAnswers.push_back(textOnly.path());
+  s.form.addFolderDropItem.Click();
+  EXPECT_EQ(s.form.jobList.Count(), 0);
+  EXPECT_EQ(s.dialogs.informations,
+            (std::vector<std::string>{"提示|在该目录没有发现可以用的视频或音频文件！"}));
+
+  s.form.addFolderItem.Click();  // cancelled: nothing happens
+  EXPECT_EQ(s.dialogs.informations.size(), 1u);
+}
+
+TEST(JobList, PipesAndFoldersAreRefusedWithoutWaiting) {
+  AppSession s;
+  const std::string fifo = s.dir / "pipe.avi";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  s.AddFiles({fifo, AppClip("a.avi")});
+  EXPECT_EQ(s.form.jobList.Count(), 1);
+  EXPECT_TRUE(s.LogHas("***File load error: Not a regular file"));
+}
+
+TEST(JobList, RemoveRenumbersTasksAndTheLastRemovalShowsThePicture) {
+  AppSession s;
+  s.AddFiles({AppClip("c.avi"), AppClip("b.avi"), AppClip("a.avi")});
+  ASSERT_EQ(s.form.jobList.Count(), 3);
+  s.form.jobList.SetSelected(1);
+  const std::string third = s.Cell(2, jcInputFile);
+  s.form.removeItem.Click();
+  ASSERT_EQ(s.form.jobList.Count(), 2);
+  EXPECT_EQ(s.Cell(0, jcTaskNumber), "1");
+  EXPECT_EQ(s.Cell(1, jcTaskNumber), "2");
+  EXPECT_EQ(s.form.IO1[1].FileName, third);  // the table entry moved up with its row
+  EXPECT_EQ(s.form.Converter().TasksCount(), 2);
+  EXPECT_EQ(s.form.jobList.Selected(), 0);
+
+  s.form.jobList.SetSelected(-1);
+  s.form.removeButton.Click();
+  EXPECT_EQ(s.dialogs.informations.back(), "提示|请先选择您需要删除的项目！");
+  s.form.jobList.SetSelected(0);
+  s.form.removeButton.Click();
+  s.form.removeButton.Click();
+  EXPECT_EQ(s.form.jobList.Count(), 0);
+  EXPECT_TRUE(s.form.pictureOverlay.Visible());
+  EXPECT_FALSE(s.form.StartGroup.Enabled());
+  EXPECT_EQ(s.form.Player().PlayState(), player::TPlayState::psStop);
+}
+
+TEST(JobList, MovingSwapsRowsWithTheirTableEntriesAndTasks) {
+  AppSession s;
+  s.AddFiles({AppClip("b.avi"), AppClip("a.avi")});
+  const std::string firstInput = s.Cell(0, jcInputFile);
+  s.form.jobList.SetSelected(0);
+  s.form.moveUpButton.Click();  // the first row cannot go up
+  EXPECT_EQ(s.Cell(0, jcInputFile), firstInput);
+  s.form.moveDownItem.Click();
+  EXPECT_EQ(s.Cell(1, jcInputFile), firstInput);
+  EXPECT_EQ(s.Cell(1, jcTaskNumber), "1");  // its check task travels with it
+  EXPECT_EQ(s.form.IO1[1].FileName, firstInput);
+  EXPECT_EQ(s.form.jobList.Selected(), 1);
+  s.form.moveDownButton.Click();  // the last row cannot go down
+  EXPECT_EQ(s.Cell(1, jcInputFile), firstInput);
+  // Removing the moved row removes its own check task: the other task stays.
+  s.form.removeButton.Click();
+  EXPECT_EQ(s.Cell(0, jcTaskNumber), "1");
+  EXPECT_EQ(s.form.Converter().TasksCount(), 1);
+}
+
+TEST(JobList, RenameInPlace) {
+  AppSession s;
+  s.AddFile(AppClip("clip.avi"));
+  s.form.jobList.SetSelected(-1);
+  s.form.renameButton.Click();
+  EXPECT_EQ(s.dialogs.informations.back(), "提示|请先选中您需要重命名的项目！");
+  s.form.JobListDoubleClick();  // without a selection nothing happens
+  EXPECT_FALSE(s.form.renameEdit.Visible());
+
+  s.form.jobList.SetSelected(0);
+  s.form.JobListDoubleClick();
+  EXPECT_TRUE(s.form.renameEdit.Visible());
+  EXPECT_TRUE(s.form.renameEdit.Focused());
+  EXPECT_EQ(s.form.renameRow, 0);
+  EXPECT_EQ(s.form.renameEdit.Text(), "app_clip");
+  s.form.renameEdit.SetText("");
+  s.form.CommitRename();  // an empty name changes nothing and keeps the editor open
+  EXPECT_TRUE(s.form.renameEdit.Visible());
+  EXPECT_EQ(s.Cell(0, jcOutputFile), "app_clip.avi");
+  s.form.renameEdit.SetText("../escape");
+  s.form.CommitRename();  // never a way into another folder
+  EXPECT_EQ(s.Cell(0, jcOutputFile), "app_clip.avi");
+  EXPECT_TRUE(s.form.renameEdit.Visible());
+  s.form.renameEdit.SetText("假期 视频");
+  s.form.CommitRename();
+  EXPECT_FALSE(s.form.renameEdit.Visible());
+  EXPECT_EQ(s.Cell(0, jcOutputFile), "假期 视频.avi");
+  EXPECT_EQ(s.form.OO1[0].FileName, s.form.FileOutPutPath + "/假期 视频.avi");
+}
+
+TEST(JobList, ChangingThePresetOfASelectedJobRewritesItsRow) {
+  AppSession s;
+  s.AddFile(AppClip("clip.avi"));
+  s.form.JobListDoubleClick();
+  s.form.renameEdit.SetText("mine");
+  s.form.CommitRename();
+  s.SelectPreset(200);  // MP3 audio
+  EXPECT_EQ(s.Cell(0, jcOutputFile), "mine.mp3");
+  EXPECT_EQ(s.Cell(0, jcPresetNumber),
+            std::to_string(catalogue::StoredPresetNumber(s.form.categoryChooser.ItemIndex(), 0)));
+  EXPECT_EQ(s.Cell(0, jcDisableVideo), "True");
+  EXPECT_FALSE(s.form.resolutionChooser.Enabled());
+  // Choosing a parameter rewrites its column and its position.
+  s.form.audioBitrateChooser.Select(0);
+  EXPECT_EQ(s.Cell(0, jcOptionIndexes).substr(4, 2), "00");
+  // Selecting the job again restores what its row holds.
+  s.SelectPreset(101);
+  s.form.jobList.SetSelected(-1);
+  s.SelectPreset(100);
+  s.form.jobList.SetSelected(0);
+  EXPECT_EQ(s.form.CurrentPresetKey(), 101);
+}
+
+TEST(JobList, TheListHoldsAtMost501Jobs) {
+  AppSession s;
+  const std::string clip = AppClip("clip.avi");
+  // Fill the list to its capacity without probing 501 files: rows as the add writes them.
+  s.AddFile(clip);
+  const std::vector<std::string> row = s.form.jobList.Row(0);
+  while (s.form.jobList.Count() < kJobCapacity) {
+    const int r = s.form.jobList.Add(clip);
+    for (int c = 1; c < kJobColumnCount; ++c) s.form.jobList.SetCell(r, c, row[static_cast<size_t>(c)]);
+  }
+  s.AddFile(clip);
+  EXPECT_EQ(s.form.jobList.Count(), kJobCapacity);
+  ASSERT_FALSE(s.dialogs.informations.empty());
+  EXPECT_EQ(s.dialogs.informations.back().rfind("提示|任务列表已满", 0), 0u);
+  s.AddFiles({clip, clip});
+  EXPECT_EQ(s.form.jobList.Count(), kJobCapacity);
+}
+
+TEST(JobList, FileTypeFilterListsEveryTypeInOrder) {
+  const std::string& filter = FileTypeFilterText();
+  EXPECT_EQ(filter.rfind("所有文件格式 (*.*)|*.*|支持的视频/音频文件格式|*.AVI;", 0), 0u);
+  EXPECT_TRUE(filter.ends_with("AIFF音频编码格式(*.aif; *.aiff)|*.aif; *.aiff|"));
+  EXPECT_NE(filter.find("Flac无损压缩音频格式\u3000(*.flac)|*.flac|"), std::string::npos);
+  EXPECT_EQ(std::count(filter.begin(), filter.end(), '|'), 84);  // 42 types, two separators each
+}
+
+TEST(JobList, FolderListingSkipsFoldersAndMatchesTheMask) {
+  fixtures::TempFolder folder;
+  folder.write("a.avi", "x");
+  folder.write("noext", "x");
+  folder.write(".hidden", "x");
+  std::filesystem::create_directory(folder / "sub.avi");
+  std::vector<std::string> all = GetFilenames(folder.path(), "*.*");
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(all, (std::vector<std::string>{folder / ".hidden", folder / "a.avi", folder / "noext"}));
+  EXPECT_EQ(GetFilenames(folder.path() + "/", "*.avi"), (std::vector<std::string>{folder / "a.avi"}));
+  EXPECT_TRUE(GetFilenames(folder / "missing", "*.*").empty());
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,252 @@
+// Runs as a user makes them: the command state through start, pause, resume, stop and the end, real
+// conversions checked by probing their outputs, the progress columns, error boxes, the clash check at
+// the start and the after-run action.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app_session.h"
+#include "engine/converter/media_converter.h"
+#include "engine/records/options_records.h"
+#include "fixtures/engine_clips.h"
+
+namespace app {
+namespace {
+
+using testing::AppClip;
+using testing::AppSession;
+
+// Which commands are on: add, remove, rename, clear, start, stop, pause, resume, settings.
+std::string CommandState(TForm1& AForm) {
+  std::string state;
+  for (const TCommandGroup* group :
+       {&AForm.AddGroup, &AForm.RemoveGroup, &AForm.RenameGroup, &AForm.ClearGroup, &AForm.StartGroup,
+        &AForm.StopGroup, &AForm.PauseGroup, &AForm.ResumeGroup, &AForm.SettingsGroup})
+    state += group->Enabled() ? '1' : '0';
+  return state;
+}
+
+TEST(Run, EmptyWindowOffersOnlyAddingAndTheSettings) {
+  AppSession s;
+  EXPECT_EQ(CommandState(s.form), "100000001");
+  EXPECT_TRUE(s.form.pictureOverlay.Visible());
+  EXPECT_TRUE(s.form.pauseButton.Visible());
+  EXPECT_FALSE(s.form.resumeButton.Visible());
+  for (const TControl* c : std::initializer_list<const TControl*>{
+           &s.form.moveUpButton, &s.form.moveDownButton, &s.form.browseButton, &s.form.openFolderButton,
+           &s.form.optionsButton, &s.form.skinButton, &s.form.helpItem, &s.form.webSiteItem,
+           &s.form.aboutItem, &s.form.exitItem})
+    EXPECT_TRUE(c->Enabled()) << c->Name();
+}
+
+TEST(Run, ConvertsEveryRowWithTwoAtOnceAndEndsWithTheAfterRunAction) {
+  AppSession s;
+  s.form5.threadCountChooser.Select(1);  // "2"
+  s.AddFiles({AppClip("b.avi"), AppClip("a.avi"), testing::AppAudioClip("song.mp3")});
+  ASSERT_EQ(s.form.jobList.Count(), 3);
+  // The song becomes an MP3 audio job.
+  s.form.jobList.SetSelected(0);
+  s.SelectPreset(200);
+  s.form.jobList.SetSelected(1);
+
+  s.form.startButton.Click();
+  EXPECT_EQ(CommandState(s.form), "000001100");
+  EXPECT_EQ(s.form.Converter().TasksCount(), 3);
+  ASSERT_TRUE(s.WaitForRunEnd());
+  EXPECT_EQ(CommandState(s.form), "000100001");  // clear only; adding waits for a cleared list
+  for (int row = 0; row < 3; ++row) {
+    EXPECT_EQ(s.Cell(row, jcProgress), "100%") << row;
+  }
+  const fixtures::ProbedMedia song = fixtures::ProbeMedia(s.OutputPath(0));
+  EXPECT_EQ(song.video_streams, 0);
+  EXPECT_EQ(song.audio_codec, "mp3");
+  for (int row = 1; row < 3; ++row) {
+    const fixtures::ProbedMedia video = fixtures::ProbeMedia(s.OutputPath(row));
+    EXPECT_EQ(video.video_streams, 1) << row;
+    EXPECT_NEAR(video.duration, 1.0, 0.2) << row;
+  }
+  EXPECT_EQ(s.desktop.folders, (std::vector<std::string>{s.form.FileOutPutPath}));
+  EXPECT_TRUE(s.dialogs.warnings.empty());
+
+  // After the list is cleared a new batch can begin.
+  s.form.clearButton.Click();
+  EXPECT_EQ(CommandState(s.form), "100000001");
+  EXPECT_TRUE(s.form.pictureOverlay.Visible());
+}
+
+TEST(Run, PauseResumeStopAndStartAgain) {
+  AppSession s;
+  s.AddFile(AppClip("long.avi", 20.0));
+  s.form.startButton.Click();
+  s.form.pauseButton.Click();
+  EXPECT_FALSE(s.form.pauseButton.Visible());
+  EXPECT_TRUE(s.form.resumeButton.Visible());
+  EXPECT_EQ(CommandState(s.form), "000001010");
+  EXPECT_EQ(s.form.RunState(), TRunState::rsPaused);
+  s.form.resumeItem.Click();  // the menu item swaps the toolbar pair too
+  EXPECT_TRUE(s.form.pauseButton.Visible());
+  EXPECT_FALSE(s.form.resumeButton.Visible());
+  EXPECT_EQ(CommandState(s.form), "000001100");
+  s.form.pauseItem.Click();
+  s.form.stopButton.Click();
+  // Stop: the toolbar start button and the settings come back at once; the run's end follows.
+  EXPECT_TRUE(s.form.startButton.Enabled());
+  EXPECT_FALSE(s.form.startItem.Enabled());
+  EXPECT_TRUE(s.form.SettingsGroup.Enabled());
+  ASSERT_TRUE(s.WaitForRunEnd());
+  EXPECT_NE(s.Cell(0, jcProgress), "100%");
+  EXPECT_FALSE(s.form.resumeButton.Enabled());
+  EXPECT_TRUE(s.form.resumeButton.Visible());  // the pair keeps the member last shown
+  EXPECT_EQ(s.desktop.folders.size(), 1u);     // the after-run action follows a stop too
+  // A stopped output is a valid file, the start converts every row again from the beginning.
+  EXPECT_EQ(fixtures::ProbeMedia(s.OutputPath(0)).video_streams, 1);
+  s.form5.doNothingChoice.Click();
+  s.form.startButton.Click();
+  ASSERT_TRUE(s.WaitForRunEnd());
+  EXPECT_EQ(s.Cell(0, jcProgress), "100%");
+  EXPECT_NEAR(fixtures::ProbeMedia(s.OutputPath(0)).duration, 20.0, 0.5);
+  EXPECT_EQ(s.desktop.folders.size(), 1u);
+}
+
+TEST(Run, ProgressColumns) {
+  AppSession s;
+  s.AddFile(AppClip("clip.avi"));
+  struct Case {
+    int64_t current, total, size;
+    int fps;
+    const char* progress;
+    const char* time;
+  } cases[] = {
+      {5400000000, 7200000000, 1572864, 25, "75%", "01:30:00"},
+      {3000000, 0, 0, 0, "N/A", "00:00:03"},                // no total: "N/A" while the time still moves
+      {8000000, 4000000, 12345678, 0, "200%", "00:00:08"},  // not limited to 100
+  };
+  for (const Case& c : cases) {
+    engine::TProgressInfo info;
+    info.TaskIndex = 0;
+    info.CurrentDuration = c.current;
+    info.TotalDuration = c.total;
+    info.CurrentSize = c.size;
+    info.FPS = c.fps;
+    s.form.ConverterProgress(info);
+    EXPECT_EQ(s.Cell(0, jcProgress), c.progress);
+    EXPECT_EQ(s.Cell(0, jcCurrentTime), c.time);
+    EXPECT_EQ(s.Cell(0, jcCurrentSize), MegabyteText(c.size));
+  }
+  EXPECT_EQ(s.Cell(0, jcFPS), "25");  // kept while no positive rate is reported
+  engine::TProgressInfo other;
+  other.TaskIndex = 5;  // no such row: nothing happens
+  s.form.ConverterProgress(other);
+}
+
+TEST(Run, AFailingJobShowsItsErrorAndTheOthersGoOn) {
+  AppSession s;
+  s.AddFiles({AppClip("a.avi"), fixtures::DamagedClip(fixtures::TDamage::dmTruncatedEnd)});
+  ASSERT_EQ(s.form.jobList.Count(), 2);
+  // The output folder disappears before the run: every job fails with the engine's reason.
+  s.form.FileOutPutPath = s.dir / "gone";
+  s.form.startButton.Click();
+  ASSERT_TRUE(s.WaitForRunEnd());
+  ASSERT_EQ(s.dialogs.warnings.size(), 2u);
+  EXPECT_EQ(s.dialogs.warnings[0].rfind("Vornel|", 0), 0u);
+  EXPECT_NE(s.dialogs.warnings[0].find("gone"), std::string::npos) << s.dialogs.warnings[0];
+  EXPECT_NE(s.Cell(0, jcProgress), "100%");
+}
+
+TEST(Run, AMissingInputAbandonsTheStart) {
+  AppSession s;
+  fixtures::TempFolder folder;
+  std::filesystem::copy_file(AppClip("a.avi"), folder / "a.avi");
+  s.AddFile(folder / "a.avi");
+  std::filesystem::remove(folder / "a.avi");
+  s.form.startButton.Click();
+  ASSERT_EQ(s.dialogs.warnings.size(), 1u);
+  EXPECT_NE(s.dialogs.warnings[0].find("第 1 个任务"), std::string::npos);
+  EXPECT_EQ(s.form.RunState(), TRunState::rsIdle);
+  EXPECT_EQ(CommandState(s.form), "111110001");
+}
+
+TEST(Run, TwoJobsNeverWriteOneFileNorOverAnInput) {
+  for (const bool overwrite : {false, true}) {
+    AppSession s;
+    s.form5.doNothingChoice.Click();
+    const std::string input = s.dir.write("home/Vornel视频软件/输出/in.avi", "");
+    std::filesystem::copy_file(AppClip("a.avi"), input, std::filesystem::copy_options::overwrite_existing);
+    s.AddFiles({AppClip("b.avi"), AppClip("a.avi"), input});
+    ASSERT_EQ(s.form.jobList.Count(), 3);
+    // Renames make two jobs share a name, and one writes over its own input.
+    for (int row = 0; row < 3; ++row) {
+      s.form.jobList.SetSelected(row);
+      s.form.JobListDoubleClick();
+      s.form.renameEdit.SetText(row == 0 ? "in" : "same");
+      s.form.CommitRename();
+    }
+    if (overwrite) s.form5.overwriteChoice.Click();
+    s.form.startButton.Click();
+    if (overwrite) {
+      ASSERT_EQ(s.dialogs.informations.size(), 1u);  // the first row over an input, the third over the second
+      EXPECT_NE(s.dialogs.informations.back().find("第 1 行、第 3 行"), std::string::npos)
+          << s.dialogs.informations.back();
+      EXPECT_EQ(s.form.RunState(), TRunState::rsIdle);
+      continue;
+    }
+    EXPECT_EQ(s.Cell(0, jcOutputFile), "in_1.avi");
+    EXPECT_EQ(s.Cell(1, jcOutputFile), "same.avi");
+    EXPECT_EQ(s.Cell(2, jcOutputFile), "same_1.avi");
+    ASSERT_TRUE(s.WaitForRunEnd());
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(s.Cell(row, jcProgress), "100%") << row;
+    EXPECT_EQ(fixtures::ProbeMedia(input).video_streams, 1);  // the input is intact
+  }
+}
+
+TEST(Run, AfterRunActionIsReadAtTheEnd) {
+  struct Case {
+    const char* name;
+    TRadioButton TForm5::*choice;
+    bool powerAllowed;
+    int folders, powerRequests, sounds, warnings;
+  } cases[] = {
+      {"open folder", &TForm5::openFolderChoice, true, 1, 0, 0, 0},
+      {"power off", &TForm5::powerOffChoice, true, 0, 1, 0, 0},
+      {"power off refused", &TForm5::powerOffChoice, false, 0, 1, 0, 1},
+      {"sound", &TForm5::playSoundChoice, true, 0, 0, 1, 0},
+      {"nothing", &TForm5::doNothingChoice, true, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    AppSession s;
+    std::filesystem::create_directory(s.dir / "sounds");
+    s.dir.write("sounds/ring001.wav", "RIFF");
+    s.power.allow = c.powerAllowed;
+    s.AddFile(AppClip("a.avi"));
+    s.form5.openFolderChoice.Click();
+    s.form.startButton.Click();
+    (s.form5.*c.choice).Click();  // changed during the run, and the dialog cancelled
+    s.form5.cancelButton.Click();
+    ASSERT_TRUE(s.WaitForRunEnd()) << c.name;
+    EXPECT_EQ(static_cast<int>(s.desktop.folders.size()), c.folders) << c.name;
+    EXPECT_EQ(s.power.requests, c.powerRequests) << c.name;
+    EXPECT_EQ(static_cast<int>(s.sound.played.size()), c.sounds) << c.name;
+    EXPECT_EQ(static_cast<int>(s.dialogs.warnings.size()), c.warnings) << c.name;
+  }
+}
+
+TEST(Run, ClosingDuringARunStopsAndWaitsWithoutAQuestion) {
+  AppSession s;
+  s.AddFile(AppClip("long.avi", 20.0));
+  s.form.startButton.Click();
+  s.form.FormClose();
+  const std::vector<std::string> before = s.form.jobList.Row(0);
+  base::MainThread::processPending();
+  EXPECT_EQ(s.form.jobList.Row(0), before);  // no handler runs after the close
+  EXPECT_TRUE(s.dialogs.warnings.empty());
+  EXPECT_TRUE(s.desktop.folders.empty());
+}
+
+TEST(Run, LogLinesCarryThreadAndLevel) {
+  AppSession s;
+  s.form.FFLoggerLog(4242, 3, "something failed");
+  EXPECT_EQ(s.form.mmoLog.back(), "#4242.3: something failed");
+}
+
+}  // namespace
+}  // namespace app
