@@ -2,6 +2,8 @@
 
 #include <QEvent>
 
+#include "gui/skins.h"
+
 namespace gui {
 
 TLinkLabel::TLinkLabel(QWidget* AParent) : QLabel(AParent) {

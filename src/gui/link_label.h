@@ -1,6 +1,6 @@
 #pragma once
-// A link in the window's text colour, underlined: the palette's link blue is unreadable on dark skins,
-// and a skin's sheet cannot set it.
+// A link label in the skin's link colour: the palette's default blue is unreadable on dark skins, and a
+// style sheet cannot set a rich-text link's colour.
 #include <QLabel>
 
 namespace gui {

@@ -7,6 +7,7 @@
 #include <QStandardItemModel>
 
 #include "gui/qt_text.h"
+#include "gui/skins.h"
 
 namespace gui {
 
@@ -81,7 +82,9 @@ void TOfficeItemDelegate::paint(QPainter* APainter, const QStyleOptionViewItem& 
     APainter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
                        boldMetrics.elidedText(title, Qt::ElideRight, titleRect.width()));
     APainter->setFont(option.font);
-    APainter->setPen(Mix(text, background, 0.35));
+    // The skin's own secondary text colour, which keeps its contrast; on a highlight the text colour.
+    const std::optional<QColor> muted = SkinColour(AppliedSkin(), QStringLiteral("muted"));
+    APainter->setPen(selected || !muted ? Mix(text, background, selected ? 0.2 : 0.35) : *muted);
     const QRect descriptionRect(textRect.left(), titleRect.bottom() + 3, textRect.width(), metrics.height());
     APainter->drawText(descriptionRect, Qt::AlignLeft | Qt::AlignVCenter,
                        metrics.elidedText(description, Qt::ElideRight, descriptionRect.width()));

@@ -35,6 +35,6 @@ QIcon PresetIcon(int AIcon) {
   return AIcon < 0 ? QIcon() : LoadIcon(QStringLiteral("presets/%1").arg(AIcon));
 }
 
-QIcon AppIcon() { return LoadIcon(QStringLiteral("vornel")); }
+QIcon AppIcon() { return QIcon::fromTheme(QStringLiteral("vornel"), LoadIcon(QStringLiteral("vornel"))); }
 
 }  // namespace gui

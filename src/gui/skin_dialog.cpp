@@ -22,11 +22,10 @@ TSkinDialog::TSkinDialog(int ACurrent, QWidget* AParent) : QDialog(AParent), cur
   list_->setAccessibleName(QStringLiteral("软件皮肤"));
   caption->setBuddy(list_);
   for (int i = 0; i < kSkinCount; ++i) {
-    const TSkinInfo& skin = SkinInfo(i);
+    const TSkinInfo skin = SkinInfo(i);
     auto* item = new QListWidgetItem(
         QStringLiteral("%1%2 — %3")
-            .arg(QString::fromUtf8(skin.Name), i == ACurrent ? QStringLiteral("（当前）") : QString(),
-                 QString::fromUtf8(skin.Description)),
+            .arg(skin.Name, i == ACurrent ? QStringLiteral("（当前）") : QString(), skin.Description),
         list_);
     item->setData(Qt::UserRole, i);
   }

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHash>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTextStream>
 
 #include "gui/resources.h"
 
@@ -11,25 +13,42 @@ namespace gui {
 
 namespace {
 
-constexpr TSkinInfo kSkins[kSkinCount] = {
-    {"默认", "浅灰界面，白色列表，蓝色点缀"},
-    {"经典", "系统自带的 Fusion 浅色外观"},
-    {"深色", "深灰界面，浅色文字，蓝色点缀"},
-    {"午夜蓝", "藏青界面，青色点缀"},
-    {"石墨", "石墨灰界面，橙色点缀"},
-    {"清新绿", "浅色界面，绿色点缀"},
-    {"樱花", "浅色界面，粉色点缀"},
-    {"琥珀", "暖色浅界面，琥珀色点缀"},
-    {"高对比", "黑底白字，黄色焦点框，便于辨认"},
-    {"海洋", "青绿渐变标题栏，浅色主体"},
-    {"紫罗兰", "浅色界面，紫色点缀"},
-};
-
 int applied = -1;
+
+// The rows of a tab-separated resource file, without comments and empty lines.
+QList<QStringList> ReadTable(const QString& APath) {
+  InitResources();
+  QList<QStringList> rows;
+  QFile file(APath);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return rows;
+  QTextStream in(&file);
+  while (!in.atEnd()) {
+    const QString line = in.readLine();
+    if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+    rows.append(line.split(QLatin1Char('\t')));
+  }
+  return rows;
+}
+
+// palette.tsv: role → one value per skin; "=role" refers to another role of the same skin.
+const QHash<QString, QStringList>& Palette() {
+  static const QHash<QString, QStringList> palette = [] {
+    QHash<QString, QStringList> roles;
+    for (const QStringList& row : ReadTable(QStringLiteral(":/skins/palette.tsv")))
+      if (row.size() > kSkinCount) roles.insert(row[0], row.mid(1, kSkinCount));
+    return roles;
+  }();
+  return palette;
+}
 
 }  // namespace
 
-const TSkinInfo& SkinInfo(int AIndex) { return kSkins[AIndex >= 0 && AIndex < kSkinCount ? AIndex : 0]; }
+TSkinInfo SkinInfo(int AIndex) {
+  static const QList<QStringList> rows = ReadTable(QStringLiteral(":/skins/skins.tsv"));
+  for (const QStringList& row : rows)
+    if (row.size() >= 3 && row[0].toInt() == AIndex) return {row[1], row[2]};
+  return {QStringLiteral("皮肤 %1").arg(AIndex), QString()};
+}
 
 QString SkinStyleSheet(int AIndex) {
   InitResources();
@@ -38,14 +57,30 @@ QString SkinStyleSheet(int AIndex) {
   return QString::fromUtf8(sheet.readAll());
 }
 
+std::optional<QColor> SkinColour(int AIndex, const QString& ARole) {
+  if (AIndex < 0 || AIndex >= kSkinCount) return std::nullopt;
+  QString role = ARole;
+  for (int depth = 0; depth < 4; ++depth) {
+    const auto it = Palette().find(role);
+    if (it == Palette().end()) return std::nullopt;
+    const QString value = it->at(AIndex);
+    if (!value.startsWith(QLatin1Char('='))) {
+      const QColor colour = QColor::fromString(value);
+      return colour.isValid() ? std::optional<QColor>(colour) : std::nullopt;
+    }
+    role = value.mid(1);
+  }
+  return std::nullopt;
+}
+
 void ApplySkin(int AIndex) {
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
   if (app == nullptr || AIndex == applied) return;
-  // Every skin builds on Fusion, so that no desktop theme leaks into a sheet's unstyled corners.
+  // Every sheet is made for Fusion, so no desktop theme leaks into a sheet's unstyled corners.
   if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  applied = AIndex;  // first: the widgets restyled by the sheet read the skin's colours
   app->setStyleSheet(SkinStyleSheet(AIndex));
-  applied = AIndex;
 }
 
 int AppliedSkin() { return applied; }

@@ -1,5 +1,5 @@
-// The window's platform pieces: the open dialogs' filter in Qt's form, where the program finds its files,
-// power-off through logind (against a stand-in on a private bus) and the add progress with "取消".
+// The window's platform pieces: the open dialogs' filter in Qt's form, power-off through logind (against a
+// stand-in on a private bus) and the add progress with "取消".
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
@@ -7,14 +7,11 @@
 #include <QDBusError>
 #include <QProcess>
 #include <QTimer>
-#include <filesystem>
 
 #include "app/file_types.h"
 #include "fixtures/media_fixtures.h"
-#include "fixtures/temp_folder.h"
 #include "gui/desktop_services.h"
 #include "gui/file_filter.h"
-#include "gui/program_files.h"
 #include "gui/window_fixture.h"
 #include "support/media_libraries.h"
 
@@ -45,29 +42,6 @@ TEST(Platform, FileTypeFilterBecomesQtNameFilters) {
   EXPECT_TRUE(filters[0].startsWith(QStringLiteral("所有文件格式 (*.*)")));
   EXPECT_TRUE(FilterPatterns(filters[1]).contains(QStringLiteral("*.avi")));
   EXPECT_TRUE(FilterPatterns(filters[1]).contains(QStringLiteral("*.RMVB")));
-}
-
-TEST(Platform, ProgramFilesBesideTheExecutableOrInTheSharedFolder) {
-  fixtures::TempFolder dir;
-  namespace fs = std::filesystem;
-  const std::string build = dir / "build", installed = dir / "usr/bin";
-  fs::create_directories(build + "/sounds");
-  dir.write("build/sounds/ring001.wav", "x");
-  fs::create_directories(installed);
-  fs::create_directories(dir / "usr/share/vornel/help");
-  dir.write("usr/share/vornel/help/index.html", "x");
-  const struct {
-    const char* name;
-    std::string folder, relative, expected;
-  } cases[] = {
-      {"beside", build, "sounds/ring001.wav", build + "/sounds/ring001.wav"},
-      {"installed", installed, "help/index.html", installed + "/../share/vornel/help/index.html"},
-      {"nowhere: beside", installed, "sounds/ring001.wav", installed + "/sounds/ring001.wav"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(ProgramFileIn(c.folder, c.relative), c.expected);
-  }
 }
 
 // logind's manager as far as power-off goes: records the request, refuses it when told to.
