@@ -45,12 +45,6 @@ void TPictureOverlay::mouseReleaseEvent(QMouseEvent* AEvent) {
   if (rect().contains(AEvent->position().toPoint())) emit clicked();
 }
 
-void TPictureOverlay::paintEvent(QPaintEvent*) {
-  // The list's own background, so the picture sits on the list in every skin.
-  QPainter painter(this);
-  painter.fillRect(rect(), palette().color(QPalette::Base));
-}
-
 TJobListView::TJobListView(app::TForm1& AForm, TBindings& ABindings, QWidget* AParent)
     : QTreeView(AParent), form_(AForm) {
   setObjectName(QStringLiteral("jobList"));

@@ -13,7 +13,8 @@ class QProgressBar;
 
 namespace gui {
 
-// The picture over the empty list; a click on it adds files.
+// The picture over the empty list; a click on it adds files. It paints no background of its own: the
+// list's, as the skin draws it, shows through.
 class TPictureOverlay : public QWidget {
   Q_OBJECT
 
@@ -24,7 +25,6 @@ class TPictureOverlay : public QWidget {
 
  protected:
   void mouseReleaseEvent(QMouseEvent* AEvent) override;
-  void paintEvent(QPaintEvent* AEvent) override;
 
  private:
   QLabel* picture_;

@@ -224,5 +224,30 @@ TEST(Dialogs, ChosenSkinRestylesTheWindowAndIsStored) {
   }
 }
 
+TEST(Dialogs, EmptyListHintIsReadableInEverySkin) {
+  testing::TWindowFixture f;
+  QWidget* overlay = f.Window().JobList()->PictureOverlay();
+  ASSERT_FALSE(overlay->isHidden());
+  for (int skin = 0; skin < kSkinCount; ++skin) {
+    SCOPED_TRACE(skin);
+    const std::optional<QColor> text = SkinColour(skin, QStringLiteral("text"));
+    const std::optional<QColor> base = SkinColour(skin, QStringLiteral("base"));
+    if (!text || !base) GTEST_SKIP() << "the skins are not built in";
+    ApplySkin(skin);
+    PumpUntil([] { return false; }, 20);
+    // The hint's letters in the skin's text colour stand on the list's own background.
+    const QImage shown = f.Window().JobList()->viewport()->grab().toImage();
+    int letters = 0, background = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) {
+        const QRgb pixel = shown.pixel(x, y);
+        letters += testing::NearColour(pixel, text->rgb(), 24);
+        background += testing::NearColour(pixel, base->rgb(), 8);
+      }
+    EXPECT_GT(letters, 300);
+    EXPECT_GT(background, shown.width() * shown.height() / 2);
+  }
+}
+
 }  // namespace
 }  // namespace gui
