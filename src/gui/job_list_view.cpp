@@ -154,8 +154,12 @@ void TJobListView::PlaceRenameEditor() {
 void TJobListView::EndRenameByFocus() {
   // Enter or the editor losing the focus commits; a rejected name keeps the editor open.
   if (!form_.renameEdit.Visible()) return;
+  const bool byEnter = renameEditor_->hasFocus();
   form_.CommitRename();
-  if (form_.renameEdit.Visible()) renameEditor_->setFocus();
+  if (form_.renameEdit.Visible())
+    renameEditor_->setFocus();
+  else if (byEnter)
+    setFocus();  // back to the list the editor belongs to
 }
 
 bool TJobListView::eventFilter(QObject* AObject, QEvent* AEvent) {

@@ -13,6 +13,7 @@
 
 #include "app/job_row.h"
 #include "base/paths.h"
+#include "engine/converter/media_converter.h"
 #include "fixtures/media_fixtures.h"
 #include "gui/office_combo.h"
 #include "gui/window_fixture.h"
@@ -163,6 +164,42 @@ TEST(MainWindow, RunFillsTheProgressColumnAndWritesThePlayableOutput) {
   EXPECT_NEAR(static_cast<double>(probe.FileStreamInfo().Duration) / 1e6, 2.0, 0.3);
 }
 
+TEST(MainWindow, PauseAndResumeShareOnePlaceAndClosingStopsTheRun) {
+  ASSERT_TRUE(testsupport::LoadLibraries(media::kPlayerLibraries));
+  TWindowFixture f;
+  fixtures::ClipSpec spec;
+  spec.name = "gui_close_during_run.avi";
+  spec.width = 320;
+  spec.height = 240;
+  spec.seconds = 30;
+  ASSERT_TRUE(f.AddThroughMenu(fixtures::MakeClip(spec)));
+  // Paused at once and closed right after resuming, so the run cannot have ended on its own.
+  QTest::mouseClick(f.Window().ToolButton(f.Form().startButton), Qt::LeftButton);
+  QToolButton* pause = f.Window().ToolButton(f.Form().pauseButton);
+  QToolButton* resume = f.Window().ToolButton(f.Form().resumeButton);
+  const struct {
+    QToolButton* click;
+    bool pauseShown;
+    app::TRunState state;
+  } steps[] = {{pause, false, app::TRunState::rsPaused}, {resume, true, app::TRunState::rsRunning}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.pauseShown);
+    QTest::mouseClick(s.click, Qt::LeftButton);
+    // The toolbar shows and hides its buttons at its next layout pass.
+    PumpUntil([&] { return pause->isHidden() != s.pauseShown; }, 1000);
+    EXPECT_EQ(pause->isHidden(), !s.pauseShown);
+    EXPECT_EQ(resume->isHidden(), s.pauseShown);
+    EXPECT_EQ(f.Form().RunState(), s.state);
+  }
+  ASSERT_TRUE(f.Form().Converter().Working());
+  // Closing asks nothing, stops the run and waits for it.
+  EXPECT_TRUE(f.Window().close());
+  EXPECT_TRUE(f.Form().Converter().Terminated()) << "the run was stopped and waited for";
+  EXPECT_TRUE(f.dialogs.informations.empty());
+  EXPECT_TRUE(f.dialogs.warnings.empty());
+  EXPECT_NE(f.Cell(0, app::jcProgress), QStringLiteral("100%"));
+}
+
 TEST(MainWindow, KeyboardRemovesAndRenamesJobs) {
   ASSERT_TRUE(testsupport::LoadLibraries(media::kPlayerLibraries));
   TWindowFixture f;
@@ -194,6 +231,16 @@ TEST(MainWindow, KeyboardRemovesAndRenamesJobs) {
   QTest::keyClick(editor, Qt::Key_Return);
   EXPECT_FALSE(editor->isVisible());
   EXPECT_EQ(f.Cell(row, app::jcOutputFile), QStringLiteral("新名字.avi"));
+  EXPECT_TRUE(list->hasFocus()) << "Enter gives the focus back to the list";
+
+  // A name typed and left by moving the focus elsewhere is taken as well.
+  QTest::keyClick(list, Qt::Key_F2);
+  ASSERT_TRUE(PumpUntil([&] { return editor->isVisible(); }, 2000));
+  editor->selectAll();
+  TypeText(editor, QStringLiteral("离开"));
+  f.Window().WidgetOf(f.Form().outputFolderEdit)->setFocus();
+  ASSERT_TRUE(PumpUntil([&] { return !editor->isVisible(); }, 2000));
+  EXPECT_EQ(f.Cell(row, app::jcOutputFile), QStringLiteral("离开.avi"));
 
   // Delete removes the selected job; on the last one the picture comes back.
   list->setFocus();
