@@ -37,6 +37,8 @@ int main(int argc, char** argv) {
                  argv[0]);
     return 1;
   }
+  // Every skin is a sheet made for Fusion; set before the first window is made.
+  QApplication::setStyle(QStringLiteral("Fusion"));
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Vornel"));
   QApplication::setApplicationDisplayName(QStringLiteral("Vornel"));

@@ -2,7 +2,8 @@
 // The preview's display surface: the player draws into it from its play thread (VideoSink), the widget
 // paints the last presented surface on the UI thread. The surface has the size the player asked for
 // (in device pixels, so pictures stay sharp on high-DPI screens); the widget shows it scaled to fit,
-// letterboxed on black, when the two sizes differ.
+// letterboxed on black, when the two sizes differ. A full-screen mode is a surface of the desktop's size;
+// the widget does not take over the screen by itself.
 #include <atomic>
 #include <mutex>
 

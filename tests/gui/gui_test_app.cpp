@@ -29,6 +29,7 @@ QApplication& App() {
   static char name[] = "vornel-test";
   static char* argv[] = {name, nullptr};
   if (!application) {
+    QApplication::setStyle(QStringLiteral("Fusion"));  // as the program does
     application = std::make_unique<QApplication>(argc, argv);
     ::testing::AddGlobalTestEnvironment(new TApplicationEnvironment);  // gtest owns it
   }
