@@ -6,9 +6,10 @@
 //   av::avcodec_open2(...)   FFmpeg (avcodec, avformat, avfilter, avutil, swscale, swresample, avdevice)
 //   sdl::SDL_OpenAudioDevice(...)
 //   crt::fopen(...)          the C library
-// A direct call to a library function fails to link, by design. To call a new function, add its
+// A direct call to a library function fails to link, on purpose. To call a new function, add its
 // VORNEL_FUNC line to its library's .def file.
 extern "C" {
+#include <SDL.h>
 #include <libavcodec/avcodec.h>
 #include <libavcodec/avfft.h>
 #include <libavcodec/bsf.h>
@@ -35,7 +36,6 @@ extern "C" {
 #include <libavutil/tx.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
-#include <SDL.h>
 }
 #include <cstdio>
 #include <cstdlib>
@@ -50,8 +50,8 @@ namespace av {
 #include "media/bindings/avfilter.def"
 #include "media/bindings/avformat.def"
 #include "media/bindings/avutil.def"
-#include "media/bindings/swscale.def"
 #include "media/bindings/swresample.def"
+#include "media/bindings/swscale.def"
 }  // namespace av
 namespace crt {
 #include "media/bindings/libc.def"

@@ -9,6 +9,8 @@
 
 #include "base/text.h"
 #include "media/av.h"
+#include "media/av_error.h"
+#include "media/codec.h"
 #include "media/probe_info_text.h"
 #include "media/probe_text.h"
 #include "media/unicode_io.h"
@@ -46,17 +48,6 @@ std::string localTimeText(int64_t seconds) {
   char text[32] = {};
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
   return text;
-}
-
-const char* kindName(int mediaType) {
-  switch (mediaType) {
-    case AVMEDIA_TYPE_AUDIO:
-      return "audio";
-    case AVMEDIA_TYPE_VIDEO:
-      return "video";
-    default:
-      return "subtitle";
-  }
 }
 
 }  // namespace
@@ -108,7 +99,7 @@ bool TCustomAVProbe::LoadFile(const std::string& AFileName, const std::string& A
     report(TLogLevel::llError, AVErrorText(AFileName, opened));
     return false;
   }
-  if (av::avformat_find_stream_info(ctx, nullptr) < 0) {
+  if (FindStreamInfo(ctx) < 0) {
     FLastErrMsg = base::Format("%s: could not find codec parameters", AFileName.c_str());
     CloseInput(&ctx);
     return false;
@@ -235,12 +226,12 @@ TFileStreamInfo TCustomAVProbe::FileStreamInfo() {
 
 int TCustomAVProbe::streamIndexOfKind(int AStreamIndex, int mediaType) {
   if (!fileLoaded()) return -1;
-  const char* kind = kindName(mediaType);
+  const std::string kind = base::AsciiLower(MediaTypeName(mediaType));  // "audio", "video", "subtitle"
   if (AStreamIndex == -1) {
     const int first = mediaType == AVMEDIA_TYPE_AUDIO   ? FFirstAudioStreamIndex
                       : mediaType == AVMEDIA_TYPE_VIDEO ? FFirstVideoStreamIndex
                                                         : FFirstSubtitleStreamIndex;
-    if (first < 0) report(TLogLevel::llError, base::Format("no %s stream.", kind));
+    if (first < 0) report(TLogLevel::llError, base::Format("no %s stream.", kind.c_str()));
     return first;
   }
   if (AStreamIndex < 0 || AStreamIndex >= FStreamCount) {
@@ -248,7 +239,7 @@ int TCustomAVProbe::streamIndexOfKind(int AStreamIndex, int mediaType) {
     return -1;
   }
   if (FFileHandle->streams[AStreamIndex]->codecpar->codec_type != mediaType) {
-    report(TLogLevel::llError, base::Format("stream #%d is not %s stream.", AStreamIndex, kind));
+    report(TLogLevel::llError, base::Format("stream #%d is not %s stream.", AStreamIndex, kind.c_str()));
     return -1;
   }
   return AStreamIndex;
@@ -298,7 +289,7 @@ TVideoStreamInfo TCustomAVProbe::VideoStreamInfo(int AStreamIndex) {
           ? 0.0f
           : static_cast<float>(static_cast<double>(par->width) * sar.num / sar.den / par->height);
   info.PixFmt = par->format;
-  info.FrameRate = stream->r_frame_rate;
+  info.FrameRate = {stream->r_frame_rate.num, stream->r_frame_rate.den};
   return info;
 }
 

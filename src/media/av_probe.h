@@ -7,12 +7,15 @@
 #include "media/ff_logger.h"
 #include "media/ffmpeg_loader.h"
 
-extern "C" {
-#include <libavutil/rational.h>
 struct AVFormatContext;
-}
 
 namespace media {
+
+// A fraction such as a frame rate: the libraries' AVRational, kept out of the callers' sight.
+struct TRational {
+  int num = 0;
+  int den = 1;
+};
 
 // File-wide facts. Every number is -1 while no file is open.
 struct TFileStreamInfo {
@@ -48,9 +51,9 @@ struct TVideoStreamInfo {
   int64_t BitRate = -1;
   int Height = -1;
   int Width = -1;
-  float AspectRatio = -1.0f;     // display aspect: Width x SAR / Height; 0 when the SAR is 0/1
-  int PixFmt = -1;               // AVPixelFormat
-  AVRational FrameRate{-1, -1};  // the stream's real frame rate
+  float AspectRatio = -1.0f;    // display aspect: Width x SAR / Height; 0 when the SAR is 0/1
+  int PixFmt = -1;              // AVPixelFormat
+  TRational FrameRate{-1, -1};  // the stream's real frame rate
 };
 
 struct TSubtitleStreamInfo {

@@ -13,9 +13,6 @@ void TBitmap::Resize(int width, int height) {
   Pixels.assign(static_cast<size_t>(Stride) * height, 0);
 }
 
-void TSwsDeleter::operator()(SwsContext* ctx) const { av::sws_freeContext(ctx); }
-void TAVFreeDeleter::operator()(uint8_t* buffer) const { av::av_free(buffer); }
-
 namespace {
 
 // Converts the picture into the context's BGR buffer; false when the libraries cannot.

@@ -4,10 +4,11 @@
 #include <memory>
 #include <vector>
 
+#include "media/av_handles.h"
+
 extern "C" {
 #include <libavutil/pixfmt.h>
 struct AVFrame;
-struct SwsContext;
 }
 
 namespace media {
@@ -23,26 +24,19 @@ struct TBitmap {
   void Resize(int width, int height);
 };
 
-struct TSwsDeleter {
-  void operator()(SwsContext* ctx) const;
-};
-struct TAVFreeDeleter {
-  void operator()(uint8_t* buffer) const;
-};
-
 // State kept between pictures. The owner keeps one per picture stream; FreeRGBContext or destruction frees
 // it.
 struct TRGBConvertContext {
   AVPixelFormat RGBPixFmt = AV_PIX_FMT_BGR24;  // always 24-bit BGR
   int BMPPixFmt = 24;                          // bits per pixel of the bitmap
   std::unique_ptr<TBitmap> Bitmap;
-  std::unique_ptr<uint8_t, TAVFreeDeleter> RGBBuf;  // grows only
+  BufferPtr RGBBuf;  // grows only
   int RGBBufSize = 0;
   uint8_t* RGBPicture[4] = {};  // planes over RGBBuf
   int RGBPictureLinesize[4] = {};
   const uint8_t* const* RGBPictureRef = nullptr;  // the planes last copied from: RGBPicture or the caller's
-  std::unique_ptr<SwsContext, TSwsDeleter> toRGB_convert_ctx;
-  std::unique_ptr<SwsContext, TSwsDeleter> fromRGB_convert_ctx;
+  SwsPtr toRGB_convert_ctx;
+  SwsPtr fromRGB_convert_ctx;
 };
 
 // Fills the context's bitmap from a picture (planes and line sizes as in AVFrame). Returns false when no

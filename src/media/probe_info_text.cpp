@@ -1,10 +1,10 @@
 #include "media/probe_info_text.h"
 
 #include <cmath>
-#include <memory>
 
 #include "base/text.h"
 #include "media/av.h"
+#include "media/av_handles.h"
 #include "media/probe_text.h"
 #include "media/tag_keys.h"
 
@@ -13,12 +13,8 @@ namespace {
 
 constexpr int kCodecTextSize = 256;  // the libraries' one-line description is cut at 255 characters
 
-struct TCodecContextDeleter {
-  void operator()(AVCodecContext* ctx) const { av::avcodec_free_context(&ctx); }  // never opened: no lock
-};
-
-std::unique_ptr<AVCodecContext, TCodecContextDeleter> decoderContext(const AVStream* stream) {
-  std::unique_ptr<AVCodecContext, TCodecContextDeleter> ctx(av::avcodec_alloc_context3(nullptr));
+CodecContextPtr decoderContext(const AVStream* stream) {
+  CodecContextPtr ctx(av::avcodec_alloc_context3(nullptr));
   if (ctx && av::avcodec_parameters_to_context(ctx.get(), stream->codecpar) < 0) ctx.reset();
   return ctx;
 }

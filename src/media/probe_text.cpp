@@ -1,6 +1,5 @@
 #include "media/probe_text.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -73,29 +72,21 @@ int64_t FrameIntervalUS(AVRational AFrameRate) {
   return 1000000LL * AFrameRate.den / AFrameRate.num;
 }
 
-std::string AVErrorText(const std::string& AFileName, int AErrorCode) {
-  // Older library generations used errno values for several of these; both forms read the same.
-  struct Entry {
-    int code;
-    const char* text;
-  };
-  static const Entry kTexts[] = {
-      {AVERROR_PATCHWELCOME, "Not yet implemented in FFmpeg"},
-      {AVERROR_PROTOCOL_NOT_FOUND, "Unsupported network protocol"},
-      {AVERROR_DEMUXER_NOT_FOUND, "Unknown format"},
-      {AVERROR(EILSEQ), "Unknown format"},
-      {AVERROR(EDOM), "Number syntax expected in filename"},
-      {AVERROR_EOF, "End of file"},
-      {AVERROR(EPIPE), "End of file"},
-      {AVERROR_INVALIDDATA, "Invalid data found when processing input"},
-      {AVERROR(EINVAL), "Invalid data found when processing input"},
-      {AVERROR(ENOMEM), "Not enough memory"},
-      {AVERROR(EIO), "I/O error"},
-      {AVERROR(ENOENT), "No such file or directory"},
-  };
-  for (const Entry& entry : kTexts)
-    if (entry.code == AErrorCode) return AFileName + ": " + entry.text;
-  return AFileName + ": " + base::Format("Error number %d occurred", AErrorCode);
+const char* MediaTypeName(int AMediaType) {
+  switch (AMediaType) {
+    case AVMEDIA_TYPE_VIDEO:
+      return "Video";
+    case AVMEDIA_TYPE_AUDIO:
+      return "Audio";
+    case AVMEDIA_TYPE_DATA:
+      return "Data";
+    case AVMEDIA_TYPE_SUBTITLE:
+      return "Subtitle";
+    case AVMEDIA_TYPE_ATTACHMENT:
+      return "Attachment";
+    default:
+      return "Unknown";
+  }
 }
 
 }  // namespace media

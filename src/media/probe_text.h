@@ -25,7 +25,7 @@ std::string CodecDisplayName(const AVCodecContext* ACodec, bool AEncoder);
 std::string CodecDisplayName(const AVCodecParameters* ACodec, bool AEncoder);
 // Microseconds per frame; 40000 when either term is 0.
 int64_t FrameIntervalUS(AVRational AFrameRate);
-// The file name, ": " and the error's text ("No such file or directory", "End of file", ...).
-std::string AVErrorText(const std::string& AFileName, int AErrorCode);
+// "Video", "Audio", "Data", "Subtitle", "Attachment", else "Unknown" (an AVMediaType).
+const char* MediaTypeName(int AMediaType);
 
 }  // namespace media

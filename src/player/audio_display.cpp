@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "player/media_player.h"
+#include "player/player_core.h"
 
 namespace player {
 namespace {
@@ -18,7 +18,7 @@ void TVideoState::VideoAudioDisplay() {
   VideoSink* sink = Owner.ScreenHandle();
   if (!sink || width <= 0 || height <= 0) return;
   const int channels = std::max(audio_channels, 1);
-  const int mode = show_audio;
+  const TShowAudio mode = show_audio;
   int rdft_bits_needed = 1;
   while ((1 << rdft_bits_needed) < 2 * height) rdft_bits_needed++;
   const int nb_freq = 1 << (rdft_bits_needed - 1);
@@ -29,9 +29,9 @@ void TVideoState::VideoAudioDisplay() {
     const int n = 2 * channels;
     int delay = (audio_buf_size - audio_buf_index) / n;
     // The samples heard now: what the device still holds, less the time since its last callback.
-    const int64_t since = av::av_gettime_relative() - Owner.Faudio_callback_time;
-    if (Owner.Faudio_callback_time) delay -= static_cast<int>(since * audio_freq / 1000000);
-    delay += mode == 1 ? width : 2 * nb_freq;
+    const int64_t since = av::av_gettime_relative() - Core.FAudioCallbackTime;
+    if (Core.FAudioCallbackTime) delay -= static_cast<int>(since * audio_freq / 1000000);
+    delay += mode == TShowAudio::saWave ? width : 2 * nb_freq;
     if (delay < width) delay = width;
     i_start = Mod(sample_array_index - delay * channels, SAMPLE_ARRAY_SIZE);
     last_i_start = i_start;
@@ -39,7 +39,7 @@ void TVideoState::VideoAudioDisplay() {
     i_start = last_i_start;
   }
 
-  if (mode == 1) {
+  if (mode == TShowAudio::saWave) {
     sink->FillRect({xleft, ytop, width, height}, 0x000000);
     const int h = height / channels;
     const int h2 = (h * 9) / 20;  // the largest amplitude gets 90 % of a channel's band
@@ -54,7 +54,7 @@ void TVideoState::VideoAudioDisplay() {
       }
     }
     for (int ch = 1; ch < channels; ++ch) sink->FillRect({xleft, ytop + ch * h, width, 1}, 0x0000ff);
-  } else if (mode == 2) {
+  } else if (mode == TShowAudio::saRDFT) {
     if (rdft_bits != rdft_bits_needed || !rdft) {
       AVTXContext* ctx = nullptr;
       const float scale = 1.0f;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "media/ff_logger.h"
-#include "player/media_player.h"
+#include "player/player_core.h"
 
 namespace player {
 
@@ -16,7 +16,7 @@ void SDLCALL TVideoState::AudioCallback(void* opaque, Uint8* stream, int len) {
 
 void TVideoState::FillAudio(Uint8* stream, int len) {
   static const uint8_t kSilence[SDL_AUDIO_BUFFER_SIZE] = {};
-  Owner.Faudio_callback_time = av::av_gettime_relative();
+  Core.FAudioCallbackTime = av::av_gettime_relative();
   while (len > 0) {
     if (audio_buf_index >= audio_buf_size) {
       double pts = 0;
@@ -31,15 +31,16 @@ void TVideoState::FillAudio(Uint8* stream, int len) {
         audio_buf_silence = true;
       } else {
         audio_buf_silence = false;
-        if (show_audio) UpdateSampleDisplay(reinterpret_cast<int16_t*>(audio_buf), size);
+        if (show_audio != TShowAudio::saNone)
+          UpdateSampleDisplay(reinterpret_cast<int16_t*>(audio_buf), size);
         size = SynchronizeAudio(reinterpret_cast<int16_t*>(audio_buf), size);
       }
       audio_buf_size = size;
       audio_buf_index = 0;
     }
     const int len1 = std::min<int>(audio_buf_size - audio_buf_index, len);
-    const int volume = Owner.AudioVolume();
-    if (Owner.Mute() || volume <= 0) {
+    const int volume = Core.FAudioVolume.load();
+    if (Core.FMute || volume <= 0) {
       std::memset(stream, 0, len1);
     } else if (volume >= SDL_MIX_MAXVOLUME) {
       std::memcpy(stream, audio_buf + audio_buf_index, len1);
@@ -109,7 +110,7 @@ int TVideoState::AudioDecodeFrame(double* pts_ptr) {
       media::FFLogger().Log(&Owner, TLogLevel::llInfo, "avcodec_decode_audio2() failed");
     // The packet is used up: take the next one, without waiting.
     if (paused || audioq.aborted()) return -1;
-    if (audioq.Get(audio_pkt.get(), false) <= 0) return -1;
+    if (audioq.Get(audio_pkt.get(), false) != TQueueResult::qrPacket) return -1;
     if (IsFlushPacket(audio_pkt.get())) {
       audio_pkt->data = nullptr;
       av::avcodec_flush_buffers(dec);

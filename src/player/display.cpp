@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "media/ff_logger.h"
-#include "player/media_player.h"
+#include "player/player_core.h"
 
 namespace player {
 namespace {
@@ -90,7 +90,7 @@ void TVideoState::VideoDisplay() {
   if (Owner.DisableDisplay) return;  // decoded (for CurrentFrame and the hook) but never shown
   if (!display_open) VideoOpen(false);
   VideoSink* sink = Owner.ScreenHandle();
-  if (audio_st && show_audio) {
+  if (audio_st && show_audio != TShowAudio::saNone) {
     VideoAudioDisplay();
     return;
   }
@@ -220,7 +220,7 @@ void TVideoState::VideoRefresh(bool advance) {
 void TVideoState::RefreshThread() {
   while (!abort_request) {
     if (!refresh.exchange(true)) Owner.PushLoopEvent({TLoopEventKind::leRefresh});
-    const int ms = audio_open && show_audio ? std::max<int>(Owner.rdftspeed, 1) : 5;
+    const int ms = audio_open && show_audio != TShowAudio::saNone ? std::max<int>(Owner.rdftspeed, 1) : 5;
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   }
 }

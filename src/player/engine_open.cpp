@@ -1,10 +1,12 @@
 // Engine life cycle: the state, stream components, clocks and pausing.
+// The player's log texts name the library calls of its first version ("avcodec_open() failed.",
+// "SDL_OpenAudio() failed"); they are the program's own messages and stay as they are on purpose.
 #include <cmath>
 
 #include "base/text.h"
+#include "media/codec.h"
 #include "media/ff_logger.h"
-#include "media/ffmpeg_loader.h"
-#include "player/media_player.h"
+#include "player/player_core.h"
 #include "player/wait_util.h"
 
 namespace player {
@@ -13,17 +15,12 @@ using media::TLogLevel;
 
 double NowSeconds() { return static_cast<double>(av::av_gettime_relative()) / 1000000.0; }
 
-void CodecCloser::operator()(AVCodecContext* c) const {
-  std::lock_guard lock(media::CodecLock());
-  av::avcodec_free_context(&c);
-}
-
 TVideoState::TVideoState(TCustomPlayer& owner, const std::string& fileName, const AVInputFormat* fmt,
                          bool openPaused)
-    : Owner(owner), iformat(fmt), filename(fileName) {
+    : Owner(owner), Core(*owner.FCore), iformat(fmt), filename(fileName) {
   if (openPaused) {
     paused = true;
-    open_paused = 1;
+    open_paused = TOpenPause::opFirstPicture;
   }
   av_sync_type = owner.av_sync_type;
   audio_buf1.assign(AUDIO_BUF_BYTES, 0);
@@ -45,8 +42,15 @@ bool TVideoState::StartReadThread() {
   return true;
 }
 
+void TVideoState::Wake() {
+  // Taking the mutex orders the change before a waiter's next look at its predicate: no wake-up is lost.
+  { std::lock_guard lock(wake_mutex); }
+  wake_cond.notify_all();
+}
+
 void TVideoState::Close() {
   abort_request = true;
+  Wake();
   // Wakes a video thread waiting for room or an allocation; the read thread closes the components.
   {
     std::lock_guard lock(pictq_mutex);
@@ -62,15 +66,15 @@ void TVideoState::Close() {
   }
 }
 
-int TVideoState::StreamComponentOpen(int stream_index) {
-  if (stream_index < 0 || stream_index >= static_cast<int>(ic->nb_streams)) return -1;
+bool TVideoState::StreamComponentOpen(int stream_index) {
+  if (stream_index < 0 || stream_index >= static_cast<int>(ic->nb_streams)) return false;
   AVStream* st = ic->streams[stream_index];
   const AVCodecParameters* par = st->codecpar;
-  std::unique_ptr<AVCodecContext, CodecCloser> dec(av::avcodec_alloc_context3(nullptr));
+  media::CodecContextPtr dec(av::avcodec_alloc_context3(nullptr));
   const AVCodec* codec = av::avcodec_find_decoder(par->codec_id);
   if (!dec || !codec || av::avcodec_parameters_to_context(dec.get(), par) < 0) {
     media::FFLogger().Log(&Owner, TLogLevel::llError, "avcodec_open() failed.");
-    return -1;
+    return false;
   }
   dec->pkt_timebase = st->time_base;
   dec->workaround_bugs = Owner.workaround_bugs;
@@ -82,14 +86,9 @@ int TVideoState::StreamComponentOpen(int stream_index) {
       (er >= 1 ? AV_EF_CAREFUL : 0) | (er >= 2 ? AV_EF_COMPLIANT : 0) | (er >= 3 ? AV_EF_AGGRESSIVE : 0);
   dec->error_concealment = Owner.error_concealment;
   dec->thread_count = 1;
-  int opened;
-  {
-    std::lock_guard lock(media::CodecLock());
-    opened = av::avcodec_open2(dec.get(), codec, nullptr);
-  }
-  if (opened < 0) {
+  if (media::OpenCodec(dec.get(), codec, nullptr, &Owner) < 0) {
     media::FFLogger().Log(&Owner, TLogLevel::llError, "avcodec_open() failed.");
-    return -1;
+    return false;
   }
   if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
     SDL_AudioSpec wanted{}, spec{};
@@ -102,13 +101,13 @@ int TVideoState::StreamComponentOpen(int stream_index) {
     if (wanted.freq <= 0 || dec->ch_layout.nb_channels <= 0) {
       media::FFLogger().Log(&Owner, TLogLevel::llError, "SDL_OpenAudio() failed: %s",
                             "no sample rate or channels");
-      return -1;
+      return false;
     }
     // SDL converts to the device's own format, so the callback always delivers signed 16-bit samples.
     audio_dev = sdl::SDL_OpenAudioDevice(nullptr, 0, &wanted, &spec, 0);
     if (!audio_dev) {
       media::FFLogger().Log(&Owner, TLogLevel::llError, "SDL_OpenAudio() failed: %s", sdl::SDL_GetError());
-      return -1;
+      return false;
     }
     audio_hw_buf_size = static_cast<int>(spec.size);
     audio_channels = wanted.channels;
@@ -158,7 +157,7 @@ int TVideoState::StreamComponentOpen(int stream_index) {
     default:
       break;
   }
-  return 0;
+  return true;
 }
 
 void TVideoState::StreamComponentClose(int stream_index) {
@@ -176,6 +175,7 @@ void TVideoState::StreamComponentClose(int stream_index) {
     case AVMEDIA_TYPE_VIDEO:
       video_open = false;
       videoq.Abort();
+      Wake();  // a paused video thread
       {
         std::lock_guard lock(pictq_mutex);
         pictq_cond.notify_all();
@@ -187,6 +187,7 @@ void TVideoState::StreamComponentClose(int stream_index) {
       break;
     case AVMEDIA_TYPE_SUBTITLE:
       subtitleq.Abort();
+      Wake();  // a paused subtitle thread
       subtitle_stream_changed = true;
       {
         std::lock_guard lock(subpq_mutex);
@@ -254,8 +255,8 @@ double TVideoState::get_master_clock() {
 
 void TVideoState::TogglePauseEngine() {
   using std::chrono::milliseconds;
-  if (!WaitServing([this] { return Owner.FSeekEvent.isSet() || abort_request; }, milliseconds(250)))
-    Owner.FSeekEvent.set();
+  if (!WaitServing([this] { return Core.FSeekEvent.isSet() || abort_request; }, milliseconds(250)))
+    Core.FSeekEvent.set();
   if (abort_request) return;
   if (paused) {
     const double now = NowSeconds();
@@ -269,11 +270,12 @@ void TVideoState::TogglePauseEngine() {
     }
     video_current_pts_drift = video_current_pts - now;
   } else if (video_st) {
-    if (!WaitServing([this] { return Owner.FPictEvent.isSet() || abort_request; }, milliseconds(250)))
-      Owner.FPictEvent.set();
+    if (!WaitServing([this] { return Core.FPictEvent.isSet() || abort_request; }, milliseconds(250)))
+      Core.FPictEvent.set();
     if (abort_request) return;
   }
   paused = !paused;
+  Wake();
 }
 
 }  // namespace player

@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "media/ff_logger.h"
 #include "media/ffmpeg_loader.h"
+#include "player/player_core.h"
 #include "player/wait_util.h"
 
 namespace player {
@@ -16,7 +17,10 @@ using media::TLogLevel;
 using std::chrono::milliseconds;
 constexpr auto kForever = std::chrono::hours(24 * 365);
 
-TCustomPlayer::TCustomPlayer() = default;
+static_assert(kNoPTS == AV_NOPTS_VALUE && kSwsBicubic == SWS_BICUBIC,
+              "the player's copies of library values");
+
+TCustomPlayer::TCustomPlayer() : FCore(std::make_unique<TPlayerCore>()) {}
 
 TCustomPlayer::~TCustomPlayer() {
   OnPosition = nullptr;
@@ -38,43 +42,43 @@ bool TCustomPlayer::LoadAVLib(const std::string& libraryPath) {
 void TCustomPlayer::UnloadAVLib() { media::Loader().Unload(media::kPlayerLibraries); }
 
 std::shared_ptr<TVideoState> TCustomPlayer::State() const {
-  std::lock_guard lock(stateLock_);
-  return FVideoState;
+  std::lock_guard lock(FCore->FStateLock);
+  return FCore->FVideoState;
 }
 
 void TCustomPlayer::SetState(std::shared_ptr<TVideoState> state) {
-  std::lock_guard lock(stateLock_);
-  FVideoState = std::move(state);
+  std::lock_guard lock(FCore->FStateLock);
+  FCore->FVideoState = std::move(state);
 }
 
 void TCustomPlayer::SetLastErrMsg(const std::string& msg) {
-  std::lock_guard lock(textLock_);
-  lastErrMsg_ = msg;
+  std::lock_guard lock(FCore->FTextLock);
+  FCore->FLastErrMsg = msg;
 }
 
 std::string TCustomPlayer::LastErrMsg() const {
-  std::lock_guard lock(textLock_);
-  return lastErrMsg_;
+  std::lock_guard lock(FCore->FTextLock);
+  return FCore->FLastErrMsg;
 }
 
 std::string TCustomPlayer::FileName() const {
-  std::lock_guard lock(textLock_);
-  return fileName_;
+  std::lock_guard lock(FCore->FTextLock);
+  return FCore->FFileName;
 }
 
 std::string TCustomPlayer::Format() const {
-  std::lock_guard lock(textLock_);
-  return format_;
+  std::lock_guard lock(FCore->FTextLock);
+  return FCore->FFormat;
 }
 
 std::string TCustomPlayer::VideoFilters() const {
-  std::lock_guard lock(textLock_);
-  return videoFilters_;
+  std::lock_guard lock(FCore->FTextLock);
+  return FCore->FVideoFilters;
 }
 
 void TCustomPlayer::SetVideoFilters(const std::string& filters) {
-  std::lock_guard lock(textLock_);
-  videoFilters_ = filters;
+  std::lock_guard lock(FCore->FTextLock);
+  FCore->FVideoFilters = filters;
 }
 
 void TCustomPlayer::ReportError(const std::string& msg, bool store) {
@@ -92,21 +96,31 @@ void TCustomPlayer::SetFormat(const std::string& name) {
     fmt = av::av_find_input_format(name.c_str());
     if (!fmt) throw std::runtime_error(base::Format("Unknown input format: %s", name.c_str()));
   }
-  std::lock_guard lock(textLock_);
-  format_ = name;
-  iformat_ = fmt;
+  std::lock_guard lock(FCore->FTextLock);
+  FCore->FFormat = name;
+  FCore->FInputFormat = fmt;
 }
 
-void TCustomPlayer::SetAudioVolume(int volume) { audioVolume_ = std::clamp(volume, 0, 128); }
+int TCustomPlayer::AudioVolume() const { return FCore->FAudioVolume; }
+void TCustomPlayer::SetAudioVolume(int volume) { FCore->FAudioVolume = std::clamp(volume, 0, 128); }
+bool TCustomPlayer::Mute() const { return FCore->FMute; }
+void TCustomPlayer::SetMute(bool on) { FCore->FMute = on; }
+float TCustomPlayer::AspectRatio() const { return FCore->FAspectRatio; }
+TShowAudio TCustomPlayer::ShowAudio() const { return FCore->FShowAudio; }
+VideoSink* TCustomPlayer::ScreenHandle() const { return FCore->FScreenHandle; }
+int64_t TCustomPlayer::CurrentPTS() const { return FCore->FCurrentPTS; }
+TPlayState TCustomPlayer::PlayState() const { return FCore->FState; }
+bool TCustomPlayer::Seeking() const { return FCore->FSeeking; }
+int TCustomPlayer::PendingEvents() const { return FCore->FPlayEvent.Count(); }
 
 void TCustomPlayer::SetAspectRatio(float ratio) {
-  if (aspectRatio_.exchange(ratio) != ratio && State()) PushLoopEvent({TLoopEventKind::leRedisplay});
+  if (FCore->FAspectRatio.exchange(ratio) != ratio && State()) PushLoopEvent({TLoopEventKind::leRedisplay});
 }
 
 void TCustomPlayer::SetShowAudio(TShowAudio mode) {
-  showAudio_ = mode;
+  FCore->FShowAudio = mode;
   auto is = State();
-  if (is && is->HasAudio() && !DisableDisplay) is->show_audio = static_cast<int>(mode);
+  if (is && is->HasAudio() && !DisableDisplay) is->show_audio = mode;
 }
 
 bool TCustomPlayer::Paused() const {
@@ -126,7 +140,7 @@ TCustomPlayer::TPlayStats TCustomPlayer::Stats() const {
   stats.PicturesShown = is->PicturesShown;
   stats.PicturesDropped = is->PicturesDropped;
   if (is->FirstPictureTime)
-    stats.FirstPictureDelay = static_cast<double>(is->FirstPictureTime - FOpenTime) / 1e6;
+    stats.FirstPictureDelay = static_cast<double>(is->FirstPictureTime - FCore->FOpenTime) / 1e6;
   if (is->AVDiffCount) stats.AverageAVDiff = is->AVDiffSum / is->AVDiffCount;
   return stats;
 }
@@ -134,8 +148,8 @@ TCustomPlayer::TPlayStats TCustomPlayer::Stats() const {
 // -- SDL
 
 bool TCustomPlayer::StartSDL() {
-  // The design's drivers map to SDL2's: DirectSound to the desktop sound server, waveOut to ALSA. The default
-  // leaves SDL's own choice (SDL_AUDIODRIVER from the environment, if any).
+  // The driver choices keep their Windows names and map to SDL2's drivers: DirectSound to the desktop sound
+  // server, waveOut to ALSA. The default leaves SDL its own choice (SDL_AUDIODRIVER from the environment).
   switch (AudioDriver.load()) {
     case TAudioDriver::adDefault:
       sdl::SDL_ResetHint(SDL_HINT_AUDIODRIVER);
@@ -148,20 +162,20 @@ bool TCustomPlayer::StartSDL() {
       break;
   }
   if (sdl::SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    ReportError(
-        base::Format("Could not initialize SDL with ScreenHandle(%u): %s",
-                     static_cast<unsigned>(reinterpret_cast<uintptr_t>(screenHandle_)), sdl::SDL_GetError()),
-        true);
+    ReportError(base::Format("Could not initialize SDL with ScreenHandle(%u): %s",
+                             static_cast<unsigned>(reinterpret_cast<uintptr_t>(FCore->FScreenHandle)),
+                             sdl::SDL_GetError()),
+                true);
     return false;
   }
-  sdlStarted_ = true;
+  FCore->FSDLStarted = true;
   const char* driver = sdl::SDL_GetCurrentAudioDriver();
   media::FFLogger().Log(this, TLogLevel::llDebug, "using audio driver: %s", driver ? driver : "(none)");
   return true;
 }
 
 void TCustomPlayer::QuitSDL() {
-  if (sdlStarted_.exchange(false)) sdl::SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (FCore->FSDLStarted.exchange(false)) sdl::SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 // -- Open and Stop
@@ -172,18 +186,18 @@ bool TCustomPlayer::Open(const std::string& AFileName, VideoSink* AScreenHandle,
     return false;
   }
   Stop(true);
-  screenHandle_ = AScreenHandle;
+  FCore->FScreenHandle = AScreenHandle;
   if (!StartSDL()) return false;
   {
-    std::lock_guard lock(loopLock_);
-    loopEvents_.clear();
+    std::lock_guard lock(FCore->FLoopLock);
+    FCore->FLoopEvents.clear();
   }
-  FPlayEvent.Clear();
-  FOpenTime = av::av_gettime_relative();
+  FCore->FPlayEvent.Clear();
+  FCore->FOpenTime = av::av_gettime_relative();
   const AVInputFormat* fmt;
   {
-    std::lock_guard lock(textLock_);
-    fmt = iformat_;
+    std::lock_guard lock(FCore->FTextLock);
+    fmt = FCore->FInputFormat;
   }
   auto is = std::make_shared<TVideoState>(*this, AFileName, fmt, APaused);
   if (!is->StartReadThread()) {
@@ -191,37 +205,37 @@ bool TCustomPlayer::Open(const std::string& AFileName, VideoSink* AScreenHandle,
     QuitSDL();
     return false;
   }
-  WaitServing([&] { return is->Opened != 0; }, kForever);
-  if (is->Opened <= 0) {
-    WaitServing([&] { return is->Opened != -1; }, kForever);
+  WaitServing([&] { return is->Opened != TOpenState::osOpening; }, kForever);
+  if (is->Opened != TOpenState::osOpened) {
+    WaitServing([&] { return is->Opened == TOpenState::osFailedAndEnded; }, kForever);
     is->Close();
     ResetPerPlay();
     QuitSDL();
     return false;
   }
   SetState(is);
-  FPlaying = true;
-  if (!is->HasVideo() && !DisableDisplay) is->show_audio = static_cast<int>(ShowAudio());
-  if (DisableDisplay) is->show_audio = 0;
+  FCore->FPlaying = true;
+  if (!is->HasVideo() && !DisableDisplay) is->show_audio = ShowAudio();
+  if (DisableDisplay) is->show_audio = TShowAudio::saNone;
   is->refresh_tid = std::thread([raw = is.get()] { raw->RefreshThread(); });
   {
-    std::lock_guard lock(textLock_);
-    fileName_ = AFileName;
+    std::lock_guard lock(FCore->FTextLock);
+    FCore->FFileName = AFileName;
   }
   FireFileOpen(*is);
 
-  FStopEvent.reset();
-  eventThreadDone_ = false;
-  eventThread_ = std::thread([this] { EventThread(); });
-  playThread_ = std::thread([this] { PlayThread(); });
+  FCore->FStopEvent.reset();
+  FCore->FEventThreadDone = false;
+  FCore->FEventThread = std::thread([this] { EventThread(); });
+  FCore->FPlayThread = std::thread([this] { PlayThread(); });
   return true;
 }
 
 void TCustomPlayer::FireFileOpen(TVideoState& is) {
-  FRGBContext.Free();
+  FCore->FRGBContext.Free();
   {
-    std::lock_guard lock(hookLock_);
-    FHookContext.Free();
+    std::lock_guard lock(FCore->FHookLock);
+    FCore->FHookContext.Free();
   }
   if (OnFileOpen) {
     const int64_t duration = is.IsImage2 ? 0 : is.Duration.load();
@@ -241,16 +255,19 @@ void TCustomPlayer::FireFileOpen(TVideoState& is) {
     ScreenWidth = sw;
     ScreenHeight = sh;
   }
-  if (screenHandle_ && (ScreenWidth == 0 || ScreenHeight == 0)) {
-    ScreenWidth = screenHandle_->ClientWidth();
-    ScreenHeight = screenHandle_->ClientHeight();
+  if (FCore->FScreenHandle && (ScreenWidth == 0 || ScreenHeight == 0)) {
+    ScreenWidth = FCore->FScreenHandle->ClientWidth();
+    ScreenHeight = FCore->FScreenHandle->ClientHeight();
   }
 }
 
 void TCustomPlayer::Stop(bool AWaitForStop) {
   if (auto is = State()) {
-    if (is->paused) is->paused = false;
-    FStepping = false;
+    if (is->paused) {
+      is->paused = false;
+      is->Wake();
+    }
+    FCore->FStepping = false;
     RequestQuit();
     if (AWaitForStop) WaitForStop();
   }
@@ -275,54 +292,54 @@ bool TryLockFor(std::mutex& m, milliseconds timeout) {
 bool TCustomPlayer::WaitForStop() {
   int count = 0;
   for (;;) {
-    if (WaitServing([this] { return FStopEvent.isSet(); }, milliseconds(100))) return true;
+    if (WaitServing([this] { return FCore->FStopEvent.isSet(); }, milliseconds(100))) return true;
     if (!State()) return true;
-    if (!TryLockFor(FDataLock, milliseconds(100))) continue;
+    if (!TryLockFor(FCore->FDataLock, milliseconds(100))) continue;
     ++count;
     auto is = State();
     if (!is) {
-      FDataLock.unlock();
+      FCore->FDataLock.unlock();
       return true;
     }
-    if ((count <= 10 || is->Reading != 1) && count <= 20) {
+    if ((count <= 10 || !is->Reading) && count <= 20) {
       RequestQuit();
-      FDataLock.unlock();
+      FCore->FDataLock.unlock();
       continue;
     }
     // The event loop does not answer: close the engine here.
     media::FFLogger().Log(this, TLogLevel::llWarning,
                           "the play thread did not stop; closing the engine directly");
     CloseEngine();
-    FDataLock.unlock();
+    FCore->FDataLock.unlock();
     RequestQuit();  // wakes the event loop, which then finds the engine gone
     return false;
   }
 }
 
 void TCustomPlayer::JoinThreads() {
-  if (playThread_.joinable()) {
-    if (playThread_.get_id() == std::this_thread::get_id()) {
-      playThread_.detach();  // Stop with waiting from inside a handler on the play thread
+  if (FCore->FPlayThread.joinable()) {
+    if (FCore->FPlayThread.get_id() == std::this_thread::get_id()) {
+      FCore->FPlayThread.detach();  // Stop with waiting from inside a handler on the play thread
     } else {
-      WaitServing([this] { return FStopEvent.isSet(); }, kForever);
-      playThread_.join();
+      WaitServing([this] { return FCore->FStopEvent.isSet(); }, kForever);
+      FCore->FPlayThread.join();
     }
   }
-  if (eventThread_.joinable()) {
-    if (eventThread_.get_id() == std::this_thread::get_id() || deliveringEvent_) {
-      eventThread_.detach();  // called from an event handler: the thread ends by itself after it
+  if (FCore->FEventThread.joinable()) {
+    if (FCore->FEventThread.get_id() == std::this_thread::get_id() || FCore->FDeliveringEvent) {
+      FCore->FEventThread.detach();  // called from an event handler: the thread ends by itself after it
     } else {
-      WaitServing([this] { return eventThreadDone_.load(); }, kForever);
-      eventThread_.join();
+      WaitServing([this] { return FCore->FEventThreadDone.load(); }, kForever);
+      FCore->FEventThread.join();
     }
   }
 }
 
 void TCustomPlayer::ResetPerPlay() {
-  FPlaying = false;
-  FLastPTS = kNoPTS;
-  FCurrentPTS = -1;
-  FStepping = false;
+  FCore->FPlaying = false;
+  FCore->FLastPTS = kNoPTS;
+  FCore->FCurrentPTS = -1;
+  FCore->FStepping = false;
   wanted_video_stream = -1;
   wanted_audio_stream = -1;
   wanted_subtitle_stream = -1;
@@ -331,8 +348,8 @@ void TCustomPlayer::ResetPerPlay() {
   PlayTime = kNoPTS;
   RepeatType = TRepeatType::rtStop;
   VerticalFlip = false;
-  FSeekEvent.set();
-  FSeeking = false;
+  FCore->FSeekEvent.set();
+  FCore->FSeeking = false;
 }
 
 void TCustomPlayer::CloseEngine() {
@@ -345,24 +362,26 @@ void TCustomPlayer::CloseEngine() {
 
 // -- The play thread and its event loop
 
+void TCustomPlayer::RequestQuit() { PushLoopEvent({TLoopEventKind::leQuit}); }
+
 void TCustomPlayer::PushLoopEvent(TLoopEvent ev) {
   {
-    std::lock_guard lock(loopLock_);
-    loopEvents_.push_back(ev);
+    std::lock_guard lock(FCore->FLoopLock);
+    FCore->FLoopEvents.push_back(ev);
   }
-  loopCond_.notify_one();
+  FCore->FLoopCond.notify_one();
 }
 
 void TCustomPlayer::RunEventLoop() {
   for (;;) {
     TLoopEvent ev;
     {
-      std::unique_lock lock(loopLock_);
-      loopCond_.wait(lock, [this] { return !loopEvents_.empty(); });
-      ev = loopEvents_.front();
-      loopEvents_.erase(loopEvents_.begin());
+      std::unique_lock lock(FCore->FLoopLock);
+      FCore->FLoopCond.wait(lock, [this] { return !FCore->FLoopEvents.empty(); });
+      ev = FCore->FLoopEvents.front();
+      FCore->FLoopEvents.erase(FCore->FLoopEvents.begin());
     }
-    std::lock_guard dataLock(FDataLock);
+    std::lock_guard dataLock(FCore->FDataLock);
     auto is = State();
     if (!is) return;
     switch (ev.kind) {
@@ -389,7 +408,7 @@ void TCustomPlayer::RunEventLoop() {
           is->VideoDisplay();
         break;
       case TLoopEventKind::leResize:
-        if (screenHandle_ && screenHandle_->SetVideoMode(ev.width, ev.height, false)) {
+        if (FCore->FScreenHandle && FCore->FScreenHandle->SetVideoMode(ev.width, ev.height, false)) {
           ScreenWidth = ev.width;
           ScreenHeight = ev.height;
           is->width = ev.width;
@@ -411,34 +430,34 @@ void TCustomPlayer::PlayThread() {
     CloseEngine();
   }
   PostState(TPlayState::psStop);
-  FStopEvent.set();
+  FCore->FStopEvent.set();
 }
 
 // -- Events
 
 void TCustomPlayer::PostState(TPlayState state) {
-  FState = state;
+  FCore->FState = state;
   if (OnState)
-    FPlayEvent.Post(TPlayEventKind::peState, static_cast<int64_t>(state));
+    FCore->FPlayEvent.Post(TPlayEventKind::peState, static_cast<int64_t>(state));
   else if (state == TPlayState::psStop)
-    FPlayEvent.Post(TPlayEventKind::peEndThread, 0);
+    FCore->FPlayEvent.Post(TPlayEventKind::peEndThread, 0);
 }
 
-void TCustomPlayer::PostPosition(int64_t pts) { FPlayEvent.Post(TPlayEventKind::pePosition, pts); }
+void TCustomPlayer::PostPosition(int64_t pts) { FCore->FPlayEvent.Post(TPlayEventKind::pePosition, pts); }
 
 void TCustomPlayer::EventThread() {
   auto deliver = [this](const std::function<void()>& call) {
     try {
       if (TriggerEventInMainThread) {
         base::MainThread::invokeAndWait([&] {
-          ++deliveringEvent_;
+          ++FCore->FDeliveringEvent;
           try {
             call();
           } catch (...) {
-            --deliveringEvent_;
+            --FCore->FDeliveringEvent;
             throw;
           }
-          --deliveringEvent_;
+          --FCore->FDeliveringEvent;
         });
       } else {
         call();
@@ -449,22 +468,22 @@ void TCustomPlayer::EventThread() {
   };
   for (;;) {
     TPlayEventEntry entry;
-    if (!FPlayEvent.Take(entry)) {
-      FPlayEvent.Event.wait();
+    if (!FCore->FPlayEvent.Take(entry)) {
+      FCore->FPlayEvent.Event.wait();
       continue;
     }
     if (entry.kind == TPlayEventKind::pePosition) {
-      FEventPTS = entry.value;
-      if (OnPosition) deliver([this] { OnPosition(this, FEventPTS); });
+      FCore->FEventPTS = entry.value;
+      if (OnPosition) deliver([this] { OnPosition(this, FCore->FEventPTS); });
     } else if (entry.kind == TPlayEventKind::peState) {
-      FEventState = static_cast<TPlayState>(entry.value);
-      if (OnState) deliver([this] { OnState(this, FEventState); });
+      FCore->FEventState = static_cast<TPlayState>(entry.value);
+      if (OnState) deliver([this] { OnState(this, FCore->FEventState); });
       if (static_cast<TPlayState>(entry.value) == TPlayState::psStop) break;
     } else {
       break;
     }
   }
-  eventThreadDone_ = true;
+  FCore->FEventThreadDone = true;
 }
 
 // Position, end and play-time checks, after each picture shown (and at the end of the file).
@@ -482,17 +501,17 @@ void TCustomPlayer::CheckPosition(TVideoState& is) {
   const int64_t duration = is.Duration;
   int64_t p = std::llround(clock * 1000000.0) - is.StartTime;
   if (!is.HasVideo() && is.AudioDuration > 0 && p >= is.AudioDuration && duration > p) p = duration;
-  FCurrentPTS = p;
+  FCore->FCurrentPTS = p;
   if (duration > 0 && p >= duration) {
     p = duration;
-    if (FLastPTS != duration) FLastPTS = 0;
+    if (FCore->FLastPTS != duration) FCore->FLastPTS = 0;
   }
-  if (FLastPTS == kNoPTS || std::llabs(p - FLastPTS) > 10000) {
-    FLastPTS = p;
+  if (FCore->FLastPTS == kNoPTS || std::llabs(p - FCore->FLastPTS) > 10000) {
+    FCore->FLastPTS = p;
     if (OnPosition) PostPosition(p);
   }
-  if (!is.IsDevice && is.EventEOF == 0 && is.ReachEOF == 1) {
-    if (is.HasVideo()) is.EventEOF = 1;
+  if (!is.IsDevice && !is.EventEOF && is.ReachEOF) {
+    if (is.HasVideo()) is.EventEOF = true;
     PostState(TPlayState::psEnd);
   }
   const int64_t playTime = PlayTime;

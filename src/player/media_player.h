@@ -2,21 +2,24 @@
 // TCustomPlayer (published as TMediaPlayer): plays one media file at a time into a VideoSink, with SDL2
 // audio output. Methods run on the caller's thread (normally the main thread); position and state
 // events are queued by the engine and delivered by the event thread, by default on the main thread.
+//
+// This header shows only the player's own types: the playback engine, its library objects and the
+// player's threads live in TPlayerCore (player_core.h), which only the player's own files include.
 #include <atomic>
-#include <chrono>
+#include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
-#include "base/manual_reset_event.h"
-#include "player/play_event_queue.h"
 #include "player/player_types.h"
-#include "player/rgb_convert.h"
 #include "player/video_sink.h"
-#include "player/video_state.h"
+
+struct AVFormatContext;
 
 namespace player {
+
+class TPlayerCore;
+class TVideoState;
+struct TLoopEvent;
 
 class TCustomPlayer {
  public:
@@ -69,7 +72,7 @@ class TCustomPlayer {
   std::atomic<int> decoder_reorder_pts{-1};
   std::atomic<int> framedrop{1};
   std::atomic<int> rdftspeed{20};
-  std::atomic<int> sws_flags{SWS_BICUBIC};
+  std::atomic<int> sws_flags{kSwsBicubic};
   // -- Per play: reset when the engine closes.
   std::atomic<bool> VerticalFlip{false};
   std::atomic<TRepeatType> RepeatType{TRepeatType::rtStop};
@@ -78,13 +81,13 @@ class TCustomPlayer {
   std::atomic<int> wanted_video_stream{-1}, wanted_audio_stream{-1}, wanted_subtitle_stream{-1};
   std::atomic<int> seek_by_bytes{-1};
 
-  int AudioVolume() const { return audioVolume_; }
+  int AudioVolume() const;
   void SetAudioVolume(int volume);  // 0..128, applied at once
-  bool Mute() const { return mute_; }
-  void SetMute(bool on) { mute_ = on; }
-  float AspectRatio() const { return aspectRatio_; }
+  bool Mute() const;
+  void SetMute(bool on);
+  float AspectRatio() const;
   void SetAspectRatio(float ratio);
-  TShowAudio ShowAudio() const { return showAudio_; }
+  TShowAudio ShowAudio() const;
   void SetShowAudio(TShowAudio mode);
   std::string Format() const;
   // Throws std::runtime_error "Unknown input format: %s"; reports when the libraries are missing.
@@ -95,12 +98,12 @@ class TCustomPlayer {
   // -- Read-only.
   std::string FileName() const;
   std::string LastErrMsg() const;
-  VideoSink* ScreenHandle() const { return screenHandle_; }
+  VideoSink* ScreenHandle() const;
   bool FullScreen() const { return is_full_screen; }
-  int64_t CurrentPTS() const { return FCurrentPTS; }
+  int64_t CurrentPTS() const;
   bool Paused() const;
-  TPlayState PlayState() const { return FState; }
-  bool Seeking() const { return FSeeking; }
+  TPlayState PlayState() const;
+  bool Seeking() const;
   static const char* Version() { return "2.3"; }
   int VideoStreamIndex() const;
   int AudioStreamIndex() const;
@@ -119,10 +122,13 @@ class TCustomPlayer {
     double AverageAVDiff = 0;       // mean |video - audio clock| when a picture is shown, seconds
   };
   TPlayStats Stats() const;
-  int PendingEvents() const { return FPlayEvent.Count(); }
+  int PendingEvents() const;
 
  private:
   friend class TVideoState;
+  // The kinds of stream SwitchStream changes.
+  enum class TStreamKind { skVideo, skAudio, skSubtitle };
+
   std::shared_ptr<TVideoState> State() const;
   void SetState(std::shared_ptr<TVideoState> state);
   void SetLastErrMsg(const std::string& msg);
@@ -139,63 +145,17 @@ class TCustomPlayer {
   void PlayThread();
   void EventThread();
   void FireFileOpen(TVideoState& is);
-  void RequestQuit() { PushLoopEvent({TLoopEventKind::leQuit}); }
+  void RequestQuit();
   bool WaitForStop();
   void DoRequestSeek(int64_t pos, int64_t rel, int flags, bool wait);
-  void PauseEngine(bool wantPaused, bool toggle, TPlayState* posted);
   bool StartSDL();
   void QuitSDL();
   void JoinThreads();
-  bool SwitchStream(AVMediaType type, int index);
+  bool SwitchStream(TStreamKind kind, int index);
 
-  // -- Set by the caller's thread; read by the engine.
-  std::atomic<int> audioVolume_{128};
-  std::atomic<bool> mute_{false};
-  std::atomic<float> aspectRatio_{0};
-  std::atomic<TShowAudio> showAudio_{TShowAudio::saWave};
-  mutable std::mutex textLock_;
-  // -- Guarded by textLock_.
-  std::string format_, videoFilters_, fileName_, lastErrMsg_;
-  const AVInputFormat* iformat_ = nullptr;
-
-  VideoSink* screenHandle_ = nullptr;  // caller's thread sets it before the threads start
-  mutable std::mutex stateLock_;
-  std::shared_ptr<TVideoState> FVideoState;  // guarded by stateLock_; null while nothing is open
-
- public:
-  // -- Engine-shared fields (engine threads and the caller's thread).
-  std::atomic<int64_t> Faudio_callback_time{0};
-  std::atomic<int64_t> FLastPTS{kNoPTS};
-  std::atomic<int64_t> FCurrentPTS{-1};
-  std::atomic<bool> FPlaying{false};
-  std::atomic<bool> FStepping{false};
-  std::atomic<bool> FSeeking{false};
-  std::atomic<TPlayState> FState{TPlayState::psStop};
-  std::atomic<int64_t> FOpenTime{0};
-  std::mutex FDataLock;  // held by the event loop while it handles one event, and by Stop's fallback
-  base::ManualResetEvent FSeekEvent{true}, FPictEvent{true}, FStopEvent{true};
-  TPlayEvent FPlayEvent;
-  std::atomic<int64_t> FEventPTS{0};
-  std::atomic<TPlayState> FEventState{TPlayState::psStop};
-
- private:
-  // The event loop's queue (play thread consumes).
-  std::mutex loopLock_;
-  std::condition_variable loopCond_;
-  std::vector<TLoopEvent> loopEvents_;  // guarded by loopLock_
-
-  std::thread playThread_, eventThread_;
-  std::atomic<bool> eventThreadDone_{true};
-  std::atomic<int> deliveringEvent_{0};
-  std::atomic<bool> sdlStarted_{false};
-
-  // CurrentFrame and hook conversions.
-  TRGBConvertContext FRGBContext;
-  TRGBConvertContext FHookContext;
-  std::mutex hookLock_;  // the hook context is used by the video thread; reset by Open
-
- public:
-  TRGBConvertContext& HookContext() { return FHookContext; }
+  // Everything the player's methods, its threads and the playback engine share; see player_core.h for
+  // which thread owns each part and which lock guards it.
+  const std::unique_ptr<TPlayerCore> FCore;
 };
 
 using TMediaPlayer = TCustomPlayer;

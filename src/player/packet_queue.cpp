@@ -44,11 +44,11 @@ void TPacketQueue::PutFlush() {
   Put(&marker);
 }
 
-int TPacketQueue::Get(AVPacket* pkt, bool block) {
+TQueueResult TPacketQueue::Get(AVPacket* pkt, bool block) {
   std::unique_lock lock(mutex_);
   if (block) cond_.wait(lock, [this] { return abort_request_.load() || !pkts_.empty(); });
-  if (abort_request_) return -1;
-  if (pkts_.empty()) return 0;
+  if (abort_request_) return TQueueResult::qrAborted;
+  if (pkts_.empty()) return TQueueResult::qrEmpty;
   AVPacket* first = pkts_.front();
   pkts_.pop_front();
   nb_packets_ -= 1;
@@ -62,7 +62,7 @@ int TPacketQueue::Get(AVPacket* pkt, bool block) {
     av::av_packet_move_ref(pkt, first);
   }
   av::av_packet_free(&first);
-  return 1;
+  return TQueueResult::qrPacket;
 }
 
 void TPacketQueue::Abort() {

@@ -15,6 +15,13 @@ namespace player {
 const uint8_t* FlushData();
 bool IsFlushPacket(const AVPacket* pkt);
 
+// What Get found.
+enum class TQueueResult {
+  qrAborted,  // the queue was aborted
+  qrEmpty,    // nothing queued (and not blocking)
+  qrPacket,   // the oldest packet was moved into pkt
+};
+
 class TPacketQueue {
  public:
   static constexpr int kEntryOverhead = 72;  // bytes counted per list entry besides the packet data
@@ -29,8 +36,8 @@ class TPacketQueue {
   // Copies the packet in (referencing its data; the marker is copied as a marker). False when out of memory.
   bool Put(const AVPacket* pkt);
   void PutFlush();
-  // -1 when aborted, 1 with the oldest packet moved into pkt, 0 when empty and not blocking.
-  int Get(AVPacket* pkt, bool block);
+  // With block, waits until there is a packet or the queue is aborted.
+  TQueueResult Get(AVPacket* pkt, bool block);
   void Abort();
   void Flush();
   // Flushes; the queue stays usable for the next Init.

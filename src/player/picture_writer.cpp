@@ -6,38 +6,22 @@
 
 #include "base/text.h"
 #include "media/av.h"
-#include "media/ffmpeg_loader.h"
+#include "media/av_error.h"
+#include "media/av_handles.h"
+#include "media/codec.h"
 
 namespace player {
 namespace {
 
 namespace fs = std::filesystem;
+using media::CodecContextPtr;
+using media::FilterGraphPtr;
+using media::FramePtr;
+using media::PacketPtr;
+using media::SwsPtr;
 
 // libjpeg's quality 90 is about qscale 2 for the mjpeg encoder.
 constexpr int kJpegQScale = 2;
-
-struct CodecCloser {
-  void operator()(AVCodecContext* c) const {
-    std::lock_guard lock(media::CodecLock());
-    av::avcodec_free_context(&c);
-  }
-};
-struct FrameCloser {
-  void operator()(AVFrame* f) const { av::av_frame_free(&f); }
-};
-struct PacketCloser {
-  void operator()(AVPacket* p) const { av::av_packet_free(&p); }
-};
-struct GraphCloser {
-  void operator()(AVFilterGraph* g) const { av::avfilter_graph_free(&g); }
-};
-using FramePtr = std::unique_ptr<AVFrame, FrameCloser>;
-
-std::string ErrText(int err) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av::av_strerror(err, text, sizeof text);
-  return text;
-}
 
 // The bitmap (BGR24) converted to the encoder's pixel format.
 FramePtr Convert(const TBitmap& bitmap, AVPixelFormat format) {
@@ -46,14 +30,13 @@ FramePtr Convert(const TBitmap& bitmap, AVPixelFormat format) {
   frame->height = bitmap.Height;
   frame->format = format;
   if (av::av_frame_get_buffer(frame.get(), 0) < 0) return nullptr;
-  SwsContext* sws =
+  const SwsPtr sws(
       av::sws_getContext(bitmap.Width, bitmap.Height, AV_PIX_FMT_BGR24, bitmap.Width, bitmap.Height, format,
-                         SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
+                         SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr));
   if (!sws) return nullptr;
   const uint8_t* src[4] = {bitmap.Pixels.data(), nullptr, nullptr, nullptr};
   const int srcStride[4] = {bitmap.Stride(), 0, 0, 0};
-  av::sws_scale(sws, src, srcStride, 0, bitmap.Height, frame->data, frame->linesize);
-  av::sws_freeContext(sws);
+  av::sws_scale(sws.get(), src, srcStride, 0, bitmap.Height, frame->data, frame->linesize);
   return frame;
 }
 
@@ -61,7 +44,7 @@ FramePtr Convert(const TBitmap& bitmap, AVPixelFormat format) {
 FramePtr Palettize(const TBitmap& bitmap, std::string& errMsg) {
   FramePtr rgb = Convert(bitmap, AV_PIX_FMT_RGB24);
   if (!rgb) return nullptr;
-  std::unique_ptr<AVFilterGraph, GraphCloser> graph(av::avfilter_graph_alloc());
+  const FilterGraphPtr graph(av::avfilter_graph_alloc());
   AVFilterContext* src = nullptr;
   AVFilterContext* sink = nullptr;
   const std::string args = base::Format("video_size=%dx%d:pix_fmt=%d:time_base=1/1:pixel_aspect=1/1",
@@ -91,21 +74,20 @@ FramePtr Palettize(const TBitmap& bitmap, std::string& errMsg) {
   FramePtr out(av::av_frame_alloc());
   if (err >= 0) err = av::av_buffersink_get_frame(sink, out.get());
   if (err < 0) {
-    errMsg = "palette reduction failed: " + ErrText(err);
+    errMsg = "palette reduction failed: " + media::AVErrorString(err);
     return nullptr;
   }
   return out;
 }
 
 // Encodes one picture; the packet holds the whole image file for bmp, mjpeg and png.
-bool Encode(const char* encoder, AVFrame* frame, std::unique_ptr<AVPacket, PacketCloser>& pkt,
-            std::string& errMsg, bool jpeg) {
+bool Encode(const char* encoder, AVFrame* frame, PacketPtr& pkt, std::string& errMsg, bool jpeg) {
   const AVCodec* codec = av::avcodec_find_encoder_by_name(encoder);
   if (!codec) {
     errMsg = std::string("no ") + encoder + " encoder";
     return false;
   }
-  std::unique_ptr<AVCodecContext, CodecCloser> enc(av::avcodec_alloc_context3(codec));
+  const CodecContextPtr enc(av::avcodec_alloc_context3(codec));
   enc->width = frame->width;
   enc->height = frame->height;
   enc->pix_fmt = static_cast<AVPixelFormat>(frame->format);
@@ -116,17 +98,13 @@ bool Encode(const char* encoder, AVFrame* frame, std::unique_ptr<AVPacket, Packe
     frame->quality = enc->global_quality;
     enc->color_range = AVCOL_RANGE_JPEG;
   }
-  int err;
-  {
-    std::lock_guard lock(media::CodecLock());
-    err = av::avcodec_open2(enc.get(), codec, nullptr);
-  }
+  int err = media::OpenCodec(enc.get(), codec, nullptr, nullptr);
   if (err >= 0) err = av::avcodec_send_frame(enc.get(), frame);
   if (err >= 0) err = av::avcodec_send_frame(enc.get(), nullptr);
   pkt.reset(av::av_packet_alloc());
   if (err >= 0) err = av::avcodec_receive_packet(enc.get(), pkt.get());
   if (err < 0) {
-    errMsg = std::string(encoder) + " encoding failed: " + ErrText(err);
+    errMsg = std::string(encoder) + " encoding failed: " + media::AVErrorString(err);
     return false;
   }
   return true;
@@ -165,7 +143,7 @@ bool WrapGif(AVPacket* pkt, const AVFrame* frame, std::string& bytes, std::strin
   if (err >= 0) err = av::av_write_frame(raw, pkt);
   if (err >= 0) err = av::av_write_trailer(raw);
   if (err < 0) {
-    errMsg = "gif writing failed: " + ErrText(err);
+    errMsg = "gif writing failed: " + media::AVErrorString(err);
     return false;
   }
   uint8_t* buf = nullptr;
@@ -203,7 +181,7 @@ bool SavePicture(const TBitmap& bitmap, TPictureType type, const std::string& fi
     errMsg = "no picture";
     return false;
   }
-  std::unique_ptr<AVPacket, PacketCloser> pkt;
+  PacketPtr pkt;
   std::string bytes;
   FramePtr frame;
   bool ok = false;

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "media/ff_logger.h"
-#include "player/media_player.h"
+#include "player/player_core.h"
 #include "player/wait_util.h"
 
 namespace player {
@@ -14,7 +14,7 @@ void TCustomPlayer::Pause() {
   auto is = State();
   if (!is || is->paused) return;
   is->TogglePauseEngine();
-  FStepping = false;
+  FCore->FStepping = false;
   PostState(TPlayState::psPause);
 }
 
@@ -22,7 +22,7 @@ void TCustomPlayer::Resume() {
   auto is = State();
   if (!is || !is->paused) return;
   is->TogglePauseEngine();
-  FStepping = false;
+  FCore->FStepping = false;
   PostState(TPlayState::psResume);
 }
 
@@ -30,7 +30,7 @@ void TCustomPlayer::TogglePause() {
   auto is = State();
   if (!is) return;
   is->TogglePauseEngine();
-  FStepping = false;
+  FCore->FStepping = false;
   PostState(is->paused ? TPlayState::psPause : TPlayState::psResume);
 }
 
@@ -38,13 +38,14 @@ void TCustomPlayer::StepToNextFrame() {
   auto is = State();
   if (!is) return;
   if (is->paused) is->TogglePauseEngine();
-  if (!FStepping.exchange(true)) PostState(TPlayState::psStep);
+  if (!FCore->FStepping.exchange(true)) PostState(TPlayState::psStep);
 }
 
 void TCustomPlayer::ToggleAudioDisplay() {
   auto is = State();
   if (!is) return;
-  is->show_audio = (is->show_audio + 1) % 3;
+  // None, wave, spectrum, none again.
+  is->show_audio = static_cast<TShowAudio>((static_cast<int>(is->show_audio.load()) + 1) % 3);
   PushLoopEvent({TLoopEventKind::leRedisplay});
 }
 
@@ -77,18 +78,18 @@ void TCustomPlayer::Seek(double ADelta, TSeekFlags ASeekFlags, bool AWaitForSeek
 void TCustomPlayer::DoRequestSeek(int64_t pos, int64_t rel, int flags, bool wait) {
   auto is = State();
   if (!is || is->seek_req) return;  // one pending seek at a time
-  FSeeking = true;
+  FCore->FSeeking = true;
   is->seek_paused = is->paused.load();
   is->seek_pos = pos;
   is->seek_rel = rel;
   is->seek_flags = flags;
-  FSeekEvent.reset();
+  FCore->FSeekEvent.reset();
   is->seek_req = true;
   if (!wait) return;
   const auto done = [&] {
     if (is->abort_request) return true;
-    if (!FSeekEvent.isSet()) return false;
-    return !is->HasVideo() || FPictEvent.isSet();
+    if (!FCore->FSeekEvent.isSet()) return false;
+    return !is->HasVideo() || FCore->FPictEvent.isSet();
   };
   while (!WaitServing(done, milliseconds(100))) {
   }
@@ -103,8 +104,8 @@ const TBitmap& TCustomPlayer::CurrentFrame(int64_t& APTS) {
   APTS = -1;
   auto is = State();
   if (!is || !is->HasVideo()) {
-    FRGBContext.Bitmap.SetSize(0, 0);
-    return FRGBContext.Bitmap;
+    FCore->FRGBContext.Bitmap.SetSize(0, 0);
+    return FCore->FRGBContext.Bitmap;
   }
   std::unique_lock lock(is->pictq_mutex);
   // The next picture when one is queued (as after a seek), else the one on screen. The slot at the read
@@ -113,21 +114,21 @@ const TBitmap& TCustomPlayer::CurrentFrame(int64_t& APTS) {
   TVideoPicture& vp = is->pictq[index];
   const int width = is->video_dec ? is->video_dec->width : 0,
             height = is->video_dec ? is->video_dec->height : 0;
-  FRGBContext.Bitmap.SetSize(width, height);
-  if (!vp.bmp) return FRGBContext.Bitmap;
+  FCore->FRGBContext.Bitmap.SetSize(width, height);
+  if (!vp.bmp) return FCore->FRGBContext.Bitmap;
   APTS = std::llround(vp.pts * 1000000.0) - is->StartTime;
   TOverlay& overlay = *vp.bmp;
   std::lock_guard overlayLock(overlay.Lock());
   lock.unlock();
   const uint8_t* planes[4] = {overlay.Plane(0), overlay.Plane(2), overlay.Plane(1), nullptr};
   const int pitches[4] = {overlay.Pitch(0), overlay.Pitch(2), overlay.Pitch(1), 0};
-  if (!FRGBContext.ToBitmap(planes, pitches, overlay.Width(), overlay.Height(), AV_PIX_FMT_YUV420P))
-    FRGBContext.Bitmap.SetSize(0, 0);
-  return FRGBContext.Bitmap;
+  if (!FCore->FRGBContext.ToBitmap(planes, pitches, overlay.Width(), overlay.Height(), AV_PIX_FMT_YUV420P))
+    FCore->FRGBContext.Bitmap.SetSize(0, 0);
+  return FCore->FRGBContext.Bitmap;
 }
 
 void TCustomPlayer::UpdateScreenPosition() {
-  if (State() && screenHandle_) screenHandle_->PositionChanged();
+  if (State() && FCore->FScreenHandle) FCore->FScreenHandle->PositionChanged();
 }
 
 int TCustomPlayer::VideoStreamIndex() const {
@@ -142,13 +143,16 @@ int TCustomPlayer::SubtitleStreamIndex() const {
   auto is = State();
   return is ? is->subtitle_stream : -1;
 }
-bool TCustomPlayer::SetVideoStreamIndex(int index) { return SwitchStream(AVMEDIA_TYPE_VIDEO, index); }
-bool TCustomPlayer::SetAudioStreamIndex(int index) { return SwitchStream(AVMEDIA_TYPE_AUDIO, index); }
-bool TCustomPlayer::SetSubtitleStreamIndex(int index) { return SwitchStream(AVMEDIA_TYPE_SUBTITLE, index); }
+bool TCustomPlayer::SetVideoStreamIndex(int index) { return SwitchStream(TStreamKind::skVideo, index); }
+bool TCustomPlayer::SetAudioStreamIndex(int index) { return SwitchStream(TStreamKind::skAudio, index); }
+bool TCustomPlayer::SetSubtitleStreamIndex(int index) { return SwitchStream(TStreamKind::skSubtitle, index); }
 
-bool TCustomPlayer::SwitchStream(AVMediaType type, int index) {
+bool TCustomPlayer::SwitchStream(TStreamKind kind, int index) {
   auto is = State();
   if (!is || !is->ic) return false;
+  const AVMediaType type = kind == TStreamKind::skVideo   ? AVMEDIA_TYPE_VIDEO
+                           : kind == TStreamKind::skAudio ? AVMEDIA_TYPE_AUDIO
+                                                          : AVMEDIA_TYPE_SUBTITLE;
   const bool subtitle = type == AVMEDIA_TYPE_SUBTITLE;
   const int current = type == AVMEDIA_TYPE_VIDEO   ? is->video_stream
                       : type == AVMEDIA_TYPE_AUDIO ? is->audio_stream
@@ -169,15 +173,16 @@ bool TCustomPlayer::SwitchStream(AVMediaType type, int index) {
       return false;
     }
     if (type == AVMEDIA_TYPE_AUDIO && (par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0)) {
+      // The player's own message, double negative and all: callers and logs know it by this text.
       ReportError("the audio stream is not invalid.", true);
       return false;
     }
   }
   // Serialised with the event loop (which draws from these streams) and the read thread's dispatch.
-  std::lock_guard dataLock(FDataLock);
+  std::lock_guard dataLock(FCore->FDataLock);
   std::lock_guard lock(is->stream_mutex);
   if (current >= 0) is->StreamComponentClose(current);
-  if (index >= 0 && is->StreamComponentOpen(index) < 0) {
+  if (index >= 0 && !is->StreamComponentOpen(index)) {
     // Keep something playing: reopen the previous stream.
     if (current >= 0) is->StreamComponentOpen(current);
     return false;

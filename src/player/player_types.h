@@ -19,6 +19,7 @@ enum TSeekFlag : int { sfNone = 0, sfBackward = 1, sfByte = 2, sfAny = 4, sfFram
 using TSeekFlags = int;
 
 constexpr int64_t kNoPTS = INT64_MIN;  // AV_NOPTS_VALUE: "not set"
+constexpr int kSwsBicubic = 4;         // SWS_BICUBIC: the scaler flags' default
 
 // A 24-bit picture, rows top-down, bytes in B, G, R order as in a device-independent bitmap.
 struct TBitmap {

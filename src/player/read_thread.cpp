@@ -3,9 +3,11 @@
 #include <thread>
 
 #include "base/text.h"
+#include "media/av_error.h"
+#include "media/codec.h"
 #include "media/ff_logger.h"
-#include "player/input_open.h"
-#include "player/media_player.h"
+#include "media/unicode_io.h"
+#include "player/player_core.h"
 
 namespace player {
 namespace {
@@ -14,13 +16,6 @@ using media::TLogLevel;
 using std::chrono::milliseconds;
 
 int DecodeInterrupt(void* opaque) { return static_cast<TVideoState*>(opaque)->abort_request ? 1 : 0; }
-
-std::string ErrorText(const std::string& fileName, int err) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  if (av::av_strerror(err, text, sizeof text) < 0)
-    std::snprintf(text, sizeof text, "Error number %d occurred", err);
-  return fileName + ": " + text;
-}
 
 void Sleep(int ms) { std::this_thread::sleep_for(milliseconds(ms)); }
 
@@ -42,7 +37,7 @@ void TVideoState::ReadThread() {
   TCustomPlayer& p = Owner;
   bool eof = false;
   bool failed = true;
-  std::unique_ptr<AVPacket, PacketCloser> pkt(av::av_packet_alloc());
+  media::PacketPtr pkt(av::av_packet_alloc());
   AVDictionary* options = nullptr;
   int err = 0;
 
@@ -58,15 +53,15 @@ void TVideoState::ReadThread() {
                     base::Format("%dx%d", p.FrameWidth.load(), p.FrameHeight.load()).c_str(), 0);
     av::av_dict_set(&options, "framerate", "25", 0);
   }
-  err = OpenInputFile(&ic, filename, iformat, &options);
+  err = media::OpenInput(&ic, filename, iformat, &options);
   av::av_dict_free(&options);
   if (err < 0) {
     ic = nullptr;  // freed by the failed open
-    p.ReportError(ErrorText(filename, err), true);
+    p.ReportError(filename + ": " + media::AVErrorString(err), true);
     goto end;
   }
   if (p.genpts) ic->flags |= AVFMT_FLAG_GENPTS;
-  if (av::avformat_find_stream_info(ic, nullptr) < 0) {
+  if (media::FindStreamInfo(ic) < 0) {
     p.ReportError(base::Format("%s: could not find codec parameters", filename.c_str()), true);
     goto end;
   }
@@ -103,13 +98,13 @@ void TVideoState::ReadThread() {
     if (video_index >= 0) StreamComponentOpen(video_index);
     if (subtitle_index >= 0) StreamComponentOpen(subtitle_index);
   }
-  if (video_stream < 0 && !p.DisableDisplay) show_audio = 2;
+  if (video_stream < 0 && !p.DisableDisplay) show_audio = TShowAudio::saRDFT;
   if (video_stream < 0 && audio_stream < 0) {
     p.ReportError(base::Format("%s: could not open codecs, no stream to play.", filename.c_str()), true);
     goto end;
   }
 
-  Opened = 1;
+  Opened = TOpenState::osOpened;
   while (!abort_request) {
     if (paused != last_paused) {
       last_paused = paused;
@@ -124,7 +119,7 @@ void TVideoState::ReadThread() {
       if (ret < 0) ret = av::av_seek_frame(ic, -1, seek_target, seek_flags ^ AVSEEK_FLAG_BACKWARD);
       if (ret < 0) {
         media::FFLogger().Log(&p, TLogLevel::llError, "%s: error while seeking", filename.c_str());
-        if (video_stream >= 0) p.FPictEvent.set();
+        if (video_stream >= 0) Core.FPictEvent.set();
       } else {
         std::lock_guard lock(stream_mutex);
         // Marked before the markers go out, so the video thread cannot take its first new picture for an
@@ -142,7 +137,7 @@ void TVideoState::ReadThread() {
         if (video_stream >= 0) {
           videoq.Flush();
           videoq.PutFlush();
-          p.FPictEvent.reset();
+          Core.FPictEvent.reset();
         }
         if (seek_flags & AVSEEK_FLAG_BYTE)
           external_clock = 0;
@@ -150,12 +145,13 @@ void TVideoState::ReadThread() {
           external_clock = static_cast<double>(seek_target) / AV_TIME_BASE;
         external_clock_time = av::av_gettime_relative();
       }
-      ErrorEOF = 0;
-      ReachEOF = 0;
+      ErrorEOF = false;
+      ReachEOF = false;
       seek_done = true;
       seek_req = false;
-      p.FSeekEvent.set();
-      if (video_stream < 0) p.FSeeking = false;
+      Wake();  // a video thread paused for the seek's picture
+      Core.FSeekEvent.set();
+      if (video_stream < 0) Core.FSeeking = false;
       eof = false;
     }
 
@@ -171,18 +167,19 @@ void TVideoState::ReadThread() {
         // One end marker at a time: it drains the decoder and lets the video thread check for the end (and
         // release picture waiters once no picture can come).
         if (videoq.nb_packets() == 0) {
-          std::unique_ptr<AVPacket, PacketCloser> empty(av::av_packet_alloc());
+          media::PacketPtr empty(av::av_packet_alloc());
           empty->stream_index = video_stream;
           videoq.Put(empty.get());
         }
       }
       Sleep(10);
-      if (audioq.nb_packets() == 0 && videoq.nb_packets() == 0 && subtitleq.nb_packets() == 0) ReachEOF = 1;
+      if (audioq.nb_packets() == 0 && videoq.nb_packets() == 0 && subtitleq.nb_packets() == 0)
+        ReachEOF = true;
       continue;
     }
-    Reading = 1;
+    Reading = true;
     int ret = av::av_read_frame(ic, pkt.get());
-    Reading = 0;
+    Reading = false;
     if (abort_request) break;
     if (ret < 0) {
       if (ret == AVERROR(EAGAIN)) {
@@ -191,9 +188,9 @@ void TVideoState::ReadThread() {
       }
       // At the end the video thread releases picture waiters once it has drained its decoder; earlier,
       // pictures of a seek may still be on their way.
-      if (video_stream >= 0 && ret != AVERROR_EOF) p.FPictEvent.set();
+      if (video_stream >= 0 && ret != AVERROR_EOF) Core.FPictEvent.set();
       if (!ErrorEOF && !IsImage2) {
-        ErrorEOF = 1;
+        ErrorEOF = true;
         if (ret == AVERROR_EOF)
           media::FFLogger().Log(&p, TLogLevel::llInfo, "reach end of file: %s", filename.c_str());
         else
@@ -217,19 +214,22 @@ void TVideoState::ReadThread() {
     }
     av::av_packet_unref(pkt.get());
   }
-  while (!abort_request) Sleep(100);
+  {
+    std::unique_lock lock(wake_mutex);
+    wake_cond.wait(lock, [this] { return abort_request.load(); });
+  }
   failed = false;
 
 end:
-  if (Opened != 1) Opened = -1;
+  if (Opened != TOpenState::osOpened) Opened = TOpenState::osFailed;
   if (ic) {
     if (audio_stream >= 0) StreamComponentClose(audio_stream);
     if (video_stream >= 0) StreamComponentClose(video_stream);
     if (subtitle_stream >= 0) StreamComponentClose(subtitle_stream);
-    av::avformat_close_input(&ic);
+    media::CloseInput(&ic);  // also takes apart the I/O context of a "unicode:utf8:" name
   }
   if (failed) p.RequestQuit();
-  if (Opened == -1) Opened = -2;
+  if (Opened == TOpenState::osFailed) Opened = TOpenState::osFailedAndEnded;
 }
 
 }  // namespace player

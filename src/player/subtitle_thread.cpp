@@ -1,13 +1,16 @@
 // The subtitle thread: decodes subtitles into the four-slot subtitle queue.
-#include "player/media_player.h"
+#include "player/player_core.h"
 
 namespace player {
 
 void TVideoState::SubtitleThread() {
-  std::unique_ptr<AVPacket, PacketCloser> pkt(av::av_packet_alloc());
+  media::PacketPtr pkt(av::av_packet_alloc());
   for (;;) {
-    while (paused && !subtitleq.aborted()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (subtitleq.Get(pkt.get(), true) < 0) break;
+    {
+      std::unique_lock lock(wake_mutex);
+      wake_cond.wait(lock, [this] { return !paused || subtitleq.aborted(); });
+    }
+    if (subtitleq.Get(pkt.get(), true) == TQueueResult::qrAborted) break;
     if (IsFlushPacket(pkt.get())) {
       pkt->data = nullptr;
       av::avcodec_flush_buffers(subtitle_dec.get());

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "media/av.h"
+#include "media/av_handles.h"
 #include "player/packet_queue.h"
 #include "player/player_types.h"
 #include "player/video_sink.h"
@@ -20,6 +21,7 @@
 namespace player {
 
 class TCustomPlayer;
+class TPlayerCore;
 
 constexpr int VIDEO_PICTURE_QUEUE_SIZE = 2;
 constexpr int SUBPICTURE_QUEUE_SIZE = 4;
@@ -50,27 +52,23 @@ struct TSubPicture {
   AVSubtitle sub{};
 };
 
-struct FormatCloser {
-  void operator()(AVFormatContext* ic) const { av::avformat_close_input(&ic); }
+// How far the read thread got with opening the file.
+enum class TOpenState {
+  osOpening,         // still opening
+  osOpened,          // the streams are open; Open may return
+  osFailed,          // opening failed; the read thread is still cleaning up
+  osFailedAndEnded,  // opening failed and the read thread has finished
 };
-struct CodecCloser {
-  void operator()(AVCodecContext* c) const;  // under CodecLock
+
+// Opening paused still lets pictures through until the display has one to show.
+enum class TOpenPause {
+  opNone,           // not opened paused, or its pictures are through
+  opFirstPicture,   // waiting for the first picture
+  opSecondPicture,  // the first is queued; the second tells the player to report "paused"
 };
-struct GraphCloser {
-  void operator()(AVFilterGraph* g) const { av::avfilter_graph_free(&g); }
-};
-struct FrameCloser {
-  void operator()(AVFrame* f) const { av::av_frame_free(&f); }
-};
-struct PacketCloser {
-  void operator()(AVPacket* p) const { av::av_packet_free(&p); }
-};
-struct SwrCloser {
-  void operator()(SwrContext* s) const { av::swr_free(&s); }
-};
-struct TxCloser {
-  void operator()(AVTXContext* t) const { av::av_tx_uninit(&t); }
-};
+
+// What the video thread got from the decoder.
+enum class TFrameResult { frPicture, frNone, frAborted };
 
 // One event for the play thread's loop.
 enum class TLoopEventKind { leQuit, leAlloc, leRefresh, leRedisplay, leExpose, leResize };
@@ -87,6 +85,7 @@ class TVideoState {
   TVideoState& operator=(const TVideoState&) = delete;
 
   TCustomPlayer& Owner;
+  TPlayerCore& Core;  // the owner's private state
 
   // -- Threads. parse_tid and refresh_tid are joined by Close; video and subtitle threads by stream closing.
   std::thread parse_tid, video_tid, subtitle_tid, refresh_tid;
@@ -102,6 +101,11 @@ class TVideoState {
   int64_t seek_rel = 0;
   std::atomic<int> read_pause_return{0};
   std::atomic<bool> refresh{false};
+  // A thread that waits for a change of paused, abort_request, seek_done or a queue's abort waits on
+  // wake_cond; whoever changes one of them calls Wake() afterwards, so the waiter reacts at once.
+  std::mutex wake_mutex;
+  std::condition_variable wake_cond;
+  void Wake();
 
   // -- Input; ic belongs to the read thread (others only read its constant parts while it is open).
   const AVInputFormat* iformat = nullptr;
@@ -119,7 +123,7 @@ class TVideoState {
   std::atomic<bool> audio_open{
       false};  // for the refresh thread and the clocks: the stream fields belong to others
   AVStream* audio_st = nullptr;
-  std::unique_ptr<AVCodecContext, CodecCloser> audio_dec;
+  media::CodecContextPtr audio_dec;
   TPacketQueue audioq;
   SDL_AudioDeviceID audio_dev = 0;
   int audio_hw_buf_size = 0;
@@ -129,24 +133,24 @@ class TVideoState {
   std::atomic<int> audio_buf_size{0};
   std::atomic<int> audio_buf_index{0};
   std::atomic<bool> audio_buf_silence{false};  // the current block is filler: it does not move the clock
-  std::unique_ptr<AVPacket, PacketCloser> audio_pkt;  // the packet being decoded (empty when none)
-  std::unique_ptr<AVFrame, FrameCloser> audio_frame;
+  media::PacketPtr audio_pkt;                  // the packet being decoded (empty when none)
+  media::FramePtr audio_frame;
   bool audio_pkt_pending = false;  // audio_pkt still has to be sent to the decoder
   AVSampleFormat audio_src_fmt = AV_SAMPLE_FMT_NONE;
   int audio_src_channels = 0, audio_src_rate = 0;
-  std::unique_ptr<SwrContext, SwrCloser> reformat_ctx;
+  media::SwrPtr reformat_ctx;
   double audio_diff_cum = 0;
   double audio_diff_avg_coef = 0;
   double audio_diff_threshold = 0;
   int audio_diff_avg_count = 0;
 
   // -- Audio drawing: the sample ring is written by the audio callback under sample_mutex.
-  std::atomic<int> show_audio{0};
+  std::atomic<TShowAudio> show_audio{TShowAudio::saNone};
   std::mutex sample_mutex;
   std::vector<int16_t> sample_array;
   int sample_array_index = 0;
   int last_i_start = 0;
-  std::unique_ptr<AVTXContext, TxCloser> rdft;
+  media::TxPtr rdft;
   av_tx_fn rdft_fn = nullptr;
   int rdft_bits = 0;
   std::vector<float> rdft_data;
@@ -157,7 +161,7 @@ class TVideoState {
   int subtitle_stream = -1;
   std::atomic<bool> subtitle_stream_changed{false};
   AVStream* subtitle_st = nullptr;
-  std::unique_ptr<AVCodecContext, CodecCloser> subtitle_dec;
+  media::CodecContextPtr subtitle_dec;
   TPacketQueue subtitleq;
   std::mutex subpq_mutex;
   std::condition_variable subpq_cond;
@@ -169,7 +173,7 @@ class TVideoState {
   int video_stream = -1;
   std::atomic<bool> video_open{false};  // for the clocks, read by other threads than the stream's owner
   AVStream* video_st = nullptr;
-  std::unique_ptr<AVCodecContext, CodecCloser> video_dec;
+  media::CodecContextPtr video_dec;
   TPacketQueue videoq;
   std::atomic<double> frame_timer{0};
   double frame_last_pts = 0;  // video thread
@@ -188,7 +192,7 @@ class TVideoState {
   // -- Video thread only.
   int faulty_pts = 0, faulty_dts = 0;
   int64_t last_dts_for_fault_detection = 0, last_pts_for_fault_detection = 0;
-  std::unique_ptr<AVFilterGraph, GraphCloser> graph;
+  media::FilterGraphPtr graph;
   AVFilterContext* in_video_filter = nullptr;
   AVFilterContext* out_video_filter = nullptr;
   int graph_w = 0, graph_h = 0;
@@ -202,17 +206,17 @@ class TVideoState {
   bool display_open = false;
 
   // -- Engine control.
-  std::atomic<int> Opened{0};  // 0 opening, 1 opened, -1 failed, -2 failed and the read thread finished
+  std::atomic<TOpenState> Opened{TOpenState::osOpening};
   std::atomic<int64_t> StartTime{0};
   std::atomic<int64_t> Duration{-1};
   std::atomic<int64_t> AudioDuration{-1};
   bool IsImage2 = false;
   bool IsDevice = false;
-  std::atomic<int> ErrorEOF{0};
-  std::atomic<int> EventEOF{0};
-  std::atomic<int> ReachEOF{0};
-  std::atomic<int> Reading{0};
-  std::atomic<int> open_paused{0};
+  std::atomic<bool> ErrorEOF{false};  // the end (or a read error) has been logged
+  std::atomic<bool> EventEOF{false};  // the end has been reported (psEnd)
+  std::atomic<bool> ReachEOF{false};  // every queue ran empty after the last packet
+  std::atomic<bool> Reading{false};   // the read thread is inside av_read_frame
+  std::atomic<TOpenPause> open_paused{TOpenPause::opNone};
   std::atomic<bool> seek_paused{false};
   std::atomic<bool> seek_done{false};
   std::atomic<bool> seek_flushed{false};
@@ -232,7 +236,7 @@ class TVideoState {
   bool StartReadThread();
   void Close();  // aborts and joins every thread, frees the pictures
   void ReadThread();
-  int StreamComponentOpen(int stream_index);
+  bool StreamComponentOpen(int stream_index);
   void StreamComponentClose(int stream_index);
   void VideoThread();
   void SubtitleThread();
@@ -258,8 +262,8 @@ class TVideoState {
   void ClearDisplay();
 
   // Video thread helpers.
-  int GetVideoFrame(AVFrame* frame);
-  int OutputPicture(AVFrame* frame, bool stamped, double pts, int64_t pos);
+  TFrameResult GetVideoFrame(AVFrame* frame);
+  bool OutputPicture(AVFrame* frame, bool stamped, double pts, int64_t pos);
   double ComputeTargetTime(double frame_current_pts);
   bool ConfigureFilters(const AVFrame* frame);
   void RunHook(AVFrame* frame, TOverlay& overlay, double pts);

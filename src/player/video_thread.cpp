@@ -5,7 +5,7 @@
 
 #include "base/text.h"
 #include "media/ff_logger.h"
-#include "player/media_player.h"
+#include "player/player_core.h"
 
 namespace player {
 namespace {
@@ -62,8 +62,8 @@ bool TVideoState::ConfigureFilters(const AVFrame* frame) {
   return true;
 }
 
-// 1 with a picture to show (its chosen stamp in frame->pts), 0 for none yet, -1 when aborted.
-int TVideoState::GetVideoFrame(AVFrame* frame) {
+// A picture to show (its chosen stamp in frame->pts), none yet, or the queue was aborted.
+TFrameResult TVideoState::GetVideoFrame(AVFrame* frame) {
   for (;;) {
     const int got = av::avcodec_receive_frame(video_dec.get(), frame);
     if (got >= 0) {
@@ -86,15 +86,15 @@ int TVideoState::GetVideoFrame(AVFrame* frame) {
       skip_frames_index += 1;
       if (skip_frames_index >= skip_frames) {
         skip_frames_index -= std::max(skip_frames.load(), 1.0);
-        return 1;
+        return TFrameResult::frPicture;
       }
       av::av_frame_unref(frame);
-      return 0;
+      return TFrameResult::frNone;
     }
-    if (got != AVERROR(EAGAIN) && got != AVERROR_EOF) return 0;  // a broken picture: go on with the next
+    if (got != AVERROR(EAGAIN) && got != AVERROR_EOF) return TFrameResult::frNone;  // a broken picture
 
-    std::unique_ptr<AVPacket, PacketCloser> pkt(av::av_packet_alloc());
-    if (videoq.Get(pkt.get(), true) < 0) return -1;
+    media::PacketPtr pkt(av::av_packet_alloc());
+    if (videoq.Get(pkt.get(), true) == TQueueResult::qrAborted) return TFrameResult::frAborted;
     if (IsFlushPacket(pkt.get())) {
       pkt->data = nullptr;
       av::avcodec_flush_buffers(video_dec.get());
@@ -113,7 +113,7 @@ int TVideoState::GetVideoFrame(AVFrame* frame) {
       skip_frames = 1;
       skip_frames_index = 0;
       seek_flushed = true;
-      return 0;
+      return TFrameResult::frNone;
     }
     if (pkt->size == 0) {  // the end of the file (an empty packet): drain the decoder
       if (!decoder_drained) {
@@ -121,16 +121,17 @@ int TVideoState::GetVideoFrame(AVFrame* frame) {
         decoder_drained = true;
         continue;
       }
-      Owner.FPictEvent.set();  // no picture will come before the next seek
+      Core.FPictEvent.set();  // no picture will come before the next seek
       if (!EventEOF) Owner.CheckPosition(*this);
-      return 0;
+      return TFrameResult::frNone;
     }
     if (decoder_drained) continue;  // only a seek (with its marker) restarts a drained decoder
-    if (av::avcodec_send_packet(video_dec.get(), pkt.get()) < 0) return 0;
+    if (av::avcodec_send_packet(video_dec.get(), pkt.get()) < 0) return TFrameResult::frNone;
   }
 }
 
-int TVideoState::OutputPicture(AVFrame* frame, bool stamped, double pts, int64_t pos) {
+// False when the queue was aborted.
+bool TVideoState::OutputPicture(AVFrame* frame, bool stamped, double pts, int64_t pos) {
   // A picture stamped 0 is the first of the file, not an unstamped one.
   if (stamped)
     video_clock = pts;
@@ -142,7 +143,7 @@ int TVideoState::OutputPicture(AVFrame* frame, bool stamped, double pts, int64_t
   if (pictq_size >= VIDEO_PICTURE_QUEUE_SIZE && !refresh)
     skip_frames = std::max(1.0 - FRAME_SKIP_FACTOR, skip_frames * (1.0 - FRAME_SKIP_FACTOR));
   pictq_cond.wait(lock, [this] { return pictq_size < VIDEO_PICTURE_QUEUE_SIZE || videoq.aborted(); });
-  if (videoq.aborted()) return -1;
+  if (videoq.aborted()) return false;
   TVideoPicture& vp = pictq[pictq_windex];
   if (!vp.bmp || vp.width != frame->width || vp.height != frame->height) {
     vp.allocated = false;
@@ -153,7 +154,7 @@ int TVideoState::OutputPicture(AVFrame* frame, bool stamped, double pts, int64_t
     Owner.PushLoopEvent({TLoopEventKind::leAlloc});
     lock.lock();
     pictq_cond.wait(lock, [&] { return vp.allocated || videoq.aborted(); });
-    if (videoq.aborted()) return -1;
+    if (videoq.aborted()) return false;
   }
   TOverlay* overlay = vp.bmp.get();
   lock.unlock();
@@ -183,7 +184,7 @@ int TVideoState::OutputPicture(AVFrame* frame, bool stamped, double pts, int64_t
   pictq_windex = (pictq_windex + 1) % VIDEO_PICTURE_QUEUE_SIZE;
   vp.target = ComputeTargetTime(vp.pts);
   pictq_size++;
-  return 0;
+  return true;
 }
 
 double TVideoState::ComputeTargetTime(double frame_current_pts) {
@@ -209,7 +210,7 @@ double TVideoState::ComputeTargetTime(double frame_current_pts) {
 }
 
 void TVideoState::RunHook(AVFrame*, TOverlay& overlay, double pts) {
-  TRGBConvertContext& ctx = Owner.HookContext();
+  TRGBConvertContext& ctx = Core.FHookContext;
   const uint8_t* planes[4] = {overlay.Plane(0), overlay.Plane(2), overlay.Plane(1), nullptr};
   const int pitches[4] = {overlay.Pitch(0), overlay.Pitch(2), overlay.Pitch(1), 0};
   if (!ctx.ToBitmap(planes, pitches, overlay.Width(), overlay.Height(), AV_PIX_FMT_YUV420P)) {
@@ -228,18 +229,22 @@ void TVideoState::RunHook(AVFrame*, TOverlay& overlay, double pts) {
 }
 
 void TVideoState::VideoThread() {
-  std::unique_ptr<AVFrame, FrameCloser> frame(av::av_frame_alloc());
-  std::unique_ptr<AVFrame, FrameCloser> filtered(av::av_frame_alloc());
+  media::FramePtr frame(av::av_frame_alloc());
+  media::FramePtr filtered(av::av_frame_alloc());
   TCustomPlayer& p = Owner;
   for (;;) {
     // A seek while paused lets one picture through, once the read thread has carried the seek out (before
     // that, the queue still holds packets of the old position).
-    while (paused && !videoq.aborted() && !(seek_paused && seek_done) && !open_paused)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    {
+      std::unique_lock lock(wake_mutex);
+      wake_cond.wait(lock, [this] {
+        return !paused || videoq.aborted() || (seek_paused && seek_done) || open_paused != TOpenPause::opNone;
+      });
+    }
     if (videoq.aborted()) break;
-    const int got = GetVideoFrame(frame.get());
-    if (got < 0) break;
-    if (got == 0) continue;
+    const TFrameResult got = GetVideoFrame(frame.get());
+    if (got == TFrameResult::frAborted) break;
+    if (got == TFrameResult::frNone) continue;
     if (!graph || frame->width != graph_w || frame->height != graph_h || frame->format != graph_fmt) {
       if (!ConfigureFilters(frame.get())) {
         media::FFLogger().Log(&p, TLogLevel::llError, "%s: cannot set up the video filters",
@@ -261,25 +266,23 @@ void TVideoState::VideoThread() {
       }
       const bool stamped = filtered->pts != AV_NOPTS_VALUE;
       const double pts = stamped ? static_cast<double>(filtered->pts) * av_q2d(tb) : 0;
-      const int out = OutputPicture(filtered.get(), stamped, pts, pos);
+      const bool queued = OutputPicture(filtered.get(), stamped, pts, pos);
       av::av_frame_unref(filtered.get());
-      if (out < 0) {
+      if (!queued) {
         failed = true;
         break;
       }
       // A picture of the old position (still on its way when a seek was carried out) releases no waiter.
-      if (!seek_done) p.FPictEvent.set();
-      EventEOF = 0;
-      if (p.FSeeking && !seek_req) p.FSeeking = false;
-      if (open_paused) {
-        if (open_paused < 2) {
-          open_paused++;
-        } else {
-          open_paused = 0;
-          p.PostState(TPlayState::psPause);
-        }
+      if (!seek_done) Core.FPictEvent.set();
+      EventEOF = false;
+      if (Core.FSeeking && !seek_req) Core.FSeeking = false;
+      if (open_paused == TOpenPause::opFirstPicture) {
+        open_paused = TOpenPause::opSecondPicture;
+      } else if (open_paused == TOpenPause::opSecondPicture) {
+        open_paused = TOpenPause::opNone;
+        p.PostState(TPlayState::psPause);
       }
-      if (p.FStepping && !paused) TogglePauseEngine();
+      if (Core.FStepping && !paused) TogglePauseEngine();
     }
     if (failed) break;
   }

@@ -17,7 +17,7 @@ const std::set<int> kAudioOnlyKeys = {200, 201, 202, 203, 204,  205,  206,  207,
 const std::set<int> kDiscKeys = {111,  112,  113,  1408, 1409, 1410, 2210, 2211,
                                  2212, 2310, 2311, 2312, 2412, 2413, 2414};
 
-TEST(CatalogueCounts, TablesHaveTheirDesignedSizes) {
+TEST(CatalogueCounts, TablesHoldEveryCategoryPresetAndValue) {
   const detail::TTables& t = detail::Tables();
   EXPECT_EQ(t.Categories.size(), 28u);
   EXPECT_EQ(t.Presets.size(), 288u);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "converter_clips.h"
+#include "media/codec.h"
 #include "support/media_libraries.h"
 
 namespace {
@@ -96,7 +97,7 @@ TEST_F(CliConvertTest, ChooserPositionsPickTheParameters) {
   ASSERT_EQ(run.status, 0) << run.output;
   AVFormatContext* ctx = nullptr;
   ASSERT_EQ(media::OpenInput(&ctx, dir + "/converter_short.avi", nullptr, nullptr), 0);
-  ASSERT_GE(av::avformat_find_stream_info(ctx, nullptr), 0);
+  ASSERT_GE(media::FindStreamInfo(ctx), 0);
   int width = 0;
   for (unsigned i = 0; i < ctx->nb_streams; ++i)
     if (ctx->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) width = ctx->streams[i]->codecpar->width;

@@ -11,6 +11,7 @@
 #include "engine/records/options_records.h"
 #include "fixtures/media_fixtures.h"
 #include "media/av.h"
+#include "media/codec.h"
 #include "media/unicode_io.h"
 
 namespace convtest {
@@ -69,7 +70,7 @@ inline TMediaFacts ProbeOutput(const std::string& APath) {
   TMediaFacts facts;
   AVFormatContext* ctx = nullptr;
   if (media::OpenInput(&ctx, APath, nullptr, nullptr) < 0) return facts;
-  if (av::avformat_find_stream_info(ctx, nullptr) >= 0) {
+  if (media::FindStreamInfo(ctx) >= 0) {
     facts.Readable = true;
     facts.Streams = static_cast<int>(ctx->nb_streams);
     facts.Seconds = ctx->duration > 0 ? ctx->duration / 1e6 : 0;

@@ -7,6 +7,8 @@
 
 #include "engine/converter/media_converter.h"
 #include "fixtures/media_fixtures.h"
+#include "media/av.h"
+#include "media/codec.h"
 #include "media/ff_logger.h"
 #include "support/media_libraries.h"
 
@@ -22,7 +24,7 @@ std::vector<TStreamFacts> ProbeStreams(const std::string& AFile) {
   std::vector<TStreamFacts> streams;
   AVFormatContext* ctx = nullptr;
   if (av::avformat_open_input(&ctx, AFile.c_str(), nullptr, nullptr) < 0) return streams;
-  if (av::avformat_find_stream_info(ctx, nullptr) >= 0) {
+  if (media::FindStreamInfo(ctx) >= 0) {
     for (unsigned i = 0; i < ctx->nb_streams; ++i) {
       const AVCodecParameters* par = ctx->streams[i]->codecpar;
       streams.push_back({par->codec_type, av::avcodec_get_name(par->codec_id), par->width, par->height,

@@ -51,7 +51,7 @@ TEST_F(Dispatcher, RefusalsCarryTheirMessages) {
     const char* Value;
     const char* Message;
   } cases[] = {
-      {"threads", "2", "TODO: option - threads"},
+      {"threads", "2", "TODO: option - threads"},  // the program's own text, deliberately unchanged
       {"metadata", "title", "Missing ="},
       {"pass", "3", "pass number can be only 1 or 2"},
       {"qscale", "0", "qscale must be > 0.0 and <= 255"},

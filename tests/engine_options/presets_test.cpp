@@ -5,11 +5,12 @@
 
 #include <cstdio>
 #include <fstream>
-#include <mutex>
 #include <stdexcept>
 
 #include "engine/ffmpeg/options/codec_equivalents.h"
 #include "engine/ffmpeg/options/x264_presets.h"
+#include "media/av_handles.h"
+#include "media/codec.h"
 #include "media/ffmpeg_loader.h"
 #include "options_fixture.h"
 
@@ -18,18 +19,7 @@ namespace {
 
 using media::TLogLevel;
 
-struct TCodecCtx {
-  AVCodecContext* Ctx = nullptr;
-  bool Opened = false;
-  ~TCodecCtx() {
-    if (Opened) {
-      std::lock_guard lock(media::CodecLock());
-      av::avcodec_free_context(&Ctx);
-    } else {
-      av::avcodec_free_context(&Ctx);
-    }
-  }
-};
+using media::CodecContextPtr;
 
 struct TDict {
   AVDictionary* D = nullptr;
@@ -47,21 +37,18 @@ std::string PrivateOption(const AVCodecContext* ACtx, const char* AName) {
 class Presets : public OptionsTest {
  protected:
   // A small libx264 encoder context with the recorded video options, as a new output stream gets them.
-  void MakeX264(TCodecCtx& ACtx, TDict& ARest) {
+  void MakeX264(CodecContextPtr& ACtx, TDict& ARest) {
     const AVCodec* codec = av::avcodec_find_encoder_by_name("libx264");
     ASSERT_NE(codec, nullptr);
-    ACtx.Ctx = av::avcodec_alloc_context3(codec);
-    O.ApplyCodecOptions(ACtx.Ctx, AVMEDIA_TYPE_VIDEO, AV_OPT_FLAG_ENCODING_PARAM, &ARest.D);
-    ACtx.Ctx->width = 64;
-    ACtx.Ctx->height = 48;
-    ACtx.Ctx->pix_fmt = AV_PIX_FMT_YUV420P;
-    ACtx.Ctx->time_base = {1, 25};
+    ACtx.reset(av::avcodec_alloc_context3(codec));
+    O.ApplyCodecOptions(ACtx.get(), AVMEDIA_TYPE_VIDEO, AV_OPT_FLAG_ENCODING_PARAM, &ARest.D);
+    ACtx->width = 64;
+    ACtx->height = 48;
+    ACtx->pix_fmt = AV_PIX_FMT_YUV420P;
+    ACtx->time_base = {1, 25};
   }
-  int Open(TCodecCtx& ACtx, TDict& ARest) {
-    std::lock_guard lock(media::CodecLock());
-    const int result = av::avcodec_open2(ACtx.Ctx, ACtx.Ctx->codec, &ARest.D);
-    ACtx.Opened = result >= 0;
-    return result;
+  int Open(CodecContextPtr& ACtx, TDict& ARest) {
+    return media::OpenCodec(ACtx.get(), ACtx->codec, &ARest.D, nullptr);
   }
 };
 
@@ -73,7 +60,7 @@ TEST_F(Presets, EveryBuiltinPresetAppliesAndOpensLibx264) {
     Log.clear();
     O.ParseOption("vcodec", "libx264");
     ASSERT_NO_THROW(O.ParseOption("vpre", preset.Name));
-    TCodecCtx ctx;
+    CodecContextPtr ctx;
     TDict rest;
     MakeX264(ctx, rest);
     EXPECT_GE(Open(ctx, rest), 0);
@@ -90,7 +77,7 @@ TEST_F(Presets, EveryBuiltinPresetAppliesAndOpensLibx264) {
 TEST_F(Presets, DefaultPresetMeansWhatItMeant) {
   O.ParseOption("vcodec", "libx264");
   O.ParseOption("vpre", "default");  // found as libx264-default
-  TCodecCtx ctx;
+  CodecContextPtr ctx;
   TDict rest;
   MakeX264(ctx, rest);
   struct Expect {
@@ -102,24 +89,24 @@ TEST_F(Presets, DefaultPresetMeansWhatItMeant) {
                   {"coder", "1"},         {"b_strategy", "1"},
                   {"sc_threshold", "40"}, {"partitions", "i8x8,i4x4,p8x8,b8x8"},
                   {"wpredp", "2"}};
-  for (const Expect& e : expected) EXPECT_EQ(PrivateOption(ctx.Ctx, e.Name), e.Value) << e.Name;
-  EXPECT_EQ(ctx.Ctx->me_subpel_quality, 7);
-  EXPECT_EQ(ctx.Ctx->refs, 3);
-  EXPECT_EQ(ctx.Ctx->max_b_frames, 3);
-  EXPECT_EQ(ctx.Ctx->gop_size, 250);
-  EXPECT_EQ(ctx.Ctx->me_cmp & FF_CMP_CHROMA, FF_CMP_CHROMA);
-  EXPECT_TRUE(ctx.Ctx->flags & AV_CODEC_FLAG_LOOP_FILTER);
-  EXPECT_FLOAT_EQ(ctx.Ctx->i_quant_factor, 0.71f);
+  for (const Expect& e : expected) EXPECT_EQ(PrivateOption(ctx.get(), e.Name), e.Value) << e.Name;
+  EXPECT_EQ(ctx->me_subpel_quality, 7);
+  EXPECT_EQ(ctx->refs, 3);
+  EXPECT_EQ(ctx->max_b_frames, 3);
+  EXPECT_EQ(ctx->gop_size, 250);
+  EXPECT_EQ(ctx->me_cmp & FF_CMP_CHROMA, FF_CMP_CHROMA);
+  EXPECT_TRUE(ctx->flags & AV_CODEC_FLAG_LOOP_FILTER);
+  EXPECT_FLOAT_EQ(ctx->i_quant_factor, 0.71f);
 
   // The later baseline preset switches weighted B prediction and the 8x8 transform off again.
   O.ParseOption("vpre", "baseline");
-  TCodecCtx base;
+  CodecContextPtr base;
   TDict baseRest;
   MakeX264(base, baseRest);
-  EXPECT_EQ(PrivateOption(base.Ctx, "weightb"), "false");
-  EXPECT_EQ(PrivateOption(base.Ctx, "8x8dct"), "false");
-  EXPECT_EQ(PrivateOption(base.Ctx, "coder"), "0");
-  EXPECT_EQ(base.Ctx->max_b_frames, 0);
+  EXPECT_EQ(PrivateOption(base.get(), "weightb"), "false");
+  EXPECT_EQ(PrivateOption(base.get(), "8x8dct"), "false");
+  EXPECT_EQ(PrivateOption(base.get(), "coder"), "0");
+  EXPECT_EQ(base->max_b_frames, 0);
 }
 
 TEST_F(Presets, OptionsOfOneMediaTypeStayWithIt) {
@@ -127,22 +114,22 @@ TEST_F(Presets, OptionsOfOneMediaTypeStayWithIt) {
   O.ParseOption("ab", "96000");
   O.ParseOption("abt", "5000");  // "bt" of the audio context
   O.ParseOption("g", "12");
-  TCodecCtx audio{av::avcodec_alloc_context3(av::avcodec_find_encoder_by_name("mp2"))};
-  TCodecCtx video{av::avcodec_alloc_context3(av::avcodec_find_encoder_by_name("mpeg4"))};
-  O.ApplyCodecOptions(audio.Ctx, AVMEDIA_TYPE_AUDIO, AV_OPT_FLAG_ENCODING_PARAM, nullptr);
-  O.ApplyCodecOptions(video.Ctx, AVMEDIA_TYPE_VIDEO, AV_OPT_FLAG_ENCODING_PARAM, nullptr);
-  EXPECT_EQ(audio.Ctx->bit_rate, 96000);
-  EXPECT_EQ(audio.Ctx->bit_rate_tolerance, 5000);
-  EXPECT_EQ(video.Ctx->bit_rate, 500000);
-  EXPECT_EQ(video.Ctx->gop_size, 12);
+  const CodecContextPtr audio(av::avcodec_alloc_context3(av::avcodec_find_encoder_by_name("mp2")));
+  const CodecContextPtr video(av::avcodec_alloc_context3(av::avcodec_find_encoder_by_name("mpeg4")));
+  O.ApplyCodecOptions(audio.get(), AVMEDIA_TYPE_AUDIO, AV_OPT_FLAG_ENCODING_PARAM, nullptr);
+  O.ApplyCodecOptions(video.get(), AVMEDIA_TYPE_VIDEO, AV_OPT_FLAG_ENCODING_PARAM, nullptr);
+  EXPECT_EQ(audio->bit_rate, 96000);
+  EXPECT_EQ(audio->bit_rate_tolerance, 5000);
+  EXPECT_EQ(video->bit_rate, 500000);
+  EXPECT_EQ(video->gop_size, 12);
 }
 
 TEST_F(Presets, PrivateOptionsWithoutTheEncoderGoToTheOpenOptions) {
   O.ParseOption("vcodec", "libx264");
   O.ParseOption("crf", "23");
-  TCodecCtx plain{av::avcodec_alloc_context3(nullptr)};
+  const CodecContextPtr plain(av::avcodec_alloc_context3(nullptr));
   TDict rest;
-  O.ApplyCodecOptions(plain.Ctx, AVMEDIA_TYPE_VIDEO, AV_OPT_FLAG_ENCODING_PARAM, &rest.D);
+  O.ApplyCodecOptions(plain.get(), AVMEDIA_TYPE_VIDEO, AV_OPT_FLAG_ENCODING_PARAM, &rest.D);
   const AVDictionaryEntry* crf = av::av_dict_get(rest.D, "crf", nullptr, 0);
   ASSERT_NE(crf, nullptr);
   EXPECT_STREQ(crf->value, "23");
@@ -155,7 +142,7 @@ TEST_F(Presets, MuxerPrivateOptionsReachTheOutputContext) {
   O.ParseOption("muxpreload", "0.44");
   AVFormatContext* raw = nullptr;
   ASSERT_GE(av::avformat_alloc_output_context2(&raw, nullptr, "vcd", nullptr), 0);
-  std::unique_ptr<AVFormatContext, engine::TFormatContextDeleter> ctx(raw);
+  const media::FormatContextPtr ctx(raw);
   TDict rest;
   O.ApplyFormatOptions(ctx.get(), AV_OPT_FLAG_ENCODING_PARAM, &rest.D);
   int64_t muxrate = 0, preload = 0;

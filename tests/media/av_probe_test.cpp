@@ -12,6 +12,8 @@
 #include "fixtures/media_fixtures.h"
 #include "fixtures/probe_fixtures.h"
 #include "media/av.h"
+#include "media/av_handles.h"
+#include "media/codec.h"
 #include "media/ff_logger.h"
 #include "media/probe_text.h"
 #include "media/unicode_io.h"
@@ -90,7 +92,7 @@ TEST_F(ProbeTest, FileFactsOfAnAvi) {
   EXPECT_EQ(video.Height, 120);
   EXPECT_FLOAT_EQ(video.AspectRatio, 4.0f / 3.0f);
   EXPECT_EQ(video.PixFmt, AV_PIX_FMT_YUV420P);
-  EXPECT_EQ(av_cmp_q(video.FrameRate, AVRational{25, 1}), 0);
+  EXPECT_EQ(av_cmp_q(AVRational{video.FrameRate.num, video.FrameRate.den}, AVRational{25, 1}), 0);
   EXPECT_EQ(video.CodecName, "mpeg4(MPEG-4 part 2)");
   EXPECT_EQ(video.StartTimeScaled, 0);
   EXPECT_NEAR(video.DurationScaled / 1e6, 2.0, 0.1);
@@ -274,15 +276,11 @@ TEST_F(ProbeTest, QueriesWithoutAFileOrWithBadIndexes) {
   }
 }
 
-struct InputCloser {
-  void operator()(AVFormatContext* ctx) const { media::CloseInput(&ctx); }
-};
-
-std::unique_ptr<AVFormatContext, InputCloser> openClip(const std::string& path) {
+media::InputContextPtr openClip(const std::string& path) {
   AVFormatContext* ctx = nullptr;
   if (media::OpenInput(&ctx, path, nullptr, nullptr) < 0) return nullptr;
-  std::unique_ptr<AVFormatContext, InputCloser> owned(ctx);
-  if (av::avformat_find_stream_info(ctx, nullptr) < 0) return nullptr;
+  media::InputContextPtr owned(ctx);
+  if (media::FindStreamInfo(ctx) < 0) return nullptr;
   return owned;
 }
 

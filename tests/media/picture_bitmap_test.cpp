@@ -3,17 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <memory>
 
 #include "media/av.h"
+#include "media/av_handles.h"
 #include "support/media_libraries.h"
 
 namespace {
 
-struct FrameDeleter {
-  void operator()(AVFrame* f) const { av::av_frame_free(&f); }
-};
-using Frame = std::unique_ptr<AVFrame, FrameDeleter>;
+using Frame = media::FramePtr;
 
 // A picture whose line size may be padded beyond its width.
 Frame makeFrame(AVPixelFormat format, int width, int height, int align) {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "media/av.h"
+#include "media/av_error.h"
+#include "media/av_handles.h"
 #include "media/probe_info_text.h"
 #include "media/tag_keys.h"
 #include "support/media_libraries.h"
@@ -89,10 +89,7 @@ TEST(ProbeTextTest, RateText) {
   for (const auto& c : cases) EXPECT_EQ(media::RateText(c.value, c.unit), c.text) << c.value;
 }
 
-struct DictDeleter {
-  void operator()(AVDictionary* d) const { av::av_dict_free(&d); }
-};
-using Dict = std::unique_ptr<AVDictionary, DictDeleter>;
+using Dict = media::DictPtr;
 
 Dict makeTags(std::initializer_list<std::pair<const char*, const char*>> tags) {
   AVDictionary* d = nullptr;
@@ -156,10 +153,9 @@ TEST_F(ProbeTagTest, CodecDisplayName) {
     par->codec_id = c.id;
     par->codec_tag = c.tag;
     EXPECT_EQ(media::CodecDisplayName(par, c.encoder), c.name);
-    AVCodecContext* ctx = av::avcodec_alloc_context3(nullptr);
-    ASSERT_GE(av::avcodec_parameters_to_context(ctx, par), 0);
-    EXPECT_EQ(media::CodecDisplayName(ctx, c.encoder), c.name);
-    av::avcodec_free_context(&ctx);
+    const media::CodecContextPtr ctx(av::avcodec_alloc_context3(nullptr));
+    ASSERT_GE(av::avcodec_parameters_to_context(ctx.get(), par), 0);
+    EXPECT_EQ(media::CodecDisplayName(ctx.get(), c.encoder), c.name);
     av::avcodec_parameters_free(&par);
   }
 }

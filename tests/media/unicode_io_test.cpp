@@ -8,6 +8,7 @@
 
 #include "fixtures/media_fixtures.h"
 #include "media/av.h"
+#include "media/codec.h"
 #include "support/media_libraries.h"
 
 namespace {
@@ -71,7 +72,7 @@ TEST_F(UnicodeIOTest, OpensAnInputWhoseNameLooksLikeAProtocol) {
     AVFormatContext* ctx = nullptr;
     ASSERT_EQ(media::OpenInput(&ctx, c.name, nullptr, nullptr), 0) << c.name;
     EXPECT_EQ((ctx->flags & AVFMT_FLAG_CUSTOM_IO) != 0, c.custom) << c.name;
-    ASSERT_GE(av::avformat_find_stream_info(ctx, nullptr), 0);
+    ASSERT_GE(media::FindStreamInfo(ctx), 0);
     EXPECT_EQ(ctx->nb_streams, 2u);
     EXPECT_EQ(media::FromAVFileName(ctx->url), c.custom ? relative : c.name);
     // Seeking goes through the custom context too.

@@ -4,16 +4,14 @@
 #include <thread>
 
 #include "media/av.h"
+#include "media/av_handles.h"
 #include "player/packet_queue.h"
 #include "support/media_libraries.h"
 
 namespace player {
 namespace {
 
-struct PacketFree {
-  void operator()(AVPacket* p) const { av::av_packet_free(&p); }
-};
-using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
+using media::PacketPtr;
 
 PacketPtr MakePacket(int size) {
   PacketPtr p(av::av_packet_alloc());
@@ -34,15 +32,15 @@ TEST(PacketQueue, CountsSizesAndKeepsTheMarkerFirst) {
   a.reset();  // the queue keeps the data alive on its own
 
   PacketPtr got(av::av_packet_alloc());
-  ASSERT_EQ(q.Get(got.get(), false), 1);
+  ASSERT_EQ(q.Get(got.get(), false), TQueueResult::qrPacket);
   EXPECT_TRUE(IsFlushPacket(got.get()));
   got->data = nullptr;
-  ASSERT_EQ(q.Get(got.get(), false), 1);
+  ASSERT_EQ(q.Get(got.get(), false), TQueueResult::qrPacket);
   EXPECT_FALSE(IsFlushPacket(got.get()));
   ASSERT_EQ(got->size, 100);
   EXPECT_EQ(got->data[0], 42);
   av::av_packet_unref(got.get());
-  EXPECT_EQ(q.Get(got.get(), false), 0);
+  EXPECT_EQ(q.Get(got.get(), false), TQueueResult::qrEmpty);
   EXPECT_EQ(q.size(), 0);
 }
 
@@ -51,16 +49,17 @@ TEST(PacketQueue, AbortReleasesABlockedReader) {
   TPacketQueue q;
   q.Init();
   PacketPtr got(av::av_packet_alloc());
-  ASSERT_EQ(q.Get(got.get(), true), 1);  // the marker
+  ASSERT_EQ(q.Get(got.get(), true), TQueueResult::qrPacket);  // the marker
   got->data = nullptr;
-  int result = 99;
+  TQueueResult result = TQueueResult::qrPacket;
   std::thread reader([&] { result = q.Get(got.get(), true); });
   q.Abort();
   reader.join();
-  EXPECT_EQ(result, -1);
+  EXPECT_EQ(result, TQueueResult::qrAborted);
   auto p = MakePacket(10);
   q.Put(p.get());
-  EXPECT_EQ(q.Get(got.get(), false), -1) << "an aborted queue gives nothing until it is initialised again";
+  EXPECT_EQ(q.Get(got.get(), false), TQueueResult::qrAborted)
+      << "an aborted queue gives nothing until it is initialised again";
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 
 #include "fixtures/media_fixtures.h"
 #include "media/av.h"
-#include "media/ffmpeg_loader.h"
+#include "media/av_handles.h"
+#include "media/codec.h"
 #include "player/picture_writer.h"
 #include "player/rgb_convert.h"
 #include "support/media_libraries.h"
@@ -43,33 +44,22 @@ TBitmap Gradient(int w, int h) {
 bool Decode(const std::string& file, TBitmap& out, std::string& codecName) {
   AVFormatContext* ic = nullptr;
   if (av::avformat_open_input(&ic, file.c_str(), nullptr, nullptr) < 0) return false;
-  bool ok = false;
-  if (av::avformat_find_stream_info(ic, nullptr) >= 0 && ic->nb_streams == 1) {
-    const AVCodecParameters* par = ic->streams[0]->codecpar;
-    codecName = av::avcodec_get_name(par->codec_id);
-    const AVCodec* codec = av::avcodec_find_decoder(par->codec_id);
-    AVCodecContext* dec = av::avcodec_alloc_context3(codec);
-    av::avcodec_parameters_to_context(dec, par);
-    {
-      std::lock_guard lock(media::CodecLock());
-      av::avcodec_open2(dec, codec, nullptr);
-    }
-    AVPacket* pkt = av::av_packet_alloc();
-    AVFrame* frame = av::av_frame_alloc();
-    if (av::av_read_frame(ic, pkt) >= 0 && av::avcodec_send_packet(dec, pkt) >= 0) {
-      av::avcodec_send_packet(dec, nullptr);
-      if (av::avcodec_receive_frame(dec, frame) >= 0) {
-        TRGBConvertContext rgb;
-        ok = rgb.ToBitmap(frame->data, frame->linesize, frame->width, frame->height, frame->format);
-        out = rgb.Bitmap;
-      }
-    }
-    av::av_frame_free(&frame);
-    av::av_packet_free(&pkt);
-    std::lock_guard lock(media::CodecLock());
-    av::avcodec_free_context(&dec);
-  }
-  av::avformat_close_input(&ic);
+  const media::InputContextPtr input(ic);
+  if (media::FindStreamInfo(ic) < 0 || ic->nb_streams != 1) return false;
+  const AVCodecParameters* par = ic->streams[0]->codecpar;
+  codecName = av::avcodec_get_name(par->codec_id);
+  const AVCodec* codec = av::avcodec_find_decoder(par->codec_id);
+  const media::CodecContextPtr dec(av::avcodec_alloc_context3(codec));
+  av::avcodec_parameters_to_context(dec.get(), par);
+  media::OpenCodec(dec.get(), codec, nullptr, nullptr);
+  const media::PacketPtr pkt(av::av_packet_alloc());
+  const media::FramePtr frame(av::av_frame_alloc());
+  if (av::av_read_frame(ic, pkt.get()) < 0 || av::avcodec_send_packet(dec.get(), pkt.get()) < 0) return false;
+  av::avcodec_send_packet(dec.get(), nullptr);
+  if (av::avcodec_receive_frame(dec.get(), frame.get()) < 0) return false;
+  TRGBConvertContext rgb;
+  const bool ok = rgb.ToBitmap(frame->data, frame->linesize, frame->width, frame->height, frame->format);
+  out = rgb.Bitmap;
   return ok;
 }
 

@@ -15,6 +15,7 @@
 
 #include "base/main_thread.h"
 #include "fixtures/player_clips.h"
+#include "media/av.h"
 #include "player/media_player.h"
 #include "player/memory_video_sink.h"
 #include "support/media_libraries.h"

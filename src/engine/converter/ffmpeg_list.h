@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/ffmpeg/custom_ffmpeg.h"
+#include "engine/ffmpeg/post_hooks.h"
 
 namespace engine {
 

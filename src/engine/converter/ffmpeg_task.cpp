@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "base/main_thread.h"
-#include "engine/ffmpeg/post_hook_lock.h"
+#include "engine/ffmpeg/post_hooks.h"
 #include "media/av_probe.h"
 #include "media/ff_logger.h"
 

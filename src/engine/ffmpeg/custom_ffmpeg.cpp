@@ -4,7 +4,7 @@
 
 #include "base/text.h"
 #include "engine/ffmpeg/file_entries.h"
-#include "engine/ffmpeg/post_hook_lock.h"
+#include "engine/ffmpeg/post_hooks.h"
 #include "engine/ffmpeg/transcode_tables.h"
 #include "media/ff_logger.h"
 

@@ -16,10 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/ffmpeg/av_handles.h"
 #include "engine/ffmpeg/options/ffmpeg_options.h"
+#include "engine/ffmpeg/post_hooks.h"
 #include "engine/records/options_records.h"
 #include "media/av.h"
+#include "media/av_handles.h"
 
 namespace engine {
 
@@ -31,10 +32,6 @@ class FFmpegException : public std::runtime_error {
 
 // How a conversion ended: by itself, by a stop request, or by an error.
 enum class TConversionOutcome { coFinished, coStopped, coFailed };
-
-// Post hooks of a task, one bit each (a TPostHooks set).
-enum TPostHook : uint8_t { phPreview = 1, phBitmap = 2, phHBITMAP = 4 };
-using TPostHooks = uint8_t;
 
 class TCustomFFmpeg;
 
@@ -250,9 +247,9 @@ class TCustomFFmpeg : public TFFmpegOptions {
   int Fnb_frames_drop = 0;
   bool FShowDupOrDrop = false;
   std::array<int, 32> Fqp_histogram{};  // encoded video frames per quantizer
-  FilePtr Fvstats_file;                 // video statistics, opened on first use
-  PacketPtr Fpkt;                       // reused read and encode packets
-  PacketPtr Fenc_pkt;
+  media::FilePtr Fvstats_file;          // video statistics, opened on first use
+  media::PacketPtr Fpkt;                // reused read and encode packets
+  media::PacketPtr Fenc_pkt;
 };
 
 }  // namespace engine

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/ffmpeg/av_handles.h"
 #include "engine/ffmpeg/options/ffmpeg_options.h"
+#include "media/av_handles.h"
 
 namespace engine {
 
@@ -16,7 +16,7 @@ struct TInputFileEntry {
   std::array<double, kMaxStreams> ts_scale{};  // 0 = none
   // Per stream: the decoder context filled from the stream's parameters and the decoding options, the
   // decoder forced by name (or none) and the options for opening it.
-  std::vector<CodecContextPtr> dec;
+  std::vector<media::CodecContextPtr> dec;
   std::vector<const AVCodec*> forced_decoder;
   std::vector<AVDictionary*> dec_opts;
 
@@ -30,7 +30,7 @@ struct TInputFileEntry {
 struct TOutputStreamSetup {
   AVStream* st = nullptr;
   bool stream_copy = false;
-  CodecContextPtr enc;  // carries the settings; opened at the start of the conversion
+  media::CodecContextPtr enc;  // carries the settings; opened at the start of the conversion
   const AVCodec* encoder = nullptr;
   AVDictionary* enc_opts = nullptr;  // private options for avcodec_open2
   std::vector<TBitstreamFilterSpec> bsfs;

@@ -120,7 +120,7 @@ void TCustomFFmpeg::NewVideoStream(AVFormatContext* AOc, int AFileIndex) {
         ChooseEncoder(*this, AOc, AVMEDIA_TYPE_VIDEO, name, id,
                       [this](const std::string& m) { LogMsg(media::TLogLevel::llWarning, m); });
     setup.encoder = codec;
-    CodecContextPtr enc(av::avcodec_alloc_context3(codec));
+    media::CodecContextPtr enc(av::avcodec_alloc_context3(codec));
     if (!enc) throw FFmpegException("avcodec_alloc_context3 failed");
     enc->codec_type = AVMEDIA_TYPE_VIDEO;
     enc->codec_id = codec ? codec->id : id;
@@ -189,7 +189,7 @@ void TCustomFFmpeg::NewAudioStream(AVFormatContext* AOc, int AFileIndex) {
         ChooseEncoder(*this, AOc, AVMEDIA_TYPE_AUDIO, name, id,
                       [this](const std::string& m) { LogMsg(media::TLogLevel::llWarning, m); });
     setup.encoder = codec;
-    CodecContextPtr enc(av::avcodec_alloc_context3(codec));
+    media::CodecContextPtr enc(av::avcodec_alloc_context3(codec));
     if (!enc) throw FFmpegException("avcodec_alloc_context3 failed");
     enc->codec_type = AVMEDIA_TYPE_AUDIO;
     enc->codec_id = codec ? codec->id : id;
@@ -266,7 +266,7 @@ void TCustomFFmpeg::NewSubtitleStream(AVFormatContext* AOc, int AFileIndex) {
                                ? nullptr
                                : av::avcodec_find_encoder_by_name(Fsubtitle_codec_name.c_str());
     setup.encoder = codec;
-    CodecContextPtr enc(av::avcodec_alloc_context3(codec));
+    media::CodecContextPtr enc(av::avcodec_alloc_context3(codec));
     if (!enc) throw FFmpegException("avcodec_alloc_context3 failed");
     enc->codec_type = AVMEDIA_TYPE_SUBTITLE;
     enc->codec_id = id;

@@ -1,10 +1,10 @@
 #include <cmath>
-#include <mutex>
 
 #include "base/text.h"
 #include "engine/ffmpeg/custom_ffmpeg.h"
-#include "engine/ffmpeg/error_text.h"
 #include "engine/ffmpeg/file_entries.h"
+#include "media/av_error.h"
+#include "media/codec.h"
 #include "media/ff_logger.h"
 #include "media/unicode_io.h"
 
@@ -66,7 +66,7 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& AFileName) {
                     base::Format("%d/%d", Fframe_rate.num, Fframe_rate.den).c_str(), 0);
   if (Floop_input) av::av_dict_set(&openOptions, "loop", "1", 0);
   ApplyFormatOptions(entry->ctx, AV_OPT_FLAG_DECODING_PARAM, &openOptions);
-  std::unique_ptr<AVDictionary, DictDeleter> optionsGuard(openOptions);
+  media::DictPtr optionsGuard(openOptions);
 
   const AVCodec* forced[3] = {};
   try {
@@ -91,7 +91,7 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& AFileName) {
   optionsGuard.reset(openOptions);
   if (opened < 0) {
     entry->ctx = nullptr;  // freed by the failed open
-    FLastErrMsg = OpenErrorMessage(AFileName, opened);
+    FLastErrMsg = media::OpenErrorMessage(AFileName, opened);
     ClearPendingInputSettings();
     return false;
   }
@@ -118,12 +118,7 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& AFileName) {
     Fopt_programid = 0;
   }
 
-  int found;
-  {
-    // Probing opens decoders.
-    std::lock_guard lock(media::CodecLock());
-    found = av::avformat_find_stream_info(ic, nullptr);
-  }
+  const int found = media::FindStreamInfo(ic);
   if (found < 0 && Fverbose >= 0) {
     FLastErrMsg = base::Format("%s: could not find codec parameters", AFileName.c_str());
     LogMsg(media::TLogLevel::llVerbose, FLastErrMsg);
@@ -155,7 +150,7 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& AFileName) {
                                    : type == AVMEDIA_TYPE_SUBTITLE ? forced[2]
                                                                    : nullptr;
       entry->forced_decoder[i] = forcedCodec;
-      CodecContextPtr dec(av::avcodec_alloc_context3(forcedCodec));
+      media::CodecContextPtr dec(av::avcodec_alloc_context3(forcedCodec));
       if (!dec) throw FFmpegException("avcodec_alloc_context3 failed");
       av::avcodec_parameters_to_context(dec.get(), st->codecpar);
       dec->thread_count = Fthread_count;

@@ -5,8 +5,8 @@
 
 #include "base/text.h"
 #include "engine/ffmpeg/custom_ffmpeg.h"
-#include "engine/ffmpeg/error_text.h"
 #include "engine/ffmpeg/file_entries.h"
+#include "media/av_error.h"
 #include "media/ff_logger.h"
 #include "media/unicode_io.h"
 
@@ -148,10 +148,10 @@ int TCustomFFmpeg::OpenOutputFile(const std::string& AFileName, bool AJoin) {
       return fail(AFileName + ": output file is one of the input files; it would be overwritten");
     if (FProveOutputsOnly) {
       const int proved = ProveOutputCreatable(AFileName);
-      if (proved < 0) return fail(OpenErrorMessage(AFileName, proved));
+      if (proved < 0) return fail(media::OpenErrorMessage(AFileName, proved));
     } else {
       const int opened = media::OpenOutputIO(&oc->pb, avFileName, AVIO_FLAG_WRITE, nullptr);
-      if (opened < 0) return fail(OpenErrorMessage(AFileName, opened));
+      if (opened < 0) return fail(media::OpenErrorMessage(AFileName, opened));
       entry->created_file = true;
     }
   }

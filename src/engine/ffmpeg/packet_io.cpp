@@ -5,9 +5,9 @@
 
 #include "base/text.h"
 #include "engine/ffmpeg/custom_ffmpeg.h"
-#include "engine/ffmpeg/error_text.h"
 #include "engine/ffmpeg/file_entries.h"
 #include "engine/ffmpeg/transcode_tables.h"
+#include "media/av_error.h"
 #include "media/ff_logger.h"
 
 namespace engine {
@@ -19,7 +19,7 @@ void TCustomFFmpeg::SendAndReceive(TAVOutputStream& AOst, const AVFrame* AFrame)
     const double at = AFrame && AFrame->pts != AV_NOPTS_VALUE ? AFrame->pts * av_q2d(enc->time_base)
                                                               : AOst.sync_opts * av_q2d(enc->time_base);
     return FFmpegException(base::Format("%s encoding failed at %0.3f s: %s", video ? "Video" : "Audio", at,
-                                        AVErrorString(ACode).c_str()));
+                                        media::AVErrorString(ACode).c_str()));
   };
   int ret = av::avcodec_send_frame(enc, AFrame);
   if (ret < 0 && ret != AVERROR_EOF) throw failure(ret);
@@ -93,7 +93,7 @@ void TCustomFFmpeg::FilterAndMux(TAVOutputStream& AOst, size_t AFilter, AVPacket
   auto failed = [&](int ACode) {
     const std::string msg = base::Format(
         "%s failed for stream %d, codec %s: %s", bsf->filter->name, AOst.index,
-        AOst.encoder && !AOst.stream_copy ? AOst.encoder->name : "copy", AVErrorString(ACode).c_str());
+        AOst.encoder && !AOst.stream_copy ? AOst.encoder->name : "copy", media::AVErrorString(ACode).c_str());
     av::av_packet_unref(APkt);
     if (Fexit_on_error) throw FFmpegException(msg);
     LogMsg(media::TLogLevel::llError, msg);
@@ -129,7 +129,7 @@ void TCustomFFmpeg::MuxPacket(TAVOutputStream& AOst, AVPacket* APkt) {
     AOst.out_time =
         std::max(AOst.out_time, static_cast<double>(start + APkt->duration) * av_q2d(AOst.st->time_base));
   const int ret = av::av_interleaved_write_frame(oc, APkt);
-  if (ret < 0) throw FFmpegException("av_interleaved_write_frame(): " + AVErrorString(ret));
+  if (ret < 0) throw FFmpegException("av_interleaved_write_frame(): " + media::AVErrorString(ret));
 }
 
 }  // namespace engine

@@ -2,16 +2,16 @@
 // copy and encoder set-up, opening the codecs, metadata and chapters, the headers.
 #include "base/text.h"
 #include "engine/ffmpeg/custom_ffmpeg.h"
-#include "engine/ffmpeg/error_text.h"
 #include "engine/ffmpeg/file_entries.h"
 #include "engine/ffmpeg/transcode_tables.h"
 #include "media/ff_logger.h"
+#include "media/probe_text.h"
 
 namespace engine {
 
 namespace {
 
-const char* TypeName(const AVStream* AStream) { return MediaTypeName(AStream->codecpar->codec_type); }
+const char* TypeName(const AVStream* AStream) { return media::MediaTypeName(AStream->codecpar->codec_type); }
 
 // How much an input stream is worth as a source: the number of frames its container knows of, the
 // stream marked default winning ties with none.
@@ -139,7 +139,7 @@ void TCustomFFmpeg::MapStreams() {
       if (source->codecpar->codec_type != type)
         throw FFmpegException(base::Format("Codec type mismatch for mapping #%d.%d (%s) -> #%d.%d (%s)",
                                            map.file_index, map.stream_index, TypeName(source), ost.file_index,
-                                           ost.index, MediaTypeName(type)));
+                                           ost.index, media::MediaTypeName(type)));
     } else {
       int best = -1;
       int64_t bestScore = -1;
@@ -163,7 +163,7 @@ void TCustomFFmpeg::MapStreams() {
         }
       if (best < 0)
         throw FFmpegException(base::Format("Could not find input stream matching output stream #%d.%d (%s)",
-                                           ost.file_index, ost.index, MediaTypeName(type)));
+                                           ost.file_index, ost.index, media::MediaTypeName(type)));
       ost.source_index = best;
       ost.sync_ist = best;
     }

@@ -5,28 +5,23 @@
 
 #include "base/text.h"
 #include "engine/ffmpeg/custom_ffmpeg.h"
-#include "engine/ffmpeg/error_text.h"
 #include "engine/ffmpeg/file_entries.h"
 #include "engine/ffmpeg/transcode_tables.h"
+#include "media/av_error.h"
+#include "media/codec.h"
 #include "media/ff_logger.h"
+#include "media/probe_text.h"
 
 namespace engine {
 
 namespace {
 
-const char* TypeName(const AVStream* AStream) { return MediaTypeName(AStream->codecpar->codec_type); }
-
-// Options a library did not take are reported, so a mistyped option is never silent.
-void WarnUnused(TCustomFFmpeg* AEngine, AVDictionary* AOptions, const char* AWhat) {
-  const AVDictionaryEntry* e = nullptr;
-  while ((e = av::av_dict_get(AOptions, "", e, AV_DICT_IGNORE_SUFFIX)))
-    media::FFLogger().Log(AEngine, media::TLogLevel::llWarning, "Option '%s' not used by %s", e->key, AWhat);
-}
+const char* TypeName(const AVStream* AStream) { return media::MediaTypeName(AStream->codecpar->codec_type); }
 
 bool ReadWholeFile(const std::string& APath, std::string& AText) {
   FILE* f = crt::fopen(APath.c_str(), "rb");
   if (!f) return false;
-  FilePtr guard(f);
+  media::FilePtr guard(f);
   char buffer[65536];
   size_t got;
   while ((got = crt::fread(buffer, 1, sizeof buffer, f)) > 0) AText.append(buffer, got);
@@ -81,14 +76,11 @@ void TCustomFFmpeg::OpenEncoders() {
       LogMsg(media::TLogLevel::llError, msg);
       throw FFmpegException(msg);
     }
-    int opened;
-    {
-      std::lock_guard lock(media::CodecLock());
-      ost.codec_id = enc->codec_id;
-      opened = av::avcodec_open2(enc, ost.encoder, &ost.enc_opts);
-    }
+    ost.codec_id = enc->codec_id;
+    // Reports the options the encoder did not take.
+    const int opened = media::OpenCodec(enc, ost.encoder, &ost.enc_opts, this);
     if (opened < 0) {
-      LogMsg(media::TLogLevel::llError, ost.encoder->name + std::string(": ") + AVErrorString(opened));
+      LogMsg(media::TLogLevel::llError, ost.encoder->name + std::string(": ") + media::AVErrorString(opened));
       const std::string msg = base::Format(
           "Error while opening encoder for output stream #%d.%d (%s) - maybe incorrect parameters such as "
           "bit_rate, "
@@ -98,7 +90,6 @@ void TCustomFFmpeg::OpenEncoders() {
       throw FFmpegException(msg);
     }
     ost.encoder_opened = true;
-    WarnUnused(this, ost.enc_opts, ost.encoder->name);
     av::avcodec_parameters_from_context(ost.st->codecpar, enc);
     CopyCodedSideData(*enc, *ost.st);
     ost.st->time_base = enc->time_base;
@@ -125,7 +116,7 @@ void TCustomFFmpeg::InitBitstreamFilters(TAVOutputStream& AOst) {
     if (!filter) throw FFmpegException(base::Format("Unknown bitstream filter %s", name.c_str()));
     AVBSFContext* ctx = nullptr;
     if (av::av_bsf_alloc(filter, &ctx) < 0) throw FFmpegException("Out of memory");
-    BsfPtr bsf(ctx);
+    media::BsfPtr bsf(ctx);
     av::avcodec_parameters_copy(ctx->par_in, par);
     ctx->time_base_in = tb;
     // Arguments as "key=value" pairs separated by ':'.
@@ -141,7 +132,7 @@ void TCustomFFmpeg::InitBitstreamFilters(TAVOutputStream& AOst) {
     if (ret < 0)
       throw FFmpegException(base::Format("%s failed for stream %d, codec %s: %s", name.c_str(), AOst.index,
                                          AOst.encoder ? AOst.encoder->name : "copy",
-                                         AVErrorString(ret).c_str()));
+                                         media::AVErrorString(ret).c_str()));
     par = ctx->par_out;
     tb = ctx->time_base_out;
     AOst.bsfs.push_back(std::move(bsf));
@@ -164,11 +155,8 @@ void TCustomFFmpeg::OpenDecoder(TAVInputStream& ist) {
       LogMsg(media::TLogLevel::llError, msg);
       throw FFmpegException(msg);
     }
-    int opened;
-    {
-      std::lock_guard lock(media::CodecLock());
-      opened = av::avcodec_open2(ist.dec.get(), codec, &Finput_files[ist.file_index]->dec_opts[ist.index]);
-    }
+    const int opened =
+        media::OpenCodec(ist.dec.get(), codec, &Finput_files[ist.file_index]->dec_opts[ist.index], this);
     if (opened < 0) {
       const std::string msg = base::Format("Error while opening decoder for input stream #%d.%d (%s)",
                                            ist.file_index, ist.index, TypeName(ist.st));
@@ -195,7 +183,7 @@ void TCustomFFmpeg::BuildVideoFilters(TAVOutputStream& AOst, TAVInputStream& AIs
                    dec->pix_fmt, AV_TIME_BASE, sar.num, sar.den);
   int ret = av::avfilter_graph_create_filter(&AOst.buffersrc, av::avfilter_get_by_name("buffer"), "src",
                                              srcArgs.c_str(), nullptr, graph);
-  if (ret < 0) throw fail(AVErrorString(ret));
+  if (ret < 0) throw fail(media::AVErrorString(ret));
   AVFilterContext* last = AOst.buffersrc;
   const int croppedWidth = dec->width - (AOst.leftBand + AOst.rightBand);
   const int croppedHeight = dec->height - (AOst.topBand + AOst.bottomBand);
@@ -205,7 +193,7 @@ void TCustomFFmpeg::BuildVideoFilters(TAVOutputStream& AOst, TAVInputStream& AIs
         base::Format("w=%d:h=%d:x=%d:y=%d", croppedWidth, croppedHeight, AOst.leftBand, AOst.topBand);
     ret = av::avfilter_graph_create_filter(&crop, av::avfilter_get_by_name("crop"), "crop", args.c_str(),
                                            nullptr, graph);
-    if (ret < 0 || (ret = av::avfilter_link(last, 0, crop, 0)) < 0) throw fail(AVErrorString(ret));
+    if (ret < 0 || (ret = av::avfilter_link(last, 0, crop, 0)) < 0) throw fail(media::AVErrorString(ret));
     last = crop;
   }
   const int flags = ScalerFlags();
@@ -214,7 +202,7 @@ void TCustomFFmpeg::BuildVideoFilters(TAVOutputStream& AOst, TAVInputStream& AIs
     const std::string args = base::Format("w=%d:h=%d:flags=0x%X", enc->width, enc->height, flags);
     ret = av::avfilter_graph_create_filter(&scale, av::avfilter_get_by_name("scale"), "scale", args.c_str(),
                                            nullptr, graph);
-    if (ret < 0 || (ret = av::avfilter_link(last, 0, scale, 0)) < 0) throw fail(AVErrorString(ret));
+    if (ret < 0 || (ret = av::avfilter_link(last, 0, scale, 0)) < 0) throw fail(media::AVErrorString(ret));
     last = scale;
   }
   graph->scale_sws_opts = av::av_strdup(base::Format("flags=0x%X", flags).c_str());
@@ -226,7 +214,8 @@ void TCustomFFmpeg::BuildVideoFilters(TAVOutputStream& AOst, TAVInputStream& AIs
   const AVPixelFormat formats[] = {enc->pix_fmt};
   ret = av::av_opt_set_bin(AOst.buffersink, "pix_fmts", reinterpret_cast<const uint8_t*>(formats),
                            sizeof formats, AV_OPT_SEARCH_CHILDREN);
-  if (ret < 0 || (ret = av::avfilter_init_str(AOst.buffersink, nullptr)) < 0) throw fail(AVErrorString(ret));
+  if (ret < 0 || (ret = av::avfilter_init_str(AOst.buffersink, nullptr)) < 0)
+    throw fail(media::AVErrorString(ret));
 
   const std::string& text = Foutput_files[AOst.file_index]->streams[AOst.index]->vfilters;
   AVFilterInOut* outputs = av::avfilter_inout_alloc();
@@ -247,8 +236,8 @@ void TCustomFFmpeg::BuildVideoFilters(TAVOutputStream& AOst, TAVInputStream& AIs
   ret = av::avfilter_graph_parse_ptr(graph, text.c_str(), &inputs, &outputs, nullptr);
   av::avfilter_inout_free(&outputs);
   av::avfilter_inout_free(&inputs);
-  if (ret < 0) throw fail(AVErrorString(ret));
-  if ((ret = av::avfilter_graph_config(graph, nullptr)) < 0) throw fail(AVErrorString(ret));
+  if (ret < 0) throw fail(media::AVErrorString(ret));
+  if ((ret = av::avfilter_graph_config(graph, nullptr)) < 0) throw fail(media::AVErrorString(ret));
   enc->width = av::av_buffersink_get_w(AOst.buffersink);
   enc->height = av::av_buffersink_get_h(AOst.buffersink);
   AOst.filtered.reset(av::av_frame_alloc());
@@ -313,14 +302,14 @@ void TCustomFFmpeg::WriteHeaders() {
     TOutputFileEntry& entry = *Foutput_files[j];
     const int ret = av::avformat_write_header(entry.ctx, &entry.mux_opts);
     if (ret < 0) {
-      LogMsg(media::TLogLevel::llError, entry.FileName + ": " + AVErrorString(ret));
+      LogMsg(media::TLogLevel::llError, entry.FileName + ": " + media::AVErrorString(ret));
       const std::string msg =
           base::Format("Could not write header for output file #%d (incorrect codec parameters ?)", j);
       LogMsg(media::TLogLevel::llError, msg);
       throw FFmpegException(msg);
     }
     entry.header_written = true;
-    WarnUnused(this, entry.mux_opts, entry.ctx->oformat->name);
+    media::WarnUnusedOptions(entry.mux_opts, entry.ctx->oformat->name, this);
     allRtp = allRtp && std::string(entry.ctx->oformat->name) == "rtp";
   }
   if (allRtp) {

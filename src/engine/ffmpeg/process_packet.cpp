@@ -4,9 +4,9 @@
 
 #include "base/text.h"
 #include "engine/ffmpeg/custom_ffmpeg.h"
-#include "engine/ffmpeg/error_text.h"
 #include "engine/ffmpeg/file_entries.h"
 #include "engine/ffmpeg/transcode_tables.h"
+#include "media/av_error.h"
 #include "media/ff_logger.h"
 
 namespace engine {
@@ -105,7 +105,7 @@ bool TCustomFFmpeg::DecodeFrames(TAVInputStream& AIst, AVPacket* APkt) {
   if (ret < 0 && ret != AVERROR(EAGAIN) && ret != AVERROR_EOF) {
     LogMsg(media::TLogLevel::llWarning,
            base::Format("Stream #%d.%d: decoding failed at %0.3f s: %s", AIst.file_index, AIst.index,
-                        AIst.pts / 1e6, AVErrorString(ret).c_str()));
+                        AIst.pts / 1e6, media::AVErrorString(ret).c_str()));
     ok = false;
   }
   AVFrame* frame = AIst.frame.get();
@@ -115,7 +115,7 @@ bool TCustomFFmpeg::DecodeFrames(TAVInputStream& AIst, AVPacket* APkt) {
     if (ret < 0) {
       LogMsg(media::TLogLevel::llWarning,
              base::Format("Stream #%d.%d: decoding failed at %0.3f s: %s", AIst.file_index, AIst.index,
-                          AIst.pts / 1e6, AVErrorString(ret).c_str()));
+                          AIst.pts / 1e6, media::AVErrorString(ret).c_str()));
       ok = false;
       break;
     }

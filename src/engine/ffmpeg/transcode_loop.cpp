@@ -5,10 +5,11 @@
 
 #include "base/text.h"
 #include "engine/ffmpeg/custom_ffmpeg.h"
-#include "engine/ffmpeg/error_text.h"
 #include "engine/ffmpeg/file_entries.h"
 #include "engine/ffmpeg/transcode_tables.h"
+#include "media/av_error.h"
 #include "media/ff_logger.h"
+#include "media/probe_text.h"
 
 namespace engine {
 
@@ -162,7 +163,7 @@ void TCustomFFmpeg::Loop() {
     }
     if (!ProcessPacket(ist, pkt)) {
       const std::string msg = base::Format("Error while decoding stream #%d.%d (%s)", ist.file_index,
-                                           ist.index, MediaTypeName(ist.st->codecpar->codec_type));
+                                           ist.index, media::MediaTypeName(ist.st->codecpar->codec_type));
       if (Fexit_on_error) {
         av::av_packet_unref(pkt);
         throw FFmpegException(msg);
@@ -247,7 +248,7 @@ void TCustomFFmpeg::WriteTrailers() {
     if (!entry.header_written || entry.trailer_written) continue;
     entry.trailer_written = true;
     const int ret = av::av_write_trailer(entry.ctx);
-    if (ret < 0) throw FFmpegException(entry.FileName + ": " + AVErrorString(ret));
+    if (ret < 0) throw FFmpegException(entry.FileName + ": " + media::AVErrorString(ret));
   }
 }
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/ffmpeg/av_handles.h"
 #include "engine/ffmpeg/options/option_state.h"
+#include "media/av_handles.h"
 
 namespace engine {
 
@@ -23,7 +23,7 @@ struct TAVInputStream {
   AVStream* st = nullptr;
   bool discard = true;  // not yet used by any output
   bool decoding_needed = false;
-  CodecContextPtr dec;                // opened decoder when decoding_needed
+  media::CodecContextPtr dec;         // opened decoder when decoding_needed
   const AVCodec* decoder = nullptr;   // forced by name, else found by id
   int64_t start = 0;                  // real-time start for "re", microseconds
   int64_t next_pts = AV_NOPTS_VALUE;  // microseconds
@@ -32,15 +32,15 @@ struct TAVInputStream {
   bool showed_multi_packet_warning = false;
   bool is_past_recording_time = false;
   bool decoder_flushed = false;
-  FramePtr frame;                          // reused decode target
+  media::FramePtr frame;                   // reused decode target
   AVCodecParserContext* parser = nullptr;  // not owned
 };
 
 // A decoded (or filtered) picture waiting for the output slots it fills.
 struct THeldPicture {
-  double start = 0;       // its time in output frames (the encoder's time base)
-  FramePtr picture;       // a reference of its own
-  bool prepared = false;  // already cropped and scaled to the encoder's size and format
+  double start = 0;         // its time in output frames (the encoder's time base)
+  media::FramePtr picture;  // a reference of its own
+  bool prepared = false;    // already cropped and scaled to the encoder's size and format
 };
 
 struct TAVOutputStream {
@@ -50,7 +50,7 @@ struct TAVOutputStream {
   AVStream* st = nullptr;
   bool encoding_needed = false;
   bool stream_copy = false;
-  CodecContextPtr enc;  // for copy: carries the stream parameters only
+  media::CodecContextPtr enc;  // for copy: carries the stream parameters only
   const AVCodec* encoder = nullptr;
   bool encoder_opened = false;
   int frame_number = 0;
@@ -62,7 +62,7 @@ struct TAVOutputStream {
   AVCodecID codec_id = AV_CODEC_ID_NONE;
   AVDictionary* enc_opts = nullptr;    // options for avcodec_open2; freed with the table
   AVRational pkt_tb{1, AV_TIME_BASE};  // time base of the packets handed to the muxing path
-  std::vector<BsfPtr> bsfs;            // bitstream filter chain, applied in order
+  std::vector<media::BsfPtr> bsfs;     // bitstream filter chain, applied in order
   std::vector<TBitstreamFilterSpec> bsf_specs;
 
   // video
@@ -71,8 +71,8 @@ struct TAVOutputStream {
   int original_topBand = 0, original_bottomBand = 0, original_leftBand = 0, original_rightBand = 0;
   int original_width = 0, original_height = 0;
   bool video_resample = false;
-  SwsPtr img_resample_ctx;
-  FramePtr pict_tmp;  // picture of the encoder's size and format
+  media::SwsPtr img_resample_ctx;
+  media::FramePtr pict_tmp;  // picture of the encoder's size and format
   int resample_width = 0, resample_height = 0;
   AVPixelFormat resample_pix_fmt = AV_PIX_FMT_NONE;
   // Constant-rate video: the output clock (sync_opts) counts slots as the pictures arrive, but slot n is
@@ -81,10 +81,10 @@ struct TAVOutputStream {
   // (the last one to start at or before next_slot, and the ones after it: at most a few).
   int64_t next_slot = 0;
   std::deque<THeldPicture> held;
-  FilterGraphPtr graph;
+  media::FilterGraphPtr graph;
   AVFilterContext* buffersrc = nullptr;   // owned by graph
   AVFilterContext* buffersink = nullptr;  // owned by graph
-  FramePtr filtered;
+  media::FramePtr filtered;
   double last_quality = -1;  // lambda of the last coded frame (quantizer x 118)
   int last_pict_type = AV_PICTURE_TYPE_NONE;
   uint64_t last_error[3] = {};   // squared error of Y, U, V of the last frame (with PSNR on)
@@ -92,17 +92,17 @@ struct TAVOutputStream {
 
   // audio
   bool audio_resample = false;
-  SwrPtr resample;  // also does sample-format and channel conversion
+  media::SwrPtr resample;  // also does sample-format and channel conversion
   int resample_in_rate = 0;
   AVSampleFormat resample_in_fmt = AV_SAMPLE_FMT_NONE;
   AVChannelLayout resample_in_layout{};
-  AudioFifoPtr fifo;
-  FramePtr audio_frame;               // encoder-sized frame
+  media::AudioFifoPtr fifo;
+  media::FramePtr audio_frame;        // encoder-sized frame
   std::vector<uint8_t*> conv_planes;  // converted samples (one allocation), grown only when needed
   int conv_buf_samples = 0;
 
   // two-pass
-  FilePtr logfile;
+  media::FilePtr logfile;
   std::string stats_in;  // pass-2 statistics; outlives the encoder that points at it
 
   ~TAVOutputStream() {

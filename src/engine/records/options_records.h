@@ -4,7 +4,7 @@
 // THookInfo, TPreviewInfo). Plain values with fixed defaults; each has a reset routine.
 // Unset markers: kNoTime (AV_NOPTS_VALUE) for 64-bit times, -1 for integers, -1.0 for the Single
 // fields, the empty string for strings. Times are in microseconds, bit rates in bits per second.
-// Strings are UTF-8 (the design's wide strings included).
+// Strings are UTF-8, file names included.
 #include <cstdint>
 #include <functional>
 #include <limits>

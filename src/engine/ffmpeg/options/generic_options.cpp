@@ -8,10 +8,6 @@
 
 namespace engine {
 
-void TCodecContextDeleter::operator()(AVCodecContext* ACtx) const { av::avcodec_free_context(&ACtx); }
-void TFormatContextDeleter::operator()(AVFormatContext* ACtx) const { av::avformat_free_context(ACtx); }
-void TSwsContextDeleter::operator()(SwsContext* ACtx) const { av::sws_freeContext(ACtx); }
-
 namespace {
 // The option flags that make an option belong to a media type (data and attachment take any option).
 constexpr int kTypeFlags[kOptionMediaTypes] = {AV_OPT_FLAG_VIDEO_PARAM, AV_OPT_FLAG_AUDIO_PARAM, 0,
@@ -23,16 +19,6 @@ int typeIndex(AVMediaType AType) {
   return -1;
 }
 
-struct TCodecOwner {
-  AVCodecContext* Ctx = nullptr;
-  ~TCodecOwner() { av::avcodec_free_context(&Ctx); }
-};
-
-struct TFormatOwner {
-  AVFormatContext* Ctx = nullptr;
-  ~TFormatOwner() { av::avformat_free_context(Ctx); }
-};
-
 bool hasPrivateOption(const AVClass* const* AClass, const std::string& AName) {
   // A pointer to the class stands for an object of it (AV_OPT_SEARCH_FAKE_OBJ).
   return AClass && *AClass &&
@@ -42,10 +28,10 @@ bool hasPrivateOption(const AVClass* const* AClass, const std::string& AName) {
 
 // The value checked against a fresh context of that encoder: the accepted value or a refusal.
 TSetResult checkEncoderOption(const AVCodec* ACodec, const std::string& AName, const std::string& AValue) {
-  TCodecOwner owner{av::avcodec_alloc_context3(ACodec)};
-  if (!owner.Ctx || !owner.Ctx->priv_data) return TSetResult::srUnknown;
-  return av::av_opt_set(owner.Ctx->priv_data, AName.c_str(), AValue.c_str(), 0) < 0 ? TSetResult::srBadValue
-                                                                                    : TSetResult::srAccepted;
+  const media::CodecContextPtr ctx(av::avcodec_alloc_context3(ACodec));
+  if (!ctx || !ctx->priv_data) return TSetResult::srUnknown;
+  return av::av_opt_set(ctx->priv_data, AName.c_str(), AValue.c_str(), 0) < 0 ? TSetResult::srBadValue
+                                                                              : TSetResult::srAccepted;
 }
 
 const AVCodec* encoderWithOption(const TGenericHints& AHints, const std::string& AName) {
@@ -80,11 +66,12 @@ bool demuxerHasOption(const std::string& AName) {
 
 TSetResult checkMuxerOption(const AVOutputFormat* AFormat, const std::string& AName,
                             const std::string& AValue) {
-  TFormatOwner owner;
-  if (av::avformat_alloc_output_context2(&owner.Ctx, AFormat, nullptr, nullptr) < 0 || !owner.Ctx->priv_data)
-    return TSetResult::srUnknown;
-  return av::av_opt_set(owner.Ctx->priv_data, AName.c_str(), AValue.c_str(), 0) < 0 ? TSetResult::srBadValue
-                                                                                    : TSetResult::srAccepted;
+  AVFormatContext* raw = nullptr;
+  const int made = av::avformat_alloc_output_context2(&raw, AFormat, nullptr, nullptr);
+  const media::FormatContextPtr ctx(raw);
+  if (made < 0 || !ctx->priv_data) return TSetResult::srUnknown;
+  return av::av_opt_set(ctx->priv_data, AName.c_str(), AValue.c_str(), 0) < 0 ? TSetResult::srBadValue
+                                                                              : TSetResult::srAccepted;
 }
 
 // The codec context's own table, type by type in the fixed order; what each type took is collected.

@@ -4,26 +4,13 @@
 // arrive and recorded in order, so that each new stream's codec context and each new format context can get
 // them when it is set up.
 #include <array>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "media/av.h"
+#include "media/av_handles.h"
 
 namespace engine {
-
-struct TCodecContextDeleter {
-  void operator()(AVCodecContext* ACtx) const;  // never-opened contexts only
-};
-struct TFormatContextDeleter {
-  void operator()(AVFormatContext* ACtx) const;
-};
-struct TSwsContextDeleter {
-  void operator()(SwsContext* ACtx) const;
-};
-using TCodecContextPtr = std::unique_ptr<AVCodecContext, TCodecContextDeleter>;
-using TFormatContextPtr = std::unique_ptr<AVFormatContext, TFormatContextDeleter>;
-using TSwsContextPtr = std::unique_ptr<SwsContext, TSwsContextDeleter>;
 
 // Media types of the generic codec contexts, in this order.
 inline constexpr int kOptionMediaTypes = 5;  // video, audio, data, subtitle, attachment
@@ -50,9 +37,9 @@ struct TAcceptedOption {
 struct TFFOptions {
   std::vector<std::string> opt_names;  // every generic option name accepted so far (opt_name_count = size)
   // One codec context per media type, indexed like kOptionMediaTypeOrder.
-  std::array<TCodecContextPtr, kOptionMediaTypes> avcodec_opts;
-  TFormatContextPtr avformat_opts;
-  TSwsContextPtr sws_opts;  // 16x16, created with the engine's scaler flags
+  std::array<media::CodecContextPtr, kOptionMediaTypes> avcodec_opts;
+  media::FormatContextPtr avformat_opts;
+  media::SwsPtr sws_opts;  // 16x16, created with the engine's scaler flags
   std::vector<TAcceptedOption> accepted;
 
   bool Created() const { return avformat_opts != nullptr; }

@@ -84,6 +84,7 @@ const TFFmpegOptions::TOptionEntry* TFFmpegOptions::FindOption(const std::string
          }
          o.ApplyTarget(v, "auto", "ntsc");
        }},
+      // The program's own refusal of "threads", worded as it always was; kept as it stands on purpose.
       {"threads", [](Self&, TText n, TText) { throw std::runtime_error("TODO: option - " + n); }},
       {"vsync", [](Self& o, TText, TText v) { o.Fvideo_sync_method = StrToInt(v); }},
       {"async", [](Self& o, TText, TText v) { o.Faudio_sync_method = StrToInt(v); }},

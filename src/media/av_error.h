@@ -1,0 +1,22 @@
+#pragma once
+// Texts for the media libraries' error codes, in one place so that a failure reads the same wherever it
+// happens: the probe, the conversion engine, the player and the picture writer.
+#include <string>
+
+namespace media {
+
+// "Error number <code> occurred": the text for a code nothing else describes.
+std::string ErrorNumberText(int AErrorCode);
+// The libraries' own description of a code ("No space left on device"); ErrorNumberText for a code they
+// do not know, or while avutil is not bound.
+std::string AVErrorString(int AErrorCode);
+// The classic text of a failed open for the common codes ("Unknown format", "I/O error", ...), the errno
+// values older library generations returned included; nullptr for any other code.
+const char* ClassicOpenErrorText(int AErrorCode);
+// "<file name>: <text>" of a failed open in the engine and the player: the classic text, else the
+// libraries' description (so "Permission denied" reads as such, not as a bare number).
+std::string OpenErrorMessage(const std::string& AFileName, int AErrorCode);
+// "<file name>: <text>" of the probe: the classic text, else ErrorNumberText.
+std::string AVErrorText(const std::string& AFileName, int AErrorCode);
+
+}  // namespace media

@@ -1,0 +1,75 @@
+#pragma once
+// TPlayerCore: the private state of a TCustomPlayer, shared by the player's methods (caller's thread),
+// its play thread (event loop and display), its event thread and the playback engine's threads. Only
+// the player's own files include it; media_player.h shows nothing of it but its name.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/manual_reset_event.h"
+#include "player/media_player.h"
+#include "player/play_event_queue.h"
+#include "player/player_types.h"
+#include "player/rgb_convert.h"
+#include "player/video_sink.h"
+#include "player/video_state.h"
+
+namespace player {
+
+class TPlayerCore {
+ public:
+  // -- Set by the caller's thread; read by the engine.
+  std::atomic<int> FAudioVolume{128};
+  std::atomic<bool> FMute{false};
+  std::atomic<float> FAspectRatio{0};
+  std::atomic<TShowAudio> FShowAudio{TShowAudio::saWave};
+  VideoSink* FScreenHandle = nullptr;  // the caller's thread sets it before the threads start
+
+  // -- Texts; guarded by FTextLock.
+  mutable std::mutex FTextLock;
+  std::string FFormat, FVideoFilters, FFileName, FLastErrMsg;
+  const AVInputFormat* FInputFormat = nullptr;
+
+  // -- The playback engine of the open file; guarded by FStateLock, null while nothing is open.
+  mutable std::mutex FStateLock;
+  std::shared_ptr<TVideoState> FVideoState;
+
+  // -- Shared by the engine's threads and the caller's thread.
+  std::atomic<int64_t> FAudioCallbackTime{0};  // av_gettime_relative() of the last audio callback
+  std::atomic<int64_t> FLastPTS{kNoPTS};
+  std::atomic<int64_t> FCurrentPTS{-1};
+  std::atomic<bool> FPlaying{false};
+  std::atomic<bool> FStepping{false};
+  std::atomic<bool> FSeeking{false};
+  std::atomic<TPlayState> FState{TPlayState::psStop};
+  std::atomic<int64_t> FOpenTime{0};
+  std::mutex FDataLock;  // held by the event loop while it handles one event, and by Stop's fallback
+  base::ManualResetEvent FSeekEvent{true}, FPictEvent{true}, FStopEvent{true};
+  TPlayEvent FPlayEvent;
+  std::atomic<int64_t> FEventPTS{0};
+  std::atomic<TPlayState> FEventState{TPlayState::psStop};
+
+  // -- The event loop's queue; the play thread consumes it. Guarded by FLoopLock.
+  std::mutex FLoopLock;
+  std::condition_variable FLoopCond;
+  std::vector<TLoopEvent> FLoopEvents;
+
+  // -- The player's own threads; started by Open, joined by Stop (caller's thread).
+  std::thread FPlayThread, FEventThread;
+  std::atomic<bool> FEventThreadDone{true};
+  std::atomic<int> FDeliveringEvent{0};  // event handlers running on the main thread right now
+  std::atomic<bool> FSDLStarted{false};
+
+  // -- Picture conversions: FRGBContext for CurrentFrame (caller's thread), FHookContext for the hook
+  // (video thread; Open resets it under FHookLock).
+  TRGBConvertContext FRGBContext;
+  TRGBConvertContext FHookContext;
+  std::mutex FHookLock;
+};
+
+}  // namespace player

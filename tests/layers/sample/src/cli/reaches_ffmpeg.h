@@ -1,0 +1,3 @@
+#pragma once
+// A header the layer check must refuse: it reaches FFmpeg's headers through an engine-internal header.
+#include "player/video_state.h"
