@@ -15,19 +15,14 @@
 #include "cli/command.h"
 #include "cli/convert_args.h"
 #include "cli/convert_display.h"
+#include "cli/log_lines.h"
+#include "cli/stop_signals.h"
 #include "engine/converter/media_converter.h"
 #include "media/av_probe.h"
 #include "media/ff_logger.h"
 
 namespace cli {
 namespace {
-
-std::atomic<bool> gInterrupted{false};
-
-extern "C" void OnInterrupt(int) {
-  gInterrupted = true;
-  std::signal(SIGINT, SIG_DFL);  // a second Ctrl-C ends the program at once
-}
 
 // One job: the file, its task (or -1 when it never got one) and what the display shows of it.
 struct TJob {
@@ -73,7 +68,9 @@ void BuildTasks(engine::TMediaConverter& AConverter, const TConvertRequest& AReq
   }
 }
 
-int RunConvert(const CommandArgs& AArgs) {
+int RunConvert(const CommandArgs& AAllArgs) {
+  CommandArgs AArgs = AAllArgs;
+  const int verbosity = TLogLines::TakeVerbosity(AArgs);
   std::string error;
   const auto request = ParseConvertArgs(AArgs, error);
   if (!request) return UsageError(error);
@@ -90,11 +87,16 @@ int RunConvert(const CommandArgs& AArgs) {
   }
 
   TConvertDisplay display(stdout, ::isatty(STDOUT_FILENO) == 1);
-  media::FFLogger().SetLogLevel(media::TLogLevel::llError);
+  const media::TLogLevel shown = verbosity == 0   ? media::TLogLevel::llFatal
+                                 : verbosity == 1 ? media::TLogLevel::llWarning
+                                                  : media::TLogLevel::llInfo;
+  media::FFLogger().SetLogLevel(shown);
   for (const std::string& file : request->Files) display.Jobs().push_back(TJobView{.Input = file});
+  // The libraries' lines go to standard error; standard output carries the jobs and their results.
+  TLogLines logLines(stderr);
   media::FFLogger().SetOnLog(
-      [&display](const void*, uint32_t, media::TLogLevel ALevel, const std::string& AMsg) {
-        if (ALevel <= media::TLogLevel::llError && !AMsg.empty()) display.Message(AMsg);
+      [&logLines, shown](const void*, uint32_t, media::TLogLevel ALevel, const std::string& AMsg) {
+        if (ALevel <= shown) logLines.Line(AMsg);
       });
 
   std::vector<TJob> jobs(request->Files.size());
@@ -106,7 +108,7 @@ int RunConvert(const CommandArgs& AArgs) {
   bool runEnded = false;  // main thread
   bool stopped = false;   // main thread
   converter.OnProgress = [&](void*, engine::TProgressInfo* AInfo) {
-    if (request->Jobs == 0 && gInterrupted && !stopped) {
+    if (request->Jobs == 0 && StopSignal() && !stopped) {
       // The run is inside Start on this thread; a waiting stop would wait for itself.
       stopped = true;
       converter.Stop(false);
@@ -130,30 +132,31 @@ int RunConvert(const CommandArgs& AArgs) {
     });
   };
 
-  std::signal(SIGINT, OnInterrupt);
+  InstallStopSignals();
   display.Redraw();
   converter.Start(request->Jobs);
   while (!runEnded) {
-    base::MainThread::waitUntil([&] { return runEnded || (gInterrupted && !stopped); },
+    base::MainThread::waitUntil([&] { return runEnded || (StopSignal() && !stopped); },
                                 std::chrono::milliseconds(250));
-    if (gInterrupted && !stopped) {
+    if (StopSignal() && !stopped) {
       stopped = true;
       display.Message("Stopping...");
       converter.Stop(true);  // like the stop button: running outputs are finished off as valid files
     }
     display.Redraw();
   }
-  std::signal(SIGINT, SIG_DFL);
+  RemoveStopSignals();
   media::FFLogger().SetOnLog(nullptr);
+  logLines.Flush();
   const int failed = display.Summary();
   if (failed > 0) return 1;
-  return stopped ? 130 : 0;
+  return stopped ? StoppedExitStatus() : 0;
 }
 
 const CommandRegistration kRegistration({
     "convert",
     "convert --preset KEY [--size N --vbitrate N --fps N --abitrate N --rate N --aspect N] [--out DIR] "
-    "[--jobs N] [--overwrite|--rename] [--option NAME=VALUE ...] FILE...",
+    "[--jobs N] [--overwrite|--rename] [--verbose|--quiet] [--option NAME=VALUE ...] FILE...",
     "converts each file with a preset (chooser positions default to the preset's; output folder default .)",
     RunConvert,
 });

@@ -1,10 +1,16 @@
 // vornel-cli snapshot: saves one picture of a media file, taken by the preview player.
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "base/paths.h"
 #include "cli/command.h"
+#include "cli/stop_signals.h"
 #include "media/ffmpeg_loader.h"
 #include "player/picture_writer.h"
 #include "player/snapshot.h"
@@ -21,10 +27,16 @@ struct SnapshotArgs {
 
 // Returns an empty string when the arguments are good, else the usage complaint.
 std::string Parse(const CommandArgs& args, SnapshotArgs& parsed) {
+  bool optionsEnded = false;  // after "--" every word is a file name, even one starting with "-"
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool hasValue = i + 1 < args.size();
-    if (a == "--at" || a == "--type" || a == "--out") {
+    if (!optionsEnded && a == "--") {
+      optionsEnded = true;
+    } else if (optionsEnded) {
+      if (!parsed.file.empty()) return "only one FILE, please";
+      parsed.file = a;
+    } else if (a == "--at" || a == "--type" || a == "--out") {
       if (!hasValue) return a + " needs a value";
       const std::string& v = args[++i];
       if (a == "--at") {
@@ -48,6 +60,28 @@ std::string Parse(const CommandArgs& args, SnapshotArgs& parsed) {
   return parsed.file.empty() ? "FILE is missing" : "";
 }
 
+// Takes the snapshot while a stop signal can end it. The player notices a stop between its steps; an open
+// or read blocked in the system (a pipe that never delivers) cannot notice it, so after a short grace the
+// program ends itself. Nothing is written before the picture is complete, so nothing partial stays.
+player::TSnapshotOutcome TakeSnapshotStoppable(const SnapshotArgs& a) {
+  std::atomic<bool> finished{false};
+  InstallStopSignals();
+  std::thread watchdog([&finished] {
+    using namespace std::chrono_literals;
+    while (!finished && !StopSignal()) std::this_thread::sleep_for(20ms);
+    for (int i = 0; i < 100 && !finished; ++i) std::this_thread::sleep_for(20ms);
+    if (finished) return;
+    std::fprintf(stderr, "vornel-cli: stopped\n");
+    ::_exit(StoppedExitStatus());
+  });
+  player::TSnapshotOutcome o = player::TakeSnapshot(a.file, static_cast<int64_t>(a.at * 1000000.0), a.type,
+                                                    a.out, [] { return StopSignal() != 0; });
+  finished = true;
+  watchdog.join();
+  RemoveStopSignals();
+  return o;
+}
+
 int RunSnapshot(const CommandArgs& args) {
   SnapshotArgs a;
   if (const std::string problem = Parse(args, a); !problem.empty()) return UsageError("snapshot: " + problem);
@@ -63,8 +97,12 @@ int RunSnapshot(const CommandArgs& args) {
     return 1;
   }
 
-  const player::TSnapshotOutcome o =
-      player::TakeSnapshot(a.file, static_cast<int64_t>(a.at * 1000000.0), a.type, a.out);
+  const player::TSnapshotOutcome o = TakeSnapshotStoppable(a);
+  if (StopSignal()) {
+    // A picture saved before the request is whole; nothing else was written.
+    std::fprintf(stderr, "vornel-cli: stopped\n");
+    return StoppedExitStatus();
+  }
   switch (o.Result) {
     case player::TSnapshotResult::srNoVideo:
       std::printf("%s has no video: no picture saved\n", a.file.c_str());
@@ -82,7 +120,7 @@ int RunSnapshot(const CommandArgs& args) {
 
 const CommandRegistration kRegistration({
     "snapshot",
-    "snapshot FILE [--at SECONDS] [--type bmp|jpg|gif|png] [--out DIR]",
+    "snapshot [--at SECONDS] [--type bmp|jpg|gif|png] [--out DIR] [--] FILE",
     "save the picture at a time of a media file (the key frame at or before it) as an image",
     &RunSnapshot,
 });

@@ -1,5 +1,7 @@
 #include "cli/convert_display.h"
 
+#include <filesystem>
+
 #include "app/job_row.h"
 #include "base/paths.h"
 #include "base/text.h"
@@ -18,6 +20,8 @@ std::string TConvertDisplay::StateText(TJobState AState) {
       return "stopped";
     case TJobState::jsFailed:
       return "failed";
+    case TJobState::jsNotStarted:
+      return "not started";
   }
   return "";
 }
@@ -49,6 +53,12 @@ void TConvertDisplay::Progress(int AJob, const engine::TProgressInfo& AInfo) {
 void TConvertDisplay::Ended(int AJob, TJobState AState, const std::string& AMessage) {
   if (AJob < 0 || AJob >= static_cast<int>(FJobs.size())) return;
   TJobView& job = FJobs[static_cast<size_t>(AJob)];
+  // A stop also ends the tasks still waiting: they wrote nothing (their output is at most an empty
+  // placeholder, deleted with the task) and were never "stopped".
+  std::error_code ec;
+  if (AState == TJobState::jsStopped && job.State == TJobState::jsWaiting &&
+      (job.Output.empty() || std::filesystem::file_size(job.Output, ec) == 0 || ec))
+    AState = TJobState::jsNotStarted;
   job.State = AState;
   job.Message = AMessage;
   if (AState == TJobState::jsFinished) job.Percent = "100%";
@@ -89,7 +99,8 @@ int TConvertDisplay::Summary() {
   for (size_t i = 0; i < FJobs.size(); ++i) {
     const TJobView& job = FJobs[i];
     std::string line = base::Format("[%zu] %s: %s", i + 1, job.Input.c_str(), StateText(job.State).c_str());
-    if (!job.Output.empty() && base::FileExists(job.Output)) line += " -> " + job.Output;
+    if (!job.Output.empty() && job.State != TJobState::jsNotStarted && base::FileExists(job.Output))
+      line += " -> " + job.Output;
     if (job.State == TJobState::jsFailed) {
       ++failed;
       if (!job.Message.empty()) line += " (" + job.Message + ")";

@@ -9,7 +9,7 @@
 
 namespace cli {
 
-enum class TJobState { jsWaiting, jsConverting, jsFinished, jsStopped, jsFailed };
+enum class TJobState { jsWaiting, jsConverting, jsFinished, jsStopped, jsFailed, jsNotStarted };
 
 struct TJobView {
   std::string Input;

@@ -11,6 +11,7 @@
 
 #include "base/text.h"
 #include "media/av.h"
+#include "media/av_error.h"
 
 namespace media {
 namespace {
@@ -121,6 +122,22 @@ TRegistry& registry() {
   return single;
 }
 
+// 0 when the input may be opened: a regular file, a name that does not exist (the open reports that) or
+// an address of another protocol. A FIFO, socket, device or folder is refused before open() can block.
+int CheckInputKind(const std::string& avFileName) {
+  std::string path = FromAVFileName(avFileName);
+  if (path == avFileName && looksLikeProtocol(avFileName)) {
+    if (!base::StartsWith(avFileName, "file:")) return 0;
+    path = avFileName.substr(5);
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return 0;
+  if (S_ISDIR(st.st_mode)) return AVERROR(EISDIR);
+  if (S_ISFIFO(st.st_mode)) return kErrorInputIsFifo;
+  if (S_ISSOCK(st.st_mode)) return kErrorInputIsSocket;
+  return kErrorInputIsDevice;
+}
+
 }  // namespace
 
 std::string ToAVFileName(const std::string& fileName) {
@@ -143,6 +160,12 @@ int OpenInput(AVFormatContext** ctx, const std::string& fileName, const AVInputF
               AVDictionary** options) {
   // Converting an already converted name changes nothing, so plain paths are safe here too.
   const std::string avFileName = ToAVFileName(fileName);
+  if (const int refused = CheckInputKind(avFileName); refused < 0) {
+    // Like avformat_open_input: a context handed in is freed on failure.
+    av::avformat_free_context(*ctx);
+    *ctx = nullptr;
+    return refused;
+  }
   if (FromAVFileName(avFileName) == avFileName)
     return av::avformat_open_input(ctx, avFileName.c_str(), fmt, options);
   AVIOContext* io = nullptr;

@@ -42,15 +42,8 @@ bool TVideoState::StartReadThread() {
   return true;
 }
 
-void TVideoState::Wake() {
-  // Taking the mutex orders the change before a waiter's next look at its predicate: no wake-up is lost.
-  { std::lock_guard lock(wake_mutex); }
-  wake_cond.notify_all();
-}
-
 void TVideoState::Close() {
   abort_request = true;
-  Wake();
   // Wakes a video thread waiting for room or an allocation; the read thread closes the components.
   {
     std::lock_guard lock(pictq_mutex);
@@ -175,7 +168,6 @@ void TVideoState::StreamComponentClose(int stream_index) {
     case AVMEDIA_TYPE_VIDEO:
       video_open = false;
       videoq.Abort();
-      Wake();  // a paused video thread
       {
         std::lock_guard lock(pictq_mutex);
         pictq_cond.notify_all();
@@ -187,7 +179,6 @@ void TVideoState::StreamComponentClose(int stream_index) {
       break;
     case AVMEDIA_TYPE_SUBTITLE:
       subtitleq.Abort();
-      Wake();  // a paused subtitle thread
       subtitle_stream_changed = true;
       {
         std::lock_guard lock(subpq_mutex);
@@ -275,7 +266,6 @@ void TVideoState::TogglePauseEngine() {
     if (abort_request) return;
   }
   paused = !paused;
-  Wake();
 }
 
 }  // namespace player

@@ -263,10 +263,7 @@ void TCustomPlayer::FireFileOpen(TVideoState& is) {
 
 void TCustomPlayer::Stop(bool AWaitForStop) {
   if (auto is = State()) {
-    if (is->paused) {
-      is->paused = false;
-      is->Wake();
-    }
+    if (is->paused) is->paused = false;
     FCore->FStepping = false;
     RequestQuit();
     if (AWaitForStop) WaitForStop();

@@ -104,6 +104,9 @@ class TCustomPlayer {
   bool Paused() const;
   TPlayState PlayState() const;
   bool Seeking() const;
+  // True once no more input will come until a seek: the end of the file or a read error was reached, or
+  // nothing is open. A waiter for pictures stops here instead of at its time limit.
+  bool InputEnded() const;
   static const char* Version() { return "2.3"; }
   int VideoStreamIndex() const;
   int AudioStreamIndex() const;

@@ -11,6 +11,8 @@
 #include "media/codec.h"
 
 namespace player {
+
+constexpr size_t kMaxFileNameBytes = 255;  // what Linux file systems take for one name
 namespace {
 
 namespace fs = std::filesystem;
@@ -221,7 +223,16 @@ bool SavePicture(const TBitmap& bitmap, TPictureType type, const std::string& fi
 
 std::string NextSnapshotName(const std::string& folder, const std::string& base, TPictureType type) {
   for (int n = 1;; ++n) {
-    const std::string name = folder + "/" + base + "_" + std::to_string(n) + PictureExtension(type);
+    const std::string suffix = "_" + std::to_string(n) + PictureExtension(type);
+    // A long media name would make a picture name the file system refuses: the base gives way, cut at a
+    // character boundary.
+    std::string fitted = base;
+    if (fitted.size() + suffix.size() > kMaxFileNameBytes) {
+      fitted.resize(kMaxFileNameBytes > suffix.size() ? kMaxFileNameBytes - suffix.size() : 0);
+      while (!fitted.empty() && (static_cast<unsigned char>(fitted.back()) & 0xC0) == 0x80) fitted.pop_back();
+      if (!fitted.empty() && (static_cast<unsigned char>(fitted.back()) & 0x80)) fitted.pop_back();
+    }
+    const std::string name = folder + "/" + fitted + suffix;
     std::error_code ec;
     if (!fs::exists(fs::path(name), ec)) return name;
   }

@@ -18,7 +18,8 @@ bool ParsePictureType(const std::string& text, TPictureType& type);
 // computed from the picture itself.
 bool SavePicture(const TBitmap& bitmap, TPictureType type, const std::string& fileName, std::string& errMsg);
 
-// folder + "/" + base + "_" + N + extension for the first N from 1 upward whose file does not exist.
+// folder + "/" + base + "_" + N + extension for the first N from 1 upward whose file does not exist; a
+// base too long for one file name is shortened (at a character boundary) to fit 255 bytes.
 std::string NextSnapshotName(const std::string& folder, const std::string& base, TPictureType type);
 // The file name without folder and extension: "/a/b/clip.avi" gives "clip".
 std::string SnapshotBaseName(const std::string& mediaFileName);

@@ -131,6 +131,11 @@ void TCustomPlayer::UpdateScreenPosition() {
   if (State() && FCore->FScreenHandle) FCore->FScreenHandle->PositionChanged();
 }
 
+bool TCustomPlayer::InputEnded() const {
+  auto is = State();
+  return !is || is->ReachEOF || is->ErrorEOF || is->Opened != TOpenState::osOpened;
+}
+
 int TCustomPlayer::VideoStreamIndex() const {
   auto is = State();
   return is ? is->video_stream : -1;

@@ -57,7 +57,7 @@ void TVideoState::ReadThread() {
   av::av_dict_free(&options);
   if (err < 0) {
     ic = nullptr;  // freed by the failed open
-    p.ReportError(filename + ": " + media::AVErrorString(err), true);
+    p.ReportError(media::OpenErrorMessage(filename, err), true);
     goto end;
   }
   if (p.genpts) ic->flags |= AVFMT_FLAG_GENPTS;
@@ -149,7 +149,6 @@ void TVideoState::ReadThread() {
       ReachEOF = false;
       seek_done = true;
       seek_req = false;
-      Wake();  // a video thread paused for the seek's picture
       Core.FSeekEvent.set();
       if (video_stream < 0) Core.FSeeking = false;
       eof = false;
@@ -214,10 +213,7 @@ void TVideoState::ReadThread() {
     }
     av::av_packet_unref(pkt.get());
   }
-  {
-    std::unique_lock lock(wake_mutex);
-    wake_cond.wait(lock, [this] { return abort_request.load(); });
-  }
+  while (!abort_request) Sleep(100);
   failed = false;
 
 end:

@@ -7,8 +7,9 @@
 namespace player {
 
 TSnapshotOutcome TakeSnapshot(const std::string& mediaFile, int64_t atMicroseconds, TPictureType type,
-                              const std::string& folder) {
+                              const std::string& folder, const std::function<bool()>& AStopRequested) {
   TSnapshotOutcome outcome;
+  const auto stopRequested = [&] { return AStopRequested && AStopRequested(); };
   TMediaPlayer mp;
   TMemoryVideoSink sink;
   bool settled = false;
@@ -24,11 +25,17 @@ TSnapshotOutcome TakeSnapshot(const std::string& mediaFile, int64_t atMicrosecon
     outcome.Result = TSnapshotResult::srNoVideo;
     return outcome;
   }
-  // The first pictures of an opening paused, then the seek.
-  base::MainThread::waitUntil([&] { return settled; }, std::chrono::seconds(20));
-  mp.Seek(atMicroseconds, sfNone, true);
+  // The first pictures of an opening paused, then the seek; a damaged file may never show two pictures,
+  // so the wait also ends once the player has read all it can.
+  base::MainThread::waitUntil([&] { return settled || mp.InputEnded() || stopRequested(); },
+                              std::chrono::seconds(20));
+  if (!stopRequested()) mp.Seek(atMicroseconds, sfNone, true);
   const TBitmap picture = mp.CurrentFrame(outcome.PTS);
   mp.Stop(true);
+  if (stopRequested()) {
+    outcome.ErrMsg = "stopped";
+    return outcome;
+  }
   if (picture.Width <= 0 || outcome.PTS < 0) {
     outcome.ErrMsg = "no picture could be decoded from " + mediaFile;
     return outcome;

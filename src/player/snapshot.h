@@ -1,5 +1,6 @@
 #pragma once
 // One picture of a media file, taken by the preview player and saved with the snapshot naming rule.
+#include <functional>
 #include <string>
 
 #include "player/picture_writer.h"
@@ -18,8 +19,8 @@ struct TSnapshotOutcome {
 
 // Opens the file paused, seeks (waiting) to atMicroseconds, takes the current picture and saves it as
 // folder/<file base name>_<first free number>.<type>. The player's libraries must be loaded; runs on the
-// main thread.
+// main thread. Once AStopRequested says so, the snapshot ends without writing anything ("stopped").
 TSnapshotOutcome TakeSnapshot(const std::string& mediaFile, int64_t atMicroseconds, TPictureType type,
-                              const std::string& folder);
+                              const std::string& folder, const std::function<bool()>& AStopRequested = {});
 
 }  // namespace player

@@ -6,10 +6,7 @@ namespace player {
 void TVideoState::SubtitleThread() {
   media::PacketPtr pkt(av::av_packet_alloc());
   for (;;) {
-    {
-      std::unique_lock lock(wake_mutex);
-      wake_cond.wait(lock, [this] { return !paused || subtitleq.aborted(); });
-    }
+    while (paused && !subtitleq.aborted()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (subtitleq.Get(pkt.get(), true) == TQueueResult::qrAborted) break;
     if (IsFlushPacket(pkt.get())) {
       pkt->data = nullptr;

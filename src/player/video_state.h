@@ -101,11 +101,6 @@ class TVideoState {
   int64_t seek_rel = 0;
   std::atomic<int> read_pause_return{0};
   std::atomic<bool> refresh{false};
-  // A thread that waits for a change of paused, abort_request, seek_done or a queue's abort waits on
-  // wake_cond; whoever changes one of them calls Wake() afterwards, so the waiter reacts at once.
-  std::mutex wake_mutex;
-  std::condition_variable wake_cond;
-  void Wake();
 
   // -- Input; ic belongs to the read thread (others only read its constant parts while it is open).
   const AVInputFormat* iformat = nullptr;

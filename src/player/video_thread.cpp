@@ -235,12 +235,8 @@ void TVideoState::VideoThread() {
   for (;;) {
     // A seek while paused lets one picture through, once the read thread has carried the seek out (before
     // that, the queue still holds packets of the old position).
-    {
-      std::unique_lock lock(wake_mutex);
-      wake_cond.wait(lock, [this] {
-        return !paused || videoq.aborted() || (seek_paused && seek_done) || open_paused != TOpenPause::opNone;
-      });
-    }
+    while (paused && !videoq.aborted() && !(seek_paused && seek_done) && open_paused == TOpenPause::opNone)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (videoq.aborted()) break;
     const TFrameResult got = GetVideoFrame(frame.get());
     if (got == TFrameResult::frAborted) break;

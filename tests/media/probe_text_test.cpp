@@ -52,7 +52,7 @@ TEST(ProbeTextTest, FrameIntervalUS) {
     EXPECT_EQ(media::FrameIntervalUS(c.rate), c.us) << c.rate.num << "/" << c.rate.den;
 }
 
-TEST(ProbeTextTest, AVErrorTextGivesTheSameTextForPresentAndOlderCodes) {
+TEST(ProbeTextTest, AVErrorTextGivesTheSameTextForPresentAndOlderCodesAndTheSystemsTextForOthers) {
   const struct {
     int code;
     const char* text;
@@ -69,8 +69,12 @@ TEST(ProbeTextTest, AVErrorTextGivesTheSameTextForPresentAndOlderCodes) {
       {AVERROR(EILSEQ), "Unknown format"},
       {AVERROR_PROTOCOL_NOT_FOUND, "Unsupported network protocol"},
       {AVERROR_PATCHWELCOME, "Not yet implemented in FFmpeg"},
-      {AVERROR(EACCES), "Error number -13 occurred"},
-      {-1, "Error number -1 occurred"},
+      // Codes without a classic text read as the system describes them, never as a bare number.
+      {AVERROR(EACCES), "Permission denied"},
+      {AVERROR(EISDIR), "Is a directory"},
+      {-1, "Operation not permitted"},
+      {media::kErrorInputIsFifo, "not a regular file but a FIFO (named pipe)"},
+      {-0x12345678, "Error number -305419896 occurred"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(media::AVErrorText("a b.avi", c.code), std::string("a b.avi: ") + c.text);

@@ -212,6 +212,9 @@ class TCustomFFmpeg : public TFFmpegOptions {
   void FlushEncoder(TAVOutputStream& AOst);
   void DrainVideoFilters(TAVOutputStream& AOst);
   void FlushDecoders();
+  // Fails the conversion (and discards its outputs) when an output has no streams or a picture or sound
+  // stream got no frame.
+  void RequireWrittenFrames();
   void WriteTrailers();
   // Video and audio out (video_out.cpp, audio_out.cpp).
   void DoVideoOut(TAVOutputStream& AOst, AVFrame* APicture, int64_t APts);

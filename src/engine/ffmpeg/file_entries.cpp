@@ -16,10 +16,10 @@ TInputFileEntry::~TInputFileEntry() {
 
 namespace {
 
-// Only a regular file we created can be "left empty"; never unlink a device or a pipe.
-void RemoveIfEmpty(const std::string& APath) {
+// Only a regular file we created can be "left empty" or discarded; never unlink a device or a pipe.
+void RemoveIfEmpty(const std::string& APath, bool ADiscard) {
   struct stat info {};
-  if (::stat(APath.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0)
+  if (::stat(APath.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (ADiscard || info.st_size == 0))
     ::unlink(APath.c_str());
 }
 
@@ -48,7 +48,7 @@ TOutputFileEntry::~TOutputFileEntry() {
     av::avformat_free_context(ctx);
     ctx = nullptr;
   }
-  if (created_file) RemoveIfEmpty(FileName);
+  if (created_file) RemoveIfEmpty(FileName, discard);
 }
 
 }  // namespace engine

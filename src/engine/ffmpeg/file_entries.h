@@ -53,11 +53,12 @@ struct TOutputFileEntry {
   bool created_file = false;  // we opened (and so created or truncated) the file
   bool header_written = false;
   bool trailer_written = false;
+  bool discard = false;  // the conversion failed with nothing worth keeping: delete the file on close
 
   TOutputFileEntry() = default;
   TOutputFileEntry(const TOutputFileEntry&) = delete;
   TOutputFileEntry& operator=(const TOutputFileEntry&) = delete;
-  // Closes the file, deletes it when it was left at 0 bytes, frees the context.
+  // Closes the file, deletes it when it was left at 0 bytes or discarded, frees the context.
   ~TOutputFileEntry();
 };
 

@@ -44,6 +44,7 @@ void TCustomFFmpeg::Transcode() {
   FlushDecoders();
   for (auto& ost : Fost_table)
     if (ost->encoding_needed) FlushEncoder(*ost);
+  if (!FBroken) RequireWrittenFrames();
   WriteTrailers();
   PrintReport(true, -1);
   CloseEncoders();
@@ -239,6 +240,26 @@ void TCustomFFmpeg::FlushDecoders() {
       DrainDecoder(*ist);
       ist->decoder_flushed = true;
     }
+}
+
+void TCustomFFmpeg::RequireWrittenFrames() {
+  std::string empty;  // the input an output got nothing from
+  for (const auto& entry : Foutput_files)
+    if (entry->ctx->nb_streams == 0 && !Finput_files.empty()) empty = Finput_files[0]->FileName;
+  for (const auto& ost : Fost_table) {
+    const AVMediaType type = ost->st->codecpar->codec_type;
+    // A subtitle stream may rightly stay empty; a picture or sound stream may not.
+    if (ost->frame_number > 0 || (type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO)) continue;
+    const TAVInputStream& ist = *Fist_table[ost->source_index];
+    empty = Finput_files[ist.file_index]->FileName;
+  }
+  if (empty.empty()) return;
+  // A file with a header and nothing else would read as a finished conversion: nothing is kept.
+  for (auto& entry : Foutput_files) {
+    entry->discard = true;
+    entry->trailer_written = true;
+  }
+  throw FFmpegException("no frames were decoded from " + empty);
 }
 
 void TCustomFFmpeg::WriteTrailers() {

@@ -1,0 +1,15 @@
+#pragma once
+// SIGINT, SIGTERM and SIGHUP end a command the way the stop button ends a run: the command notices the
+// request, finishes its outputs off as valid files and exits with 128 + the signal (130, 143, 129).
+namespace cli {
+
+// Catches the three signals; a second one of them ends the program at once.
+void InstallStopSignals();
+// Puts the default handling back.
+void RemoveStopSignals();
+// The signal that asked for a stop, 0 while none did. Safe on any thread.
+int StopSignal();
+// 128 + StopSignal(): the exit status of a stopped command.
+int StoppedExitStatus();
+
+}  // namespace cli

@@ -1,0 +1,38 @@
+#pragma once
+// The desktop's own handlers, the after-run sound and power-off for the main window.
+#include <QDBusConnection>
+#include <optional>
+
+#include "app/platform.h"
+
+namespace gui {
+
+// The file manager and the browser, through the desktop's default handlers (xdg-open).
+class TQtDesktop : public app::TDesktop {
+ public:
+  void OpenFolder(const std::string& AFolder) override;
+  void OpenDocument(const std::string& AFile) override;
+  void OpenUrl(const std::string& AUrl) override;
+};
+
+// Power-off through systemd-logind. The request is interactive, so the desktop may ask the user to
+// authenticate; a refusal comes back with the bus's reason.
+class TLogindPower : public app::TSystemPower {
+ public:
+  // Without a bus: the system bus, where logind lives, connected on the first request. Tests pass a
+  // private bus with a stand-in.
+  TLogindPower() = default;
+  explicit TLogindPower(QDBusConnection ABus) : bus_(std::move(ABus)) {}
+  bool PowerOff(std::string& AReason) override;
+
+ private:
+  std::optional<QDBusConnection> bus_;
+};
+
+// The after-run sound, played by SDL without holding up the window.
+class TSdlSound : public app::TSoundPlayer {
+ public:
+  void Play(const std::string& AFileName) override;
+};
+
+}  // namespace gui

@@ -1,0 +1,136 @@
+#include "gui/main_window.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QGroupBox>
+#include <QMimeData>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "gui/job_list_view.h"
+#include "gui/qt_text.h"
+#include "gui/resources.h"
+#include "gui/skins.h"
+#include "gui/video_widget.h"
+
+namespace gui {
+
+TMainWindow::TMainWindow(app::TForm1& AForm, QWidget* AParent) : QMainWindow(AParent), form_(AForm) {
+  setObjectName(QStringLiteral("mainWindow"));
+  setWindowTitle(ToQ(form_.Caption));
+  setWindowIcon(AppIcon());
+  setAcceptDrops(true);
+
+  BuildMenus();
+  BuildToolBar();
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(6, 4, 6, 6);
+  layout->setSpacing(6);
+  layout->addWidget(BuildJobArea(), 1);
+  layout->addWidget(BuildOutputPanel());
+  layout->addWidget(BuildPresetPanel());
+  setCentralWidget(central);
+  SetTabOrder();
+  // The client area is fixed; the window cannot be resized.
+  setFixedSize(app::TForm1::kClientWidth, app::TForm1::kClientHeight);
+
+  bindings_.Connect(form_.SkinChanged, [](int AIndex) { ApplySkin(AIndex); });
+  bindings_.Connect(form_.Focus.FocusChanged,
+                    [this](app::TControl* AControl) { FollowModelFocus(AControl); });
+  bindings_.Connect(form_.CloseRequested, [this] { close(); });
+  bindings_.Connect(form_.VideoPanelRepaint, [this] { videoPanel_->Clear(); });
+  bindings_.Connect(form_.StayOnTopChanged, [this](bool AOn) {
+    setWindowFlag(Qt::WindowStaysOnTopHint, AOn);
+    show();  // changing a window flag hides the window
+  });
+  form_.SetVideoPanel(videoPanel_);
+}
+
+TMainWindow::~TMainWindow() {
+  // The player must not draw into a panel that is going.
+  form_.FormClose();
+  form_.SetVideoPanel(nullptr);
+}
+
+QToolButton* TMainWindow::ToolButton(const app::TButton& AModel) const {
+  return qobject_cast<QToolButton*>(WidgetOf(AModel));
+}
+
+QWidget* TMainWindow::WidgetOf(const app::TControl& AModel) const {
+  const auto it = widgets_.find(&AModel);
+  return it == widgets_.end() ? nullptr : it->second;
+}
+
+QAction* TMainWindow::ActionOf(const app::TControl& AModel) const {
+  const auto it = actions_.find(&AModel);
+  return it == actions_.end() ? nullptr : it->second;
+}
+
+void TMainWindow::SetTabOrder() {
+  // Top to bottom, left to right, as the window reads.
+  const app::TControl* order[] = {
+      &form_.jobList,           &form_.moveUpButton,
+      &form_.moveDownButton,    &form_.renameButton,
+      &form_.positionSlider,    &form_.playButton,
+      &form_.playerPauseButton, &form_.playerStopButton,
+      &form_.muteButton,        &form_.unmuteButton,
+      &form_.snapshotButton,    &form_.snapshotSettingsButton,
+      &form_.categoryChooser,   &form_.presetChooser,
+      &form_.outputFolderEdit,  &form_.browseButton,
+      &form_.openFolderButton,  &form_.webSiteLink,
+      &form_.resolutionChooser, &form_.videoBitrateChooser,
+      &form_.frameRateChooser,  &form_.audioBitrateChooser,
+      &form_.sampleRateChooser, &form_.aspectChooser,
+  };
+  QWidget* previous = nullptr;
+  for (const app::TControl* control : order) {
+    QWidget* widget = WidgetOf(*control);
+    if (widget == nullptr) continue;
+    if (previous != nullptr) setTabOrder(previous, widget);
+    previous = widget;
+  }
+}
+
+void TMainWindow::FollowModelFocus(app::TControl* AControl) {
+  QWidget* widget = AControl != nullptr ? WidgetOf(*AControl) : nullptr;
+  if (widget != nullptr && widget->isEnabled() && !widget->isHidden()) widget->setFocus(Qt::OtherFocusReason);
+}
+
+void TMainWindow::closeEvent(QCloseEvent* AEvent) {
+  // Closing is always allowed; a run in progress is stopped and waited for, without a question.
+  form_.FormClose();
+  AEvent->accept();
+}
+
+void TMainWindow::moveEvent(QMoveEvent* AEvent) {
+  QMainWindow::moveEvent(AEvent);
+  form_.WindowMoved();
+}
+
+void TMainWindow::showEvent(QShowEvent* AEvent) {
+  QMainWindow::showEvent(AEvent);
+  if (centred_) return;
+  centred_ = true;
+  if (const QScreen* screen = this->screen()) {
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+  }
+}
+
+void TMainWindow::dragEnterEvent(QDragEnterEvent* AEvent) {
+  if (AEvent->mimeData()->hasUrls() && form_.addFilesItem.Enabled()) AEvent->acceptProposedAction();
+}
+
+void TMainWindow::dropEvent(QDropEvent* AEvent) {
+  std::vector<std::string> files;
+  for (const QUrl& url : AEvent->mimeData()->urls())
+    if (url.isLocalFile()) files.push_back(FromQ(url.toLocalFile()));
+  if (files.empty() || !OnFilesDropped) return;
+  AEvent->acceptProposedAction();
+  OnFilesDropped(files);
+}
+
+}  // namespace gui

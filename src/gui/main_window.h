@@ -1,0 +1,85 @@
+#pragma once
+// The main window "Vornel": menus, toolbar, job list, output panel, the "预置选项" choosers and the
+// "视频预览" panel, each widget a mirror of its control model in TForm1.
+#include <QMainWindow>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/form1.h"
+#include "gui/control_binding.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QToolBar;
+class QToolButton;
+
+namespace gui {
+
+class TJobListView;
+class TOfficeCombo;
+class TPositionSlider;
+class TVideoWidget;
+
+class TMainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit TMainWindow(app::TForm1& AForm, QWidget* AParent = nullptr);
+  ~TMainWindow() override;
+
+  // Files dropped on the window; the session adds them as jobs.
+  std::function<void(const std::vector<std::string>&)> OnFilesDropped;
+
+  // The widgets, for tests and screenshots.
+  TJobListView* JobList() const { return jobList_; }
+  TVideoWidget* VideoPanel() const { return videoPanel_; }
+  TOfficeCombo* CategoryChooser() const { return categoryChooser_; }
+  TOfficeCombo* PresetChooser() const { return presetChooser_; }
+  QToolButton* ToolButton(const app::TButton& AModel) const;
+  // The widget or action mirroring a model, by the model's name.
+  QWidget* WidgetOf(const app::TControl& AModel) const;
+  QAction* ActionOf(const app::TControl& AModel) const;
+
+ protected:
+  void closeEvent(QCloseEvent* AEvent) override;
+  void moveEvent(QMoveEvent* AEvent) override;
+  void showEvent(QShowEvent* AEvent) override;
+  void dragEnterEvent(QDragEnterEvent* AEvent) override;
+  void dropEvent(QDropEvent* AEvent) override;
+
+ private:
+  // Built in this order; each in its own file.
+  void BuildMenus();               // main_window_commands.cpp
+  void BuildToolBar();             // main_window_commands.cpp
+  QWidget* BuildJobArea();         // main_window_jobs.cpp
+  QGroupBox* BuildPreviewPanel();  // main_window_preview.cpp
+  QWidget* BuildOutputPanel();     // main_window_output.cpp
+  QGroupBox* BuildPresetPanel();   // main_window_output.cpp
+  void SetTabOrder();
+  void FollowModelFocus(app::TControl* AControl);
+
+  QAction* AddAction(QMenu* AMenu, app::TButton& AModel);
+  QToolButton* AddToolButton(app::TButton& AModel, const QString& AIcon);
+  QToolButton* MakeSmallButton(app::TButton& AModel, const QString& AIcon, bool AShowHint);
+  QComboBox* MakeChooser(app::TComboBox& AModel, const QString& ALabel, QLabel*& ACaption);
+
+  app::TForm1& form_;
+  TBindings bindings_;
+  std::map<const app::TControl*, QWidget*> widgets_;
+  std::map<const app::TControl*, QAction*> actions_;
+  QToolBar* toolBar_ = nullptr;
+  QList<QAction*> listCommands_;  // the job list's own menu
+  TJobListView* jobList_ = nullptr;
+  TVideoWidget* videoPanel_ = nullptr;
+  TPositionSlider* positionSlider_ = nullptr;
+  TOfficeCombo* categoryChooser_ = nullptr;
+  TOfficeCombo* presetChooser_ = nullptr;
+  bool centred_ = false;
+};
+
+}  // namespace gui

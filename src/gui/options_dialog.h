@@ -1,0 +1,44 @@
+#pragma once
+// The options dialog "选项": its four groups over the options model. The model decides what OK and
+// Cancel do; the dialog closes once the model says it is no longer showing.
+#include <QDialog>
+
+#include "app/form5.h"
+#include "gui/control_binding.h"
+
+class QLayout;
+class QPushButton;
+
+namespace gui {
+
+class TOptionsDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  TOptionsDialog(app::TForm5& AForm, QWidget* AParent);
+  // Shows the dialog modally, centred on its parent, until OK or Cancel.
+  void Run();
+  QPushButton* OkButton() const { return ok_; }
+  QPushButton* CancelButton() const { return cancel_; }
+
+ public slots:
+  void reject() override;  // Escape and the window's close button: Cancel
+
+ protected:
+  void showEvent(QShowEvent* AEvent) override;
+
+ private:
+  QLayout* BuildHeader();
+  QWidget* BuildAfterDoneGroup();
+  QWidget* BuildOverwriteGroup();
+  QWidget* BuildParametersGroup();
+  QWidget* BuildPriorityGroup();
+  void CloseWhenModelDid();
+
+  app::TForm5& form_;
+  TBindings bindings_;
+  QPushButton* ok_ = nullptr;
+  QPushButton* cancel_ = nullptr;
+};
+
+}  // namespace gui

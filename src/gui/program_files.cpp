@@ -1,0 +1,18 @@
+#include "gui/program_files.h"
+
+#include "base/paths.h"
+
+namespace gui {
+
+app::TForm1Paths ProgramPaths() {
+  const std::string folder = base::ExecutableFolder();
+  app::TForm1Paths paths;
+  paths.DefaultOutputFolder = base::DefaultOutputFolder();
+  paths.DefaultSnapshotFolder = base::DefaultSnapshotFolder();
+  paths.LibraryFolder = folder + "/LibAV";
+  paths.SoundFile = folder + "/sounds/ring001.wav";
+  paths.HelpFile = folder + "/help/index.html";
+  return paths;
+}
+
+}  // namespace gui

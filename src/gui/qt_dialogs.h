@@ -1,0 +1,71 @@
+#pragma once
+// The main window's dialogs and message boxes, as Qt dialogs over the window.
+#include <QPointer>
+#include <QWidget>
+
+#include "app/form5.h"
+#include "app/platform.h"
+
+namespace gui {
+
+class TQtDialogs : public app::TDialogs {
+ public:
+  explicit TQtDialogs(app::TForm5& AOptions) : options_(AOptions) {}
+  // The window the dialogs belong to (centred on, modal for).
+  void SetOwner(QWidget* AOwner) { owner_ = AOwner; }
+
+  std::optional<std::string> OpenFile(const std::string& ATitle, const std::string& AFilter) override;
+  std::vector<std::string> OpenFiles(const std::string& ATitle, const std::string& AFilter) override;
+  std::optional<std::string> ChooseFolder(const std::string& ATitle) override;
+  std::optional<std::string> SavePicture(const std::string& AFilter, const std::string& ADefaultExt) override;
+  void Information(const std::string& ACaption, const std::string& AText) override;
+  void Warning(const std::string& ACaption, const std::string& AText) override;
+  bool Question(const std::string& ACaption, const std::string& AText) override;
+  std::optional<int> ChooseSkin(int ACurrent) override;
+  void ShowOptions() override;
+  void ShowAbout() override;
+
+ private:
+  app::TForm5& options_;
+  QPointer<QWidget> owner_;
+};
+
+// Answers the several-files dialog with files known beforehand (the command line, a drop on the window)
+// instead of asking; everything else goes to the dialogs it wraps.
+class TPreparedDialogs : public app::TDialogs {
+ public:
+  explicit TPreparedDialogs(app::TDialogs& AInner) : inner_(AInner) {}
+  // The next OpenFiles answers with these files, without a dialog. Cleared by that call or by Forget.
+  void Prepare(std::vector<std::string> AFiles) { prepared_ = std::move(AFiles); }
+  void Forget() { prepared_.reset(); }
+
+  std::optional<std::string> OpenFile(const std::string& ATitle, const std::string& AFilter) override {
+    return inner_.OpenFile(ATitle, AFilter);
+  }
+  std::vector<std::string> OpenFiles(const std::string& ATitle, const std::string& AFilter) override;
+  std::optional<std::string> ChooseFolder(const std::string& ATitle) override {
+    return inner_.ChooseFolder(ATitle);
+  }
+  std::optional<std::string> SavePicture(const std::string& AFilter,
+                                         const std::string& ADefaultExt) override {
+    return inner_.SavePicture(AFilter, ADefaultExt);
+  }
+  void Information(const std::string& ACaption, const std::string& AText) override {
+    inner_.Information(ACaption, AText);
+  }
+  void Warning(const std::string& ACaption, const std::string& AText) override {
+    inner_.Warning(ACaption, AText);
+  }
+  bool Question(const std::string& ACaption, const std::string& AText) override {
+    return inner_.Question(ACaption, AText);
+  }
+  std::optional<int> ChooseSkin(int ACurrent) override { return inner_.ChooseSkin(ACurrent); }
+  void ShowOptions() override { inner_.ShowOptions(); }
+  void ShowAbout() override { inner_.ShowAbout(); }
+
+ private:
+  app::TDialogs& inner_;
+  std::optional<std::vector<std::string>> prepared_;
+};
+
+}  // namespace gui

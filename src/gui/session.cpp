@@ -1,0 +1,49 @@
+#include "gui/session.h"
+
+#include "base/paths.h"
+#include "gui/main_window.h"
+#include "gui/skins.h"
+
+namespace gui {
+
+TSession::TSession(const std::string& AIniFile, app::TForm1Paths APaths, TSessionServices AServices)
+    : ini_(AIniFile),
+      form5_(ini_),
+      qtDialogs_(form5_),
+      dialogs_(AServices.Dialogs ? *AServices.Dialogs : qtDialogs_) {
+  const app::TPlatform platform{dialogs_, AServices.Desktop ? *AServices.Desktop : desktop_,
+                                AServices.Power ? *AServices.Power : power_,
+                                AServices.Sound ? *AServices.Sound : sound_, progress_};
+  form1_ = std::make_unique<app::TForm1>(ini_, std::move(APaths), form5_, platform);
+  window_ = std::make_unique<TMainWindow>(*form1_);
+  window_->OnFilesDropped = [this](const std::vector<std::string>& AFiles) { AddFiles(AFiles); };
+  qtDialogs_.SetOwner(window_.get());
+  progress_.SetOwner(window_.get());
+}
+
+TSession::~TSession() {
+  form1_->FormClose();
+  window_.reset();
+  form1_.reset();
+}
+
+void TSession::Start(const std::vector<std::string>& AFiles, bool AShow) {
+  form1_->FormCreate();
+  form5_.LoadOptions();
+  ApplySkin(form1_->SkinIndex());
+  if (AShow) window_->show();
+  AddFiles(AFiles);
+}
+
+void TSession::AddFiles(const std::vector<std::string>& AFiles) {
+  std::vector<std::string> files;
+  for (const std::string& file : AFiles)
+    if (base::FileExists(file)) files.push_back(file);
+  if (files.empty()) return;
+  dialogs_.Prepare(files);
+  form1_->addFilesItem.Click();
+  // Not asked when adding is disabled (during a run): the answer must not reach a later dialog.
+  dialogs_.Forget();
+}
+
+}  // namespace gui

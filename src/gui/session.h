@@ -1,0 +1,59 @@
+#pragma once
+// One run of the program: the settings file, the options and main-window models, their windows and the
+// desktop services they use. The program makes one; tests make one with stand-ins for some services.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/form1.h"
+#include "app/form5.h"
+#include "base/ini_file.h"
+#include "gui/add_progress_dialog.h"
+#include "gui/desktop_services.h"
+#include "gui/qt_dialogs.h"
+
+namespace gui {
+
+class TMainWindow;
+
+// Stand-ins for the services of a session; null ones are the real ones.
+struct TSessionServices {
+  app::TDialogs* Dialogs = nullptr;
+  app::TDesktop* Desktop = nullptr;
+  app::TSystemPower* Power = nullptr;
+  app::TSoundPlayer* Sound = nullptr;
+};
+
+class TSession {
+ public:
+  TSession(const std::string& AIniFile, app::TForm1Paths APaths, TSessionServices AServices = {});
+  ~TSession();
+  TSession(const TSession&) = delete;
+  TSession& operator=(const TSession&) = delete;
+
+  // The creation sequence (main window, then the options), then the window shown and the given files
+  // added as jobs.
+  void Start(const std::vector<std::string>& AFiles = {}, bool AShow = true);
+  // Adds files as jobs, as the several-files command would after the user chose them.
+  void AddFiles(const std::vector<std::string>& AFiles);
+
+  app::TForm1& Form1() { return *form1_; }
+  app::TForm5& Form5() { return form5_; }
+  TMainWindow& Window() { return *window_; }
+  TAddProgressDialog& AddProgress() { return progress_; }
+  base::TIniFile& Ini() { return ini_; }
+
+ private:
+  base::TIniFile ini_;
+  app::TForm5 form5_;
+  TQtDialogs qtDialogs_;
+  TPreparedDialogs dialogs_;
+  TQtDesktop desktop_;
+  TLogindPower power_;
+  TSdlSound sound_;
+  TAddProgressDialog progress_;
+  std::unique_ptr<app::TForm1> form1_;
+  std::unique_ptr<TMainWindow> window_;
+};
+
+}  // namespace gui

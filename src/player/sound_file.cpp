@@ -1,0 +1,100 @@
+#include "player/sound_file.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "media/av.h"
+#include "media/ffmpeg_loader.h"
+
+namespace player {
+namespace {
+
+// The one notification sound that may be playing. A watcher thread closes its device once the queued
+// samples have played, so the caller never waits for the sound.
+class TSoundChannel {
+ public:
+  ~TSoundChannel() { Cut(); }
+
+  bool Play(const std::string& path) {
+    Cut();
+    if (sdl::SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    SDL_AudioSpec spec{};
+    Uint8* samples = nullptr;
+    Uint32 length = 0;
+    SDL_RWops* file = sdl::SDL_RWFromFile(path.c_str(), "rb");
+    // SDL_LoadWAV_RW closes the file itself (freesrc = 1), also when it fails.
+    if (file == nullptr || sdl::SDL_LoadWAV_RW(file, 1, &spec, &samples, &length) == nullptr) {
+      sdl::SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return false;
+    }
+    spec.callback = nullptr;  // queued samples instead of a callback
+    spec.userdata = nullptr;
+    const SDL_AudioDeviceID device = sdl::SDL_OpenAudioDevice(nullptr, 0, &spec, nullptr, 0);
+    const bool queued = device != 0 && sdl::SDL_QueueAudio(device, samples, length) == 0;
+    sdl::SDL_FreeWAV(samples);
+    if (!queued) {
+      if (device != 0) sdl::SDL_CloseAudioDevice(device);
+      sdl::SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return false;
+    }
+    sdl::SDL_PauseAudioDevice(device, 0);
+    // The device's own buffer still holds up to one period after the queue runs dry.
+    const auto tail = std::chrono::milliseconds(1000 * (spec.samples + 0LL) / std::max(spec.freq, 1) + 20);
+    std::lock_guard lock(lock_);
+    cut_ = false;
+    finished_ = false;
+    watcher_ = std::thread([this, device, tail] { Watch(device, tail); });
+    return true;
+  }
+
+  bool Wait(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(lock_);
+    return finished_cv_.wait_for(lock, timeout, [this] { return finished_; });
+  }
+
+ private:
+  void Watch(SDL_AudioDeviceID device, std::chrono::milliseconds tail) {
+    while (!cut_ && sdl::SDL_GetQueuedAudioSize(device) > 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!cut_) std::this_thread::sleep_for(tail);
+    sdl::SDL_CloseAudioDevice(device);
+    sdl::SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    std::lock_guard lock(lock_);
+    finished_ = true;
+    finished_cv_.notify_all();
+  }
+
+  // Stops the sound playing now, if any, and waits for its device to close.
+  void Cut() {
+    cut_ = true;
+    if (watcher_.joinable()) watcher_.join();
+  }
+
+  std::atomic<bool> cut_{false};
+  std::thread watcher_;  // owned by the caller's thread (the UI thread)
+  std::mutex lock_;
+  std::condition_variable finished_cv_;
+  bool finished_ = true;  // guarded by lock_
+};
+
+TSoundChannel& Channel() {
+  // The loader is made first so that it outlives the channel: the channel's destructor still calls SDL.
+  media::Loader();
+  static TSoundChannel channel;
+  return channel;
+}
+
+}  // namespace
+
+bool PlaySoundFile(const std::string& path) {
+  TSoundChannel& channel = Channel();
+  if (!media::Loader().Load(media::TLibrary::lbSDL)) return false;
+  return channel.Play(path);
+}
+
+bool WaitSoundFinished(std::chrono::milliseconds timeout) { return Channel().Wait(timeout); }
+
+}  // namespace player

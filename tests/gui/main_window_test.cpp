@@ -1,0 +1,299 @@
+// The main window driven through its widgets: adding a file shows its row, the choosers rewrite the
+// selected row, a run fills the progress column to "100%" and writes a playable output, the keyboard
+// removes and renames jobs.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/job_row.h"
+#include "base/paths.h"
+#include "engine/converter/media_converter.h"
+#include "fixtures/media_fixtures.h"
+#include "gui/office_combo.h"
+#include "gui/window_fixture.h"
+#include "media/av_probe.h"
+#include "support/media_libraries.h"
+
+namespace gui {
+namespace {
+
+using testing::PumpUntil;
+using testing::TWindowFixture;
+
+// Picks an entry of a combo box the way a user does: open the list, click the entry.
+void PickEntry(QComboBox* ABox, int AIndex) {
+  ABox->showPopup();
+  QAbstractItemView* list = ABox->view();
+  PumpUntil([&] { return list->isVisible(); }, 2000);
+  const QModelIndex entry = list->model()->index(AIndex, 0);
+  list->scrollTo(entry);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(entry).center());
+  PumpUntil([&] { return !list->isVisible(); }, 2000);
+}
+
+// Types text of any script, one key press per character.
+void TypeText(QWidget* AWidget, const QString& AText) {
+  for (const QChar c : AText)
+    QTest::sendKeyEvent(QTest::Click, AWidget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+TEST(MainWindow, StartsEmptyWithOnlyAddingAndSettingsEnabled) {
+  TWindowFixture f;
+  TMainWindow& w = f.Window();
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("Vornel"));
+  EXPECT_EQ(w.size(), QSize(801, 541));
+  EXPECT_EQ(w.minimumSize(), w.maximumSize()) << "the window cannot be resized";
+  EXPECT_FALSE(w.JobList()->PictureOverlay()->isHidden());
+  const struct {
+    app::TButton* model;
+    const char* caption;
+    bool enabled;
+  } buttons[] = {
+      {&f.Form().addButton, "添加", true},     {&f.Form().removeButton, "删除", false},
+      {&f.Form().clearButton, "清空", false},  {&f.Form().startButton, "开始", false},
+      {&f.Form().pauseButton, "暂停", false},  {&f.Form().stopButton, "停止", false},
+      {&f.Form().optionsButton, "选项", true}, {&f.Form().skinButton, "皮肤", true},
+  };
+  for (const auto& b : buttons) {
+    SCOPED_TRACE(b.caption);
+    QToolButton* button = w.ToolButton(*b.model);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QString::fromUtf8(b.caption));
+    EXPECT_EQ(button->accessibleName(), QString::fromUtf8(b.caption));
+    EXPECT_EQ(button->isEnabled(), b.enabled);
+  }
+  // The resume button shares the pause button's place and starts hidden.
+  EXPECT_TRUE(w.ToolButton(f.Form().resumeButton)->isHidden());
+  EXPECT_FALSE(w.ToolButton(f.Form().pauseButton)->isHidden());
+}
+
+TEST(MainWindow, AddedFileShowsItsRowAndEnablesTheJobCommands) {
+  ASSERT_TRUE(testsupport::LoadLibraries(media::kPlayerLibraries));
+  TWindowFixture f;
+  const std::string clip = fixtures::AviMpeg4Mp3();
+  ASSERT_TRUE(f.AddThroughMenu(clip));
+  EXPECT_EQ(f.dialogs.titles.back(), "打开文件");
+  EXPECT_EQ(f.Cell(0, app::jcInputFile), QString::fromStdString(base::ExtractFileName(clip)));
+  EXPECT_EQ(f.Rows().data(f.Rows().index(0, app::jcInputFile), Qt::ToolTipRole).toString(),
+            QString::fromStdString(clip));
+  EXPECT_EQ(f.Cell(0, app::jcDuration), QStringLiteral("00:00:02"));
+  EXPECT_TRUE(f.Cell(0, app::jcOutputFile).endsWith(QStringLiteral(".avi")));
+  EXPECT_TRUE(f.Window().JobList()->PictureOverlay()->isHidden());
+  // The visible columns are the ones with a width; the settings columns stay hidden.
+  for (int column = 0; column < app::kJobColumnCount; ++column) {
+    SCOPED_TRACE(column);
+    const bool shown = app::JobColumns()[static_cast<size_t>(column)].Width > 0;
+    EXPECT_EQ(f.Window().JobList()->isColumnHidden(column), !shown);
+  }
+  for (app::TButton* command : {&f.Form().removeButton, &f.Form().clearButton, &f.Form().startButton})
+    EXPECT_TRUE(f.Window().ToolButton(*command)->isEnabled()) << command->Caption();
+  // The new row is selected, and the view shows it so.
+  EXPECT_EQ(f.Window().JobList()->selectionModel()->selectedRows().size(), 1);
+}
+
+TEST(MainWindow, ChangingCategoryAndPresetRewritesTheSelectedRow) {
+  ASSERT_TRUE(testsupport::LoadLibraries(media::kPlayerLibraries));
+  TWindowFixture f;
+  ASSERT_TRUE(f.AddThroughMenu(fixtures::AviMpeg4Mp3()));
+  const struct {
+    int category, preset;
+    const char* extension;
+    const char* storedPreset;
+    bool videoChoosers;  // an audio preset disables the picture choosers
+  } cases[] = {
+      {2, 0, ".mp4", "300", true},
+      {0, 5, ".mkv", "105", true},
+      {23, 1, ".wma", "2401", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.extension);
+    PickEntry(f.Window().CategoryChooser(), c.category);
+    PickEntry(f.Window().PresetChooser(), c.preset);
+    EXPECT_EQ(f.Window().CategoryChooser()->currentIndex(), c.category);
+    EXPECT_EQ(f.Window().PresetChooser()->currentIndex(), c.preset);
+    EXPECT_TRUE(f.Cell(0, app::jcOutputFile).endsWith(QString::fromUtf8(c.extension)))
+        << f.Cell(0, 3).toStdString();
+    EXPECT_EQ(f.Cell(0, app::jcPresetNumber), QString::fromUtf8(c.storedPreset));
+    EXPECT_EQ(f.Window().WidgetOf(f.Form().resolutionChooser)->isEnabled(), c.videoChoosers);
+  }
+  // A parameter chooser writes its pick into the row's option index string.
+  auto* sampleRate = qobject_cast<QComboBox*>(f.Window().WidgetOf(f.Form().sampleRateChooser));
+  ASSERT_NE(sampleRate, nullptr);
+  ASSERT_GE(sampleRate->count(), 2);
+  const int pick = sampleRate->currentIndex() == 0 ? 1 : 0;
+  const QString before = f.Cell(0, app::jcOptionIndexes);
+  PickEntry(sampleRate, pick);
+  EXPECT_EQ(f.Form().sampleRateChooser.ItemIndex(), pick);
+  EXPECT_NE(f.Cell(0, app::jcOptionIndexes), before);
+  EXPECT_EQ(f.Cell(0, app::jcSampleRate), QString::fromStdString(f.Form().sampleRateChooser.Text()));
+}
+
+TEST(MainWindow, RunFillsTheProgressColumnAndWritesThePlayableOutput) {
+  ASSERT_TRUE(testsupport::LoadLibraries(media::kPlayerLibraries));
+  TWindowFixture f;
+  ASSERT_TRUE(f.AddThroughMenu(fixtures::AviMpeg4Mp3()));
+  QToolButton* start = f.Window().ToolButton(f.Form().startButton);
+  QTest::mouseClick(start, Qt::LeftButton);
+  EXPECT_FALSE(f.Window().ToolButton(f.Form().addButton)->isEnabled()) << "adding is off during a run";
+  ASSERT_TRUE(PumpUntil([&] { return f.Form().RunState() == app::TRunState::rsEnded; }, 60000));
+  EXPECT_EQ(f.Cell(0, app::jcProgress), QStringLiteral("100%"));
+  // The cell paints as a bar with its text (the delegate must not throw the view off).
+  EXPECT_FALSE(f.Window().JobList()->grab().isNull());
+  EXPECT_TRUE(f.Window().ToolButton(f.Form().clearButton)->isEnabled());
+  EXPECT_FALSE(f.Window().ToolButton(f.Form().stopButton)->isEnabled());
+  // The after-run action of a first start opens the output folder.
+  ASSERT_EQ(f.desktop.folders.size(), 1u);
+  EXPECT_EQ(f.desktop.folders[0], f.OutputFolder());
+
+  const std::string output = f.OutputFolder() + "/" + f.Cell(0, app::jcOutputFile).toStdString();
+  media::TAVProbe probe;
+  ASSERT_TRUE(probe.LoadFile(output)) << probe.LastErrMsg();
+  bool video = false, audio = false;
+  for (int i = 0; i < probe.StreamCount(); ++i) {
+    video = video || probe.IsVideoStream(i);
+    audio = audio || probe.IsAudioStream(i);
+  }
+  EXPECT_TRUE(video);
+  EXPECT_TRUE(audio);
+  EXPECT_NEAR(static_cast<double>(probe.FileStreamInfo().Duration) / 1e6, 2.0, 0.3);
+}
+
+TEST(MainWindow, PauseAndResumeShareOnePlaceAndClosingStopsTheRun) {
+  ASSERT_TRUE(testsupport::LoadLibraries(media::kPlayerLibraries));
+  TWindowFixture f;
+  fixtures::ClipSpec spec;
+  spec.name = "gui_close_during_run.avi";
+  spec.width = 320;
+  spec.height = 240;
+  spec.seconds = 30;
+  ASSERT_TRUE(f.AddThroughMenu(fixtures::MakeClip(spec)));
+  // Paused at once and closed right after resuming, so the run cannot have ended on its own.
+  QTest::mouseClick(f.Window().ToolButton(f.Form().startButton), Qt::LeftButton);
+  QToolButton* pause = f.Window().ToolButton(f.Form().pauseButton);
+  QToolButton* resume = f.Window().ToolButton(f.Form().resumeButton);
+  const struct {
+    QToolButton* click;
+    bool pauseShown;
+    app::TRunState state;
+  } steps[] = {{pause, false, app::TRunState::rsPaused}, {resume, true, app::TRunState::rsRunning}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.pauseShown);
+    QTest::mouseClick(s.click, Qt::LeftButton);
+    // The toolbar shows and hides its buttons at its next layout pass.
+    PumpUntil([&] { return pause->isHidden() != s.pauseShown; }, 1000);
+    EXPECT_EQ(pause->isHidden(), !s.pauseShown);
+    EXPECT_EQ(resume->isHidden(), s.pauseShown);
+    EXPECT_EQ(f.Form().RunState(), s.state);
+  }
+  ASSERT_TRUE(f.Form().Converter().Working());
+  // Closing asks nothing, stops the run and waits for it.
+  EXPECT_TRUE(f.Window().close());
+  EXPECT_TRUE(f.Form().Converter().Terminated()) << "the run was stopped and waited for";
+  EXPECT_TRUE(f.dialogs.informations.empty());
+  EXPECT_TRUE(f.dialogs.warnings.empty());
+  EXPECT_NE(f.Cell(0, app::jcProgress), QStringLiteral("100%"));
+}
+
+TEST(MainWindow, KeyboardRemovesAndRenamesJobs) {
+  ASSERT_TRUE(testsupport::LoadLibraries(media::kPlayerLibraries));
+  TWindowFixture f;
+  ASSERT_TRUE(f.AddThroughMenu(fixtures::AviMpeg4Mp3()));
+  ASSERT_TRUE(f.AddThroughMenu(fixtures::AviMpeg4Mp3()));
+  TJobListView* list = f.Window().JobList();
+  f.Window().activateWindow();
+  list->setFocus();
+  ASSERT_TRUE(PumpUntil([&] { return list->hasFocus(); }, 2000));
+  const int row = f.Form().jobList.Selected();
+  ASSERT_GE(row, 0);
+
+  // F2 opens the editor over the output column; Escape leaves the name alone.
+  const QString original = f.Cell(row, app::jcOutputFile);
+  QTest::keyClick(list, Qt::Key_F2);
+  QLineEdit* editor = list->RenameEditor();
+  ASSERT_TRUE(PumpUntil([&] { return editor->isVisible(); }, 2000));
+  EXPECT_EQ(editor->geometry().left(), list->visualRect(f.Rows().index(row, app::jcOutputFile)).left());
+  TypeText(editor, QStringLiteral("不要"));
+  QTest::keyClick(editor, Qt::Key_Escape);
+  EXPECT_FALSE(editor->isVisible());
+  EXPECT_EQ(f.Cell(row, app::jcOutputFile), original);
+
+  // F2 again, a new name and Enter: the row takes it with the preset's extension.
+  QTest::keyClick(list, Qt::Key_F2);
+  ASSERT_TRUE(PumpUntil([&] { return editor->isVisible(); }, 2000));
+  editor->selectAll();
+  TypeText(editor, QStringLiteral("新名字"));
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_FALSE(editor->isVisible());
+  EXPECT_EQ(f.Cell(row, app::jcOutputFile), QStringLiteral("新名字.avi"));
+  EXPECT_TRUE(list->hasFocus()) << "Enter gives the focus back to the list";
+
+  // A name typed and left by moving the focus elsewhere is taken as well.
+  QTest::keyClick(list, Qt::Key_F2);
+  ASSERT_TRUE(PumpUntil([&] { return editor->isVisible(); }, 2000));
+  editor->selectAll();
+  TypeText(editor, QStringLiteral("离开"));
+  f.Window().WidgetOf(f.Form().outputFolderEdit)->setFocus();
+  ASSERT_TRUE(PumpUntil([&] { return !editor->isVisible(); }, 2000));
+  EXPECT_EQ(f.Cell(row, app::jcOutputFile), QStringLiteral("离开.avi"));
+
+  // Delete removes the selected job; on the last one the picture comes back.
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Delete);
+  EXPECT_EQ(f.Rows().rowCount(), 1);
+  QTest::keyClick(list, Qt::Key_Delete);
+  EXPECT_EQ(f.Rows().rowCount(), 0);
+  EXPECT_FALSE(list->PictureOverlay()->isHidden());
+  EXPECT_FALSE(f.Window().ToolButton(f.Form().removeButton)->isEnabled());
+}
+
+TEST(MainWindow, EveryControlHasAnAccessibleName) {
+  ASSERT_TRUE(testsupport::LoadLibraries(media::kPlayerLibraries));
+  TWindowFixture f;
+  ASSERT_TRUE(f.AddThroughMenu(fixtures::AviMpeg4Mp3()));
+  int controls = 0;
+  for (QWidget* widget : f.Window().findChildren<QWidget*>()) {
+    const bool control = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QComboBox*>(widget) ||
+                         qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractSlider*>(widget) ||
+                         qobject_cast<QAbstractItemView*>(widget);
+    // Scroll bars and the combo boxes' own pop-up lists are parts of other controls.
+    if (!control || qobject_cast<QScrollBar*>(widget) || widget->window() != &f.Window() ||
+        qobject_cast<QComboBox*>(widget->parentWidget()) ||
+        widget->objectName().startsWith(QLatin1String("qt_")))
+      continue;
+    ++controls;
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_FALSE(accessible->text(QAccessible::Name).trimmed().isEmpty())
+        << widget->metaObject()->className() << " " << widget->objectName().toStdString();
+  }
+  EXPECT_GT(controls, 30);
+  // The job list exposes its cells: the header and the row's input file among them.
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(f.Window().JobList());
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(list->tableInterface(), nullptr);
+  EXPECT_EQ(list->tableInterface()->rowCount(), 1);
+  QAccessibleInterface* cell = list->tableInterface()->cellAt(0, app::jcOutputFile);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->text(QAccessible::Name), f.Cell(0, app::jcOutputFile));
+}
+
+TEST(MainWindow, FilesOfTheCommandLineBecomeJobs) {
+  ASSERT_TRUE(testsupport::LoadLibraries(media::kPlayerLibraries));
+  TWindowFixture f;
+  const std::string clip = fixtures::AviMpeg4Mp3();
+  f.session->AddFiles({clip, f.dir / "missing.avi", clip});
+  EXPECT_EQ(f.Rows().rowCount(), 2) << "a missing file is left out";
+  EXPECT_TRUE(f.dialogs.titles.empty()) << "no dialog was asked";
+  // The answer was used up: the menu's several-files command asks the user again.
+  f.Window().ActionOf(f.Form().addFilesItem)->trigger();
+  EXPECT_EQ(f.dialogs.titles.size(), 1u);
+}
+
+}  // namespace
+}  // namespace gui

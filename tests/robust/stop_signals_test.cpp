@@ -1,0 +1,55 @@
+// SIGINT, SIGTERM and SIGHUP stop convert and snapshot like the stop button: valid outputs, nothing left at
+// 0 bytes, exit status 128 + the signal.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "fixtures/engine_clips.h"
+#include "robust_support.h"
+#include "support/media_libraries.h"
+
+namespace {
+
+const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+TEST(StopSignalsTest, ConvertFinishesItsOutputsOffAndSaysItWasStopped) {
+  ASSERT_TRUE(testsupport::LoadLibraries(media::kConverterLibraries));
+  const std::string clip = robust::LongClip();
+  for (const int signal : kSignals) {
+    SCOPED_TRACE(strsignal(signal));
+    const std::string dir = robust::OutputFolder("signals_convert");
+    // One job at a time: the second file never starts.
+    const robust::TRun run =
+        robust::RunCli({"convert", "--preset", "101", "--jobs", "1", "--out", dir, clip, clip}, 60,
+                       {.signal = signal, .after = "converting"});
+    ASSERT_FALSE(run.timedOut) << robust::Said(run);
+    EXPECT_EQ(run.status, 128 + signal) << robust::Said(run);
+    const auto files = robust::FilesIn(dir);
+    EXPECT_EQ(files.size(), 1u) << robust::Said(run);
+    for (const std::string& name : files) {
+      SCOPED_TRACE(name);
+      EXPECT_GT(robust::fs::file_size(dir + "/" + name), 0u);
+      EXPECT_NO_THROW(fixtures::ProbeMedia(dir + "/" + name)) << robust::Said(run);
+    }
+    EXPECT_NE(run.out.find("not started"), std::string::npos) << robust::Said(run);
+  }
+}
+
+TEST(StopSignalsTest, SnapshotOfAnInputThatNeverDeliversEndsOnTheSignal) {
+  ASSERT_TRUE(testsupport::LoadLibraries(media::kPlayerLibraries));
+  const std::string dir = robust::OutputFolder("signals_snapshot");
+  const std::string fifo = dir + "/../signals_silent_pipe";
+  ::unlink(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const int signal : kSignals) {
+    SCOPED_TRACE(strsignal(signal));
+    // Standard input is a pipe nobody writes to: the open reads for ever.
+    const robust::TRun run =
+        robust::RunCli({"snapshot", "--out", dir, "pipe:0"}, 20, {.signal = signal, .delayMs = 500}, fifo);
+    ASSERT_FALSE(run.timedOut) << robust::Said(run);
+    EXPECT_EQ(run.status, 128 + signal) << robust::Said(run);
+    EXPECT_NE(run.err.find("stopped"), std::string::npos) << robust::Said(run);
+    EXPECT_TRUE(robust::FilesIn(dir).empty()) << robust::Said(run);
+  }
+}
+
+}  // namespace
