@@ -10,6 +10,7 @@
 
 #include "base/paths.h"
 #include "gui/main_thread_pump.h"
+#include "gui/preview_window.h"
 #include "gui/program_files.h"
 #include "gui/resources.h"
 #include "gui/session.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
   QFont font(QStringLiteral("Noto Sans CJK SC"), 9);
   QApplication::setFont(font);
   gui::ServeMainThreadFromQt();
+  gui::InstallPreviewWindows();  // conversions with the live preview on show their pictures
 
   std::vector<std::string> files;
   for (const QString& argument : QApplication::arguments().mid(1))
