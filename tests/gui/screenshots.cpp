@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <QThread>
 #include <QToolButton>
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include "gui/main_window.h"
 #include "gui/office_combo.h"
 #include "gui/options_dialog.h"
+#include "gui/preview_window.h"
 #include "gui/resources.h"
 #include "gui/session.h"
 #include "gui/skin_dialog.h"
@@ -86,8 +88,10 @@ QImage WithPopup(QWidget& AWindow, QWidget* APopup) {
 }
 
 // A started window over settings in a fresh folder: three conversions at once, nothing after the run.
-std::unique_ptr<gui::TSession> MakeSession(const fixtures::TempFolder& ADir, int ASkin) {
+std::unique_ptr<gui::TSession> MakeSession(const fixtures::TempFolder& ADir, int ASkin,
+                                           bool APreview = false) {
   base::TIniFile seed(ADir / "option.ini");
+  if (APreview) seed.WriteString("Options", "Show_Preview", "1");
   seed.WriteString("Skin", "SetSkin", std::to_string(ASkin));
   seed.WriteString("Options", "Thread_Count", "3");
   seed.WriteString("Options", "After_Done", "3");
@@ -117,6 +121,45 @@ void WaitForProgress(app::TForm1& AForm, int APercent) {
         return far && begun >= 2;
       },
       60000);
+}
+
+// A run with the live preview on: the main window and the tasks' preview windows where the screen shows
+// them (under Xvfb the screen itself; on the offscreen platform each window drawn at its place).
+void ShootLivePreview(const QString& AOutDir, const std::vector<std::string>& AClips) {
+  gui::InstallPreviewWindows();
+  fixtures::TempFolder dir;
+  auto session = MakeSession(dir, 0, true);
+  gui::TMainWindow& window = session->Window();
+  app::TForm1& form = session->Form1();
+  session->AddFiles(AClips);
+  Pump([&] { return form.jobList.Count() == static_cast<int>(AClips.size()); }, 20000);
+  auto previews = [] {
+    std::vector<QWidget*> shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<gui::TPreviewWindow*>(w) && w->isVisible()) shown.push_back(w);
+    return shown;
+  };
+  form.startButton.Click();
+  Pump([&] { return previews().size() >= 3; }, 60000);
+  // Each window opens in the middle of the screen; spread them as a user would drag them.
+  int place = 0;
+  for (QWidget* w : previews()) {
+    w->move(w->pos() + QPoint(place * 360 - 360, place * 90 - 200));
+    ++place;
+  }
+  WaitForProgress(form, 20);
+  QImage picture = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+  if (picture.isNull() || picture.size().isEmpty()) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    picture = QImage(screen.size(), QImage::Format_ARGB32);
+    picture.fill(Qt::darkGray);
+    QPainter painter(&picture);
+    painter.drawImage(window.geometry().topLeft(), window.grab().toImage());
+    for (QWidget* w : previews()) painter.drawImage(w->geometry().topLeft(), w->grab().toImage());
+  }
+  Save(picture, AOutDir + "/live-preview.png");
+  form.stopButton.Click();
+  Settle();
 }
 
 // The pictures of the user guide (help/images), in the default skin.
@@ -261,6 +304,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> clips = Clips();
   if (help) {
     ShootHelp(outDir, clips);
+    ShootLivePreview(outDir, clips);
     return 0;
   }
   std::vector<int> skins;
