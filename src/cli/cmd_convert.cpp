@@ -89,6 +89,8 @@ int RunConvert(const CommandArgs& AArgs) {
     return 1;
   }
 
+  converter.SetCodecThreads(request->Threads);
+
   TConvertDisplay display(stdout, ::isatty(STDOUT_FILENO) == 1);
   media::FFLogger().SetLogLevel(media::TLogLevel::llError);
   for (const std::string& file : request->Files) display.Jobs().push_back(TJobView{.Input = file});
@@ -153,8 +155,10 @@ int RunConvert(const CommandArgs& AArgs) {
 const CommandRegistration kRegistration({
     "convert",
     "convert --preset KEY [--size N --vbitrate N --fps N --abitrate N --rate N --aspect N] [--out DIR] "
-    "[--jobs N] [--overwrite|--rename] [--option NAME=VALUE ...] FILE...",
-    "converts each file with a preset (chooser positions default to the preset's; output folder default .)",
+    "[--jobs N] [--threads N] [--overwrite|--rename] [--option NAME=VALUE ...] FILE...",
+    "converts each file with a preset (chooser positions default to the preset's; output folder default .;\n"
+    "      --jobs: files converted at once, default 1; --threads: codec threads per file, default 0 = the\n"
+    "      cores shared among the files converting)",
     RunConvert,
 });
 
