@@ -340,6 +340,9 @@ void TCustomMediaConverter::DeliverFinalEvent() {
   FTerminateInfo.Finished = true;
   FTerminateInfo.Exception = false;
   FTerminateInfo.ExceptionMsg.clear();
+  // A threaded run's handler runs on the delivery thread, maybe before this worker gets on again: the
+  // run must already count as over then, or a caller who saw the event and clears the list is refused.
+  if (FThreadMode) FTerminated = true;
   DeliverTerminate();
   FTerminated = true;
 }
