@@ -8,8 +8,8 @@
 namespace engine {
 
 int MachineCores() {
-  // The affinity mask, not the CPUs online: a program started under taskset or in a container with a CPU
-  // limit must not start more threads than it may use.
+  // The affinity mask, not the CPUs online: a program confined to some CPUs (taskset, a cpuset) must not
+  // start more threads than it may run at once.
   cpu_set_t set;
   CPU_ZERO(&set);
   if (::sched_getaffinity(0, sizeof set, &set) == 0) {
