@@ -7,10 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "machine_load.h"
 
 namespace bench {
 
@@ -20,6 +23,7 @@ struct TChildRun {
   double wall = 0;     // seconds
   double cpu = 0;      // user + system seconds
   double peakMB = 0;   // peak resident memory
+  double others = 0;   // cores that other processes kept busy meanwhile, on average
 };
 
 inline TChildRun RunChild(const std::vector<std::string>& AArgs) {
@@ -29,6 +33,7 @@ inline TChildRun RunChild(const std::vector<std::string>& AArgs) {
   argv.push_back(nullptr);
   int out[2];
   if (::pipe(out) != 0) return run;
+  const TCpuTimes machineBefore = ReadCpuTimes();
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = ::fork();
   if (pid < 0) return run;
@@ -52,6 +57,7 @@ inline TChildRun RunChild(const std::vector<std::string>& AArgs) {
   run.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
             static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   run.peakMB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+  if (run.wall > 0) run.others = std::max(0.0, ReadCpuTimes().busy - machineBefore.busy - run.cpu) / run.wall;
   run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return run;
 }

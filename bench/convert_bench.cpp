@@ -1,8 +1,9 @@
 // Conversion speed, memory, parallel throughput and the engine's own share of the CPU time, side by side
 // with the FFmpeg command-line program doing the same conversion with its automatic threads.
 //
-//   bench_convert_bench [--seconds N] [--preset KEY]... [--repeat N]   defaults: 30 s clips, presets 302
-//   101, one run of each case
+//   bench_convert_bench [--seconds N] [--preset KEY]... [--repeat N] [--quiet-wait S]
+//   defaults: 30 s clips, presets 302 and 101, one run of each case, up to 120 s of waiting before each
+//   run for the machine to be nearly idle (other people's work makes every figure here noisy)
 // Rows per clip and preset: the reference program (when `ffmpeg` is on the PATH), one job with automatic
 // codec threads, one job with one thread, four files with two jobs. Every case runs as a child process,
 // measured alike: wall time from start to exit, peak resident memory and CPU time as the kernel counted
@@ -106,6 +107,7 @@ struct Row {
   double peakMB = 0;          // the largest of the repeats
   double cpu = 0;             // CPU seconds of the last repeat
   double ownShare = -1;       // the largest of the repeats; -1 for the reference
+  double others = 0;          // the most cores other processes took during a repeat
   bool failed = false;
 
   double Median() const {
@@ -126,6 +128,7 @@ void Account(Row& ARow, const bench::TChildRun& ARun) {
   ARow.walls.push_back(ARun.wall);
   ARow.peakMB = std::max(ARow.peakMB, ARun.peakMB);
   ARow.cpu = ARun.cpu;
+  ARow.others = std::max(ARow.others, ARun.others);
   double own = 0;
   int failed = 0;
   if (ARun.ok && std::sscanf(ARun.output.c_str(), "%lf %d", &own, &failed) == 2)
@@ -134,9 +137,9 @@ void Account(Row& ARow, const bench::TChildRun& ARun) {
 
 void PrintRow(const char* APreset, const char* AClip, const char* ARun, const Row& ARow, double AContent) {
   const double wall = ARow.Median();
-  std::printf("%-6s %-6s %-17s %7.2fx %8.2f %6.1f%% %8.0f %6.2f ", APreset, AClip, ARun,
-              wall > 0 ? AContent / wall : 0, wall, ARow.Spread() * 100, ARow.peakMB,
-              wall > 0 ? ARow.cpu / wall : 0);
+  std::printf("%-6s %-6s %-17s %7.2fx %8.2f %6.1f%% %8.0f %7.1f %6.2f %6.2f ", APreset, AClip, ARun,
+              wall > 0 ? AContent / wall : 0, wall, ARow.Spread() * 100, ARow.peakMB, ARow.cpu,
+              wall > 0 ? ARow.cpu / wall : 0, ARow.others);
   if (ARow.ownShare >= 0)
     std::printf("%7.2f%%", ARow.ownShare * 100);
   else
@@ -155,6 +158,7 @@ int main(int argc, char** argv) {
   if (argc == 8 && !std::strcmp(argv[1], "--child")) return ChildMain(argv);
   double seconds = 30;
   int repeat = 1;
+  int quietWait = 120;
   std::vector<int> presets;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc)
@@ -163,6 +167,8 @@ int main(int argc, char** argv) {
       presets.push_back(std::atoi(argv[++i]));
     else if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc)
       repeat = std::max(1, std::atoi(argv[++i]));
+    else if (!std::strcmp(argv[i], "--quiet-wait") && i + 1 < argc)
+      quietWait = std::max(0, std::atoi(argv[++i]));
   }
   if (presets.empty()) presets = {302, 101};
   if (!media::Loader().Load(media::kConverterLibraries)) {
@@ -172,15 +178,23 @@ int main(int argc, char** argv) {
   const std::string self = std::filesystem::canonical("/proc/self/exe").string();
   const std::string reference = bench::FindProgram("ffmpeg");
   if (reference.empty()) std::printf("ffmpeg is not on the PATH: the reference rows are left out\n");
-  std::printf("%d core(s); median of %d run(s); spread = (slowest - fastest) / median\n",
-              static_cast<int>(engine::MachineCores()), repeat);
+  std::printf(
+      "%d core(s); median of %d run(s); spread = (slowest - fastest) / median; CPU s, cores: the last "
+      "run's;\n"
+      "others: the most cores other processes kept busy during a run (each run first waits up to %d s\n"
+      "for a quiet machine)\n",
+      static_cast<int>(engine::MachineCores()), repeat, quietWait);
+  auto measure = [&](const std::vector<std::string>& AArgs) {
+    bench::WaitForQuiet(std::chrono::seconds(quietWait));
+    return bench::RunChild(AArgs);
+  };
 
   struct Clip {
     const char* label;
     int width, height;
   } clips[] = {{"720p", 1280, 720}, {"1080p", 1920, 1080}};
-  std::printf("%-6s %-6s %-17s %8s %8s %7s %8s %6s %8s\n", "preset", "clip", "run", "speed", "wall s",
-              "spread", "peak MB", "cores", "own CPU");
+  std::printf("%-6s %-6s %-17s %8s %8s %7s %8s %7s %6s %6s %8s\n", "preset", "clip", "run", "speed", "wall s",
+              "spread", "peak MB", "CPU s", "cores", "others", "own CPU");
   const std::string outRoot = fixtures::FixtureDir() + "/bench_out";
   for (const Clip& clip : clips) {
     const std::string name =
@@ -200,8 +214,8 @@ int main(int argc, char** argv) {
       engine::TOutputOptions record;
       app::FillOutputOptions(*fields, refOut, record);
       auto ours = [&](int AFiles, int AJobs, int AThreads) {
-        return bench::RunChild({self, "--child", key, file, std::to_string(AFiles), std::to_string(AJobs),
-                                std::to_string(AThreads), oursDir});
+        return measure({self, "--child", key, file, std::to_string(AFiles), std::to_string(AJobs),
+                        std::to_string(AThreads), oursDir});
       };
 
       Row ref, single, singleThread, batch;
@@ -210,7 +224,7 @@ int main(int argc, char** argv) {
         if (!reference.empty()) {
           std::filesystem::remove_all(refDir);
           std::filesystem::create_directories(refDir);
-          Account(ref, bench::RunChild(bench::ReferenceArgs(reference, record, file, refOut)));
+          Account(ref, measure(bench::ReferenceArgs(reference, record, file, refOut)));
         }
         Account(single, ours(1, 1, 0));
         if (r == 0 && !reference.empty())
