@@ -27,7 +27,10 @@ std::string Quote(const std::string& AText) {
 
 TResult RunCli(const std::vector<std::string>& AArgs) {
   std::string command = Quote(VORNEL_CLI) + " convert";
-  for (const std::string& arg : AArgs) command += " " + Quote(arg);
+  for (const std::string& arg : AArgs) {
+    command += ' ';
+    command += Quote(arg);
+  }
   command += " 2>&1";
   TResult result;
   FILE* pipe = ::popen(command.c_str(), "r");

@@ -22,7 +22,8 @@ inline std::string X264SettingsText(const std::string& APath) {
 
 // The value of one setting ("threads"); -1 when the file has no such setting.
 inline int X264Setting(const std::string& APath, const std::string& AName) {
-  const std::string text = " " + X264SettingsText(APath);
+  std::string text(1, ' ');
+  text += X264SettingsText(APath);
   const size_t at = text.find(" " + AName + "=");
   if (at == std::string::npos) return -1;
   return std::atoi(text.c_str() + at + AName.size() + 2);
