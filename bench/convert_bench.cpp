@@ -1,173 +1,56 @@
-// Conversion speed, parallel throughput, memory and the engine's own share of the CPU time.
+// Conversion speed, memory, parallel throughput and the engine's own share of the CPU time, side by side
+// with the FFmpeg command-line program doing the same conversion with its automatic threads.
 //
-// Every call into the libraries' demux, decode, filter, scale, resample, encode and mux entry points is
-// timed on its calling thread (the bound entry points are swapped for timing wrappers), and each worker
-// thread's whole CPU time is taken when it ends. The engine's own share is the workers' CPU time outside
-// those calls, over the CPU time of the whole run (the libraries' own threads included).
-//
-//   bench_convert_bench [--seconds N] [--preset KEY]...   defaults: 30 s clips, presets 101 302 110 200
-// Each case runs in a child process of this program, so that the peak memory it shows is its own.
-#include <sys/resource.h>
-#include <time.h>
-
+//   bench_convert_bench [--seconds N] [--preset KEY]... [--repeat N] [--quiet-wait S]
+//   defaults: 30 s clips, presets 302 and 101, one run of each case, up to 120 s of waiting before each
+//   run for the machine to be nearly idle (other people's work makes every figure here noisy)
+// Rows per clip and preset: the reference program (when `ffmpeg` is on the PATH), one job with automatic
+// codec threads, one job with one thread, four files with two jobs. Every case runs as a child process,
+// measured alike: wall time from start to exit, peak resident memory and CPU time as the kernel counted
+// them. Our children also report the engine's own share of the CPU time: the time their threads spend
+// outside the libraries' entry points (bench/library_timers.h) over the CPU time of the whole run.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/job_records.h"
 #include "base/main_thread.h"
+#include "child_process.h"
 #include "engine/converter/media_converter.h"
+#include "engine/converter/thread_share.h"
 #include "fixtures/media_fixtures.h"
-#include "media/av.h"
+#include "library_timers.h"
 #include "media/ff_logger.h"
 #include "media/ffmpeg_loader.h"
+#include "reference_args.h"
 
 namespace {
 
-int64_t ThreadCpuNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
+// ---- The child: one case of our engine --------------------------------------------------------------
 
-int64_t ProcessCpuNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
-// -- Totals of finished worker threads.
-std::atomic<int64_t> gLibraryNs{0};       // inside timed library calls
-std::atomic<int64_t> gWorkerThreadNs{0};  // whole CPU time of threads that made timed calls
-
-struct ThreadAccount {
-  int64_t library = 0;
-  int depth = 0;
-  bool counted = false;
-  ~ThreadAccount() {
-    // At thread exit: the thread's whole CPU time and its time inside the libraries.
-    gWorkerThreadNs += ThreadCpuNs();
-    gLibraryNs += library;
-  }
-};
-thread_local ThreadAccount tAccount;
-
-template <typename T, T* Slot>
-struct Timed;
-
-template <typename R, typename... A, R (**Slot)(A...)>
-struct Timed<R (*)(A...), Slot> {
-  static inline R (*original)(A...) = nullptr;
-  static R call(A... args) {
-    ThreadAccount& account = tAccount;
-    if (account.depth++ > 0) {
-      struct Leave {
-        int& d;
-        ~Leave() { --d; }
-      } leave{account.depth};
-      return original(args...);
-    }
-    const int64_t start = ThreadCpuNs();
-    struct Account {
-      ThreadAccount& a;
-      int64_t start;
-      ~Account() {
-        a.library += ThreadCpuNs() - start;
-        --a.depth;
-      }
-    } guard{account, start};
-    return original(args...);
-  }
-  static void install() {
-    if (original) return;
-    original = *Slot;
-    *Slot = &call;
-  }
-};
-
-#define VORNEL_TIME(name) Timed<decltype(av::name), &av::name>::install()
-
-// Some prototypes carry attributes that a template argument cannot keep; the wrapper does not need them.
-#pragma GCC diagnostic ignored "-Wignored-attributes"
-
-void InstallTimers() {
-  VORNEL_TIME(av_read_frame);
-  VORNEL_TIME(av_parser_parse2);
-  VORNEL_TIME(avcodec_send_packet);
-  VORNEL_TIME(avcodec_receive_frame);
-  VORNEL_TIME(avcodec_decode_subtitle2);
-  VORNEL_TIME(avcodec_flush_buffers);
-  VORNEL_TIME(avcodec_open2);
-  VORNEL_TIME(avcodec_free_context);
-  VORNEL_TIME(av_buffersrc_add_frame_flags);
-  VORNEL_TIME(av_buffersink_get_frame);
-  VORNEL_TIME(av_buffersink_get_frame_flags);
-  VORNEL_TIME(av_buffersink_get_samples);
-  VORNEL_TIME(avfilter_graph_config);
-  VORNEL_TIME(sws_scale);
-  VORNEL_TIME(sws_scale_frame);
-  VORNEL_TIME(swr_convert);
-  VORNEL_TIME(swr_convert_frame);
-  VORNEL_TIME(swr_init);
-  VORNEL_TIME(avcodec_send_frame);
-  VORNEL_TIME(avcodec_receive_packet);
-  VORNEL_TIME(avcodec_encode_subtitle);
-  VORNEL_TIME(av_bsf_send_packet);
-  VORNEL_TIME(av_bsf_receive_packet);
-  VORNEL_TIME(avformat_write_header);
-  VORNEL_TIME(av_interleaved_write_frame);
-  VORNEL_TIME(av_write_frame);
-  VORNEL_TIME(av_write_trailer);
-  VORNEL_TIME(avio_write);
-  VORNEL_TIME(avio_flush);
-}
-
-// Peak resident memory since the last reset, in bytes.
-int64_t PeakRss() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atoll(line.c_str() + 6) * 1024;
-  return 0;
-}
-int64_t CurrentRss() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::atoll(line.c_str() + 6) * 1024;
-  return 0;
-}
-void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-struct Figures {
-  double wall = 0;   // seconds
-  double speed = 0;  // content seconds per wall second, all files together
-  double fps = 0;    // video frames per wall second, all files together
-  double peakPerJobMB = 0;
-  double ownShare = 0;  // engine's own share of the CPU time
-  double cores = 0;     // CPU time of the run over its wall time
+struct OwnFigures {
+  double ownShare = 0;  // the engine's own share of the run's CPU time
   int failed = 0;
 };
 
-Figures RunCase(int APresetKey, const std::vector<std::string>& AFiles, int AJobs, double AClipSeconds,
-                double AFrameRate, const std::string& AOutDir) {
-  Figures figures;
+OwnFigures RunCase(int APresetKey, const std::string& AFile, int AFiles, int AJobs, int AThreads,
+                   const std::string& AOutDir) {
+  OwnFigures figures;
   const auto fields = app::WorkingFieldsForPreset(APresetKey);
   if (!fields) {
-    figures.failed = static_cast<int>(AFiles.size());
+    figures.failed = AFiles;
     return figures;
   }
   std::filesystem::remove_all(AOutDir);
   std::filesystem::create_directories(AOutDir);
-  const int64_t rssBefore = CurrentRss();  // libraries loaded; the jobs' own memory comes on top
   engine::TMediaConverter converter;
-  converter.SetProgressInterval(500);
+  converter.SetCodecThreads(AThreads);
   std::atomic<bool> ended{false};
   std::atomic<int> failed{0};
   converter.OnTerminate = [&](void*, const engine::TTerminateInfo& AInfo) {
@@ -177,9 +60,9 @@ Figures RunCase(int APresetKey, const std::vector<std::string>& AFiles, int AJob
       ++failed;
     if (AInfo.Exception) std::fprintf(stderr, "  task %d: %s\n", AInfo.TaskIndex, AInfo.ExceptionMsg.c_str());
   };
-  for (size_t i = 0; i < AFiles.size(); ++i) {
+  for (int i = 0; i < AFiles; ++i) {
     engine::TInputOptions input;
-    const int task = converter.AddTask(AFiles[i], &input);
+    const int task = converter.AddTask(AFile, &input);
     engine::TOutputOptions output;
     const std::string name = AOutDir + "/out" + std::to_string(i) + fields->Video_FileExt;
     app::FillOutputOptions(*fields, name, output);
@@ -188,119 +71,189 @@ Figures RunCase(int APresetKey, const std::vector<std::string>& AFiles, int AJob
       ++failed;
     }
   }
-  ResetPeakRss();
-  gLibraryNs = 0;
-  gWorkerThreadNs = 0;
-  const int64_t processCpu0 = ProcessCpuNs();
-  const int64_t mainCpu0 = ThreadCpuNs();
-  const auto wall0 = std::chrono::steady_clock::now();
+  bench::gLibraryNs = 0;
+  bench::gWorkerThreadNs = 0;
+  const int64_t processCpu0 = bench::ProcessCpuNs();
+  const int64_t mainCpu0 = bench::ThreadCpuNs();
   converter.Start(AJobs);
   while (!base::MainThread::waitUntil([&] { return ended.load(); }, std::chrono::hours(1))) {
   }
-  const auto wall1 = std::chrono::steady_clock::now();
-  const int64_t peak = PeakRss();
   converter.ClearTasks();  // joins the workers, whose accounts close at their exit
-  const int64_t mainCpu = ThreadCpuNs() - mainCpu0;
-  const int64_t runCpu = ProcessCpuNs() - processCpu0 - mainCpu;
-  figures.wall = std::chrono::duration<double>(wall1 - wall0).count();
-  const double content = AClipSeconds * static_cast<double>(AFiles.size());
-  figures.speed = content / figures.wall;
-  figures.fps = fields->Video_DisableVideo ? 0 : content * AFrameRate / figures.wall;
-  figures.peakPerJobMB = static_cast<double>(peak - rssBefore) / (1024.0 * 1024.0) /
-                         std::min<int>(AJobs, static_cast<int>(AFiles.size()));
-  const int64_t own = gWorkerThreadNs - gLibraryNs;
+  const int64_t mainCpu = bench::ThreadCpuNs() - mainCpu0;
+  const int64_t runCpu = bench::ProcessCpuNs() - processCpu0 - mainCpu;
+  const int64_t own = bench::gWorkerThreadNs - bench::gLibraryNs;
   figures.ownShare = runCpu > 0 ? static_cast<double>(own) / static_cast<double>(runCpu) : 0;
-  figures.cores = static_cast<double>(runCpu) / 1e9 / figures.wall;
   figures.failed = failed;
-  std::filesystem::remove_all(AOutDir);
   return figures;
 }
 
-// One case in a process of its own, so that its peak memory is its own. Prints the figures as one line.
-int RunChild(int APresetKey, const std::string& AFile, int AFiles, int AJobs, double ASeconds, double ARate,
-             const std::string& AOutDir) {
+int ChildMain(char** argv) {
   if (!media::Loader().Load(media::kConverterLibraries)) {
     std::fprintf(stderr, "%s\n", media::Loader().LastErrMsg().c_str());
     return 1;
   }
   media::FFLogger().SetLogLevel(media::TLogLevel::llError);
-  InstallTimers();
-  const std::vector<std::string> files(static_cast<size_t>(AFiles), AFile);
-  const Figures f = RunCase(APresetKey, files, AJobs, ASeconds, ARate, AOutDir);
-  std::printf("%f %f %f %f %f %d %f\n", f.wall, f.speed, f.fps, f.peakPerJobMB, f.ownShare, f.failed,
-              f.cores);
-  return 0;
+  bench::InstallTimers();
+  const OwnFigures f = RunCase(std::atoi(argv[2]), argv[3], std::atoi(argv[4]), std::atoi(argv[5]),
+                               std::atoi(argv[6]), argv[7]);
+  std::printf("%f %d\n", f.ownShare, f.failed);
+  return f.failed ? 1 : 0;
 }
 
-Figures RunInChild(const char* ASelf, int APresetKey, const std::string& AFile, int AFiles, int AJobs,
-                   double ASeconds, double ARate, const std::string& AOutDir) {
-  Figures f;
-  const std::string command = std::string("'") + ASelf + "' --child " + std::to_string(APresetKey) + " '" +
-                              AFile + "' " + std::to_string(AFiles) + " " + std::to_string(AJobs) + " " +
-                              std::to_string(ASeconds) + " " + std::to_string(ARate) + " '" + AOutDir + "'";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe || std::fscanf(pipe, "%lf %lf %lf %lf %lf %d %lf", &f.wall, &f.speed, &f.fps, &f.peakPerJobMB,
-                           &f.ownShare, &f.failed, &f.cores) != 7)
-    f.failed = AFiles;
-  if (pipe) ::pclose(pipe);
-  return f;
+// ---- The parent: the table --------------------------------------------------------------------------
+
+struct Row {
+  std::vector<double> walls;  // seconds, one per repeat
+  double peakMB = 0;          // the largest of the repeats
+  double cpu = 0;             // CPU seconds of the last repeat
+  double ownShare = -1;       // the largest of the repeats; -1 for the reference
+  double others = 0;          // the most cores other processes took during a repeat
+  bool failed = false;
+
+  double Median() const {
+    std::vector<double> sorted = walls;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted.empty() ? 0 : sorted[sorted.size() / 2];
+  }
+  // Largest minus smallest over the median: how noisy the repeats were.
+  double Spread() const {
+    if (walls.size() < 2) return 0;
+    const auto [low, high] = std::minmax_element(walls.begin(), walls.end());
+    return (*high - *low) / Median();
+  }
+};
+
+void Account(Row& ARow, const bench::TChildRun& ARun) {
+  ARow.failed = ARow.failed || !ARun.ok;
+  ARow.walls.push_back(ARun.wall);
+  ARow.peakMB = std::max(ARow.peakMB, ARun.peakMB);
+  ARow.cpu = ARun.cpu;
+  ARow.others = std::max(ARow.others, ARun.others);
+  double own = 0;
+  int failed = 0;
+  if (ARun.ok && std::sscanf(ARun.output.c_str(), "%lf %d", &own, &failed) == 2)
+    ARow.ownShare = std::max(ARow.ownShare, own);
 }
+
+void PrintRow(const char* APreset, const char* AClip, const char* ARun, const Row& ARow, double AContent) {
+  const double wall = ARow.Median();
+  std::printf("%-6s %-6s %-17s %7.2fx %8.2f %6.1f%% %8.0f %7.1f %6.2f %6.2f ", APreset, AClip, ARun,
+              wall > 0 ? AContent / wall : 0, wall, ARow.Spread() * 100, ARow.peakMB, ARow.cpu,
+              wall > 0 ? ARow.cpu / wall : 0, ARow.others);
+  if (ARow.ownShare >= 0)
+    std::printf("%7.2f%%", ARow.ownShare * 100);
+  else
+    std::printf("%8s", "-");
+  std::printf("%s\n", ARow.failed ? "  FAILED" : "");
+  std::fflush(stdout);
+}
+
+const char* Verdict(bool AHolds) { return AHolds ? "holds" : "MISSED"; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   media::SetupFloatingPoint();
   base::MainThread::bindCurrentThread();
-  if (argc == 9 && !std::strcmp(argv[1], "--child"))
-    return RunChild(std::atoi(argv[2]), argv[3], std::atoi(argv[4]), std::atoi(argv[5]), std::atof(argv[6]),
-                    std::atof(argv[7]), argv[8]);
+  if (argc == 8 && !std::strcmp(argv[1], "--child")) return ChildMain(argv);
   double seconds = 30;
+  int repeat = 1;
+  int quietWait = 120;
   std::vector<int> presets;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc)
       seconds = std::atof(argv[++i]);
     else if (!std::strcmp(argv[i], "--preset") && i + 1 < argc)
       presets.push_back(std::atoi(argv[++i]));
+    else if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc)
+      repeat = std::max(1, std::atoi(argv[++i]));
+    else if (!std::strcmp(argv[i], "--quiet-wait") && i + 1 < argc)
+      quietWait = std::max(0, std::atoi(argv[++i]));
   }
-  if (presets.empty()) presets = {101, 302, 110, 200};
+  if (presets.empty()) presets = {302, 101};
   if (!media::Loader().Load(media::kConverterLibraries)) {
     std::fprintf(stderr, "%s\n", media::Loader().LastErrMsg().c_str());
     return 1;
   }
+  const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+  const std::string reference = bench::FindProgram("ffmpeg");
+  if (reference.empty()) std::printf("ffmpeg is not on the PATH: the reference rows are left out\n");
+  std::printf(
+      "%d core(s); median of %d run(s); spread = (slowest - fastest) / median; CPU s, cores: the last "
+      "run's;\n"
+      "others: the most cores other processes kept busy during a run (each run first waits up to %d s\n"
+      "for a quiet machine)\n",
+      static_cast<int>(engine::MachineCores()), repeat, quietWait);
+  auto measure = [&](const std::vector<std::string>& AArgs) {
+    bench::WaitForQuiet(std::chrono::seconds(quietWait));
+    return bench::RunChild(AArgs);
+  };
 
   struct Clip {
     const char* label;
     int width, height;
   } clips[] = {{"720p", 1280, 720}, {"1080p", 1920, 1080}};
-  const AVRational rate{25, 1};
-  std::printf("%-6s %-6s %-10s %8s %8s %9s %11s %10s %6s\n", "preset", "clip", "run", "speed", "fps",
-              "wall s", "peak MB/job", "own CPU", "cores");
+  std::printf("%-6s %-6s %-17s %8s %8s %7s %8s %7s %6s %6s %8s\n", "preset", "clip", "run", "speed", "wall s",
+              "spread", "peak MB", "CPU s", "cores", "others", "own CPU");
+  const std::string outRoot = fixtures::FixtureDir() + "/bench_out";
   for (const Clip& clip : clips) {
     const std::string name =
         std::string("bench_") + clip.label + "_" + std::to_string(static_cast<int>(seconds)) + "s.mkv";
     const std::string file = fixtures::MakeClip({.name = name,
                                                  .width = clip.width,
                                                  .height = clip.height,
-                                                 .frame_rate = rate,
                                                  .seconds = seconds,
                                                  .video_bitrate = clip.width * clip.height * 4});
     for (int preset : presets) {
-      double singleSpeed = 0;
-      for (int mode = 0; mode < 2; ++mode) {
-        const int files = mode == 0 ? 1 : 4;
-        const int jobs = mode == 0 ? 1 : 2;
-        const Figures f = RunInChild(argv[0], preset, file, files, jobs, seconds, av_q2d(rate),
-                                     fixtures::FixtureDir() + "/bench_out");
-        if (mode == 0) singleSpeed = f.speed;
-        std::printf("%-6d %-6s %-10s %7.2fx %8.1f %9.2f %11.1f %9.2f%% %6.2f", preset, clip.label,
-                    mode == 0 ? "1 job" : "4 files/2", f.speed, f.fps, f.wall, f.peakPerJobMB,
-                    f.ownShare * 100, f.cores);
-        if (mode == 1 && singleSpeed > 0) std::printf("  throughput %.2fx of 1 job", f.speed / singleSpeed);
-        if (f.failed) std::printf("  (%d failed)", f.failed);
-        std::printf("\n");
-        std::fflush(stdout);
+      const auto fields = app::WorkingFieldsForPreset(preset);
+      if (!fields) continue;
+      const std::string key = std::to_string(preset);
+      const std::string oursDir = outRoot + "/ours";
+      const std::string refDir = outRoot + "/reference";
+      const std::string refOut = refDir + "/out0" + fields->Video_FileExt;
+      engine::TOutputOptions record;
+      app::FillOutputOptions(*fields, refOut, record);
+      auto ours = [&](int AFiles, int AJobs, int AThreads) {
+        return measure({self, "--child", key, file, std::to_string(AFiles), std::to_string(AJobs),
+                        std::to_string(AThreads), oursDir});
+      };
+
+      Row ref, single, singleThread, batch;
+      std::string x264Difference = "-";
+      for (int r = 0; r < repeat; ++r) {
+        if (!reference.empty()) {
+          std::filesystem::remove_all(refDir);
+          std::filesystem::create_directories(refDir);
+          Account(ref, measure(bench::ReferenceArgs(reference, record, file, refOut)));
+        }
+        Account(single, ours(1, 1, 0));
+        if (r == 0 && !reference.empty())
+          x264Difference = bench::X264SettingsDifference(oursDir + "/out0" + fields->Video_FileExt, refOut);
+        Account(singleThread, ours(1, 1, 1));
+        Account(batch, ours(4, 2, 0));
       }
+      if (!reference.empty()) PrintRow(key.c_str(), clip.label, "ffmpeg, 1 job", ref, seconds);
+      PrintRow(key.c_str(), clip.label, "1 job", single, seconds);
+      PrintRow(key.c_str(), clip.label, "1 job, 1 thread", singleThread, seconds);
+      PrintRow(key.c_str(), clip.label, "4 files/2 jobs", batch, 4 * seconds);
+
+      const double throughput = (4 / batch.Median()) / (1 / singleThread.Median());
+      const double own = std::max({single.ownShare, singleThread.ownShare, batch.ownShare});
+      std::printf("       -> ");
+      if (!reference.empty()) {
+        const double wallRatio = single.Median() / ref.Median();
+        const double peakRatio = single.peakMB / ref.peakMB;
+        std::printf("wall %.2fx ffmpeg's (<= 1.05 %s); peak %.2fx (<= 1 %s); ", wallRatio,
+                    Verdict(wallRatio <= 1.05), peakRatio, Verdict(peakRatio <= 1.0));
+      }
+      std::printf("4 files/2 jobs %.2fx of 1 job at 1 thread (>= 1.8 %s); own CPU <= %.2f%% (<= 3%% %s)\n",
+                  throughput, Verdict(throughput >= 1.8), own * 100, Verdict(own <= 0.03));
+      if (record.VideoCodec == "libx264")
+        std::printf("       -> x264 settings against ffmpeg's, thread counts aside: %s\n",
+                    x264Difference.empty() ? "the same" : x264Difference.c_str());
+      std::fflush(stdout);
     }
   }
+  std::filesystem::remove_all(outRoot);
   return 0;
 }

@@ -1,7 +1,10 @@
 # Shared build helpers.
 
 # Designated initializers may leave members at their defaults.
-set(VORNEL_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
+set(VORNEL_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
+if(VORNEL_WERROR)
+  list(APPEND VORNEL_WARNINGS -Werror)
+endif()
 
 # vornel_library(NAME DIR <folder>... [DEPS targets...])
 # A static library of every .cpp below the folders (relative to src/).

@@ -8,6 +8,7 @@
 #include "app/job_row.h"
 #include "app/output_naming.h"
 #include "base/paths.h"
+#include "base/text.h"
 #include "engine/converter/media_converter.h"
 
 namespace app {
@@ -212,7 +213,8 @@ void TForm1::AfterRunAction() {
 }
 
 void TForm1::FFLoggerLog(uint32_t AThreadID, int ALevel, const std::string& AText) {
-  Log("#" + std::to_string(AThreadID) + "." + std::to_string(ALevel) + ": " + AText);
+  // Formatted rather than "#" + ...: GCC 12 at -O3 takes that for an overlapping copy (-Wrestrict).
+  Log(base::Format("#%u.%d: ", static_cast<unsigned>(AThreadID), ALevel) + AText);
 }
 
 }  // namespace app

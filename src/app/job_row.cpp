@@ -37,7 +37,9 @@ std::string MegabyteText(int64_t ABytes) {
   const auto hundredths =
       static_cast<int64_t>(std::nearbyint(static_cast<double>(ABytes) / 1048576.0 * 100.0));
   const int64_t magnitude = hundredths < 0 ? -hundredths : hundredths;
-  std::string text = (hundredths < 0 ? "-" : "") + std::to_string(magnitude / 100);
+  // The sign is put in front afterwards: "-" + string trips GCC 12's false -Wrestrict at -O3.
+  std::string text = std::to_string(magnitude / 100);
+  if (hundredths < 0) text.insert(text.begin(), '-');
   const int64_t fraction = magnitude % 100;
   if (fraction != 0) {
     text += fraction % 10 == 0 ? base::Format(".%d", static_cast<int>(fraction / 10))

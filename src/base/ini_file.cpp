@@ -153,7 +153,11 @@ bool TIniFile::WriteString(std::string_view ASection, std::string_view AKey, std
                  entry);
   } else {
     if (!lines.empty() && !Trim(lines.back()).empty()) lines.emplace_back();
-    lines.push_back("[" + std::string(ASection) + "]");
+    // Appended rather than "[" + section: GCC 12 at -O3 takes that for an overlapping copy (-Wrestrict).
+    std::string header(1, '[');
+    header.append(ASection);
+    header += ']';
+    lines.push_back(std::move(header));
     lines.push_back(entry);
   }
 

@@ -66,7 +66,11 @@ std::optional<TOptionPositions> ParseOptionIndexString(std::string_view text) {
 std::string ReplaceOptionPair(std::string_view text, TChooser chooser, int position) {
   std::string result(text);
   if (result.size() < kLength) result.append(kLength - result.size(), '0');
-  result.replace(2 * OptionPairIndex(chooser), 2, pairText(position));
+  // Two characters written in place; a replace() here trips GCC 12's false -Wrestrict at -O3.
+  const std::string pair = pairText(position);
+  const size_t at = 2 * static_cast<size_t>(OptionPairIndex(chooser));
+  result[at] = pair[0];
+  result[at + 1] = pair[1];
   return result;
 }
 

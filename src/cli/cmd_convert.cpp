@@ -86,6 +86,8 @@ int RunConvert(const CommandArgs& AAllArgs) {
     return 1;
   }
 
+  converter.SetCodecThreads(request->Threads);
+
   TConvertDisplay display(stdout, ::isatty(STDOUT_FILENO) == 1);
   const media::TLogLevel shown = verbosity == 0   ? media::TLogLevel::llFatal
                                  : verbosity == 1 ? media::TLogLevel::llWarning
@@ -156,8 +158,10 @@ int RunConvert(const CommandArgs& AAllArgs) {
 const CommandRegistration kRegistration({
     "convert",
     "convert --preset KEY [--size N --vbitrate N --fps N --abitrate N --rate N --aspect N] [--out DIR] "
-    "[--jobs N] [--overwrite|--rename] [--verbose|--quiet] [--option NAME=VALUE ...] FILE...",
-    "converts each file with a preset (chooser positions default to the preset's; output folder default .)",
+    "[--jobs N] [--threads N] [--overwrite|--rename] [--verbose|--quiet] [--option NAME=VALUE ...] FILE...",
+    "converts each file with a preset (chooser positions default to the preset's; output folder default .;\n"
+    "      --jobs: files converted at once, default 1; --threads: codec threads per file, default 0 = the\n"
+    "      cores shared among the files converting)",
     RunConvert,
 });
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "catalogue/catalogue.h"
+#include "engine/converter/thread_share.h"
 
 namespace cli {
 namespace {
@@ -60,7 +61,7 @@ std::optional<TConvertRequest> ParseConvertArgs(const std::vector<std::string>& 
         return std::nullopt;
       }
       request.ExtOptions += value + "\n";
-    } else if (arg == "--preset" || arg == "--jobs") {
+    } else if (arg == "--preset" || arg == "--jobs" || arg == "--threads") {
       const auto number = WholeNumber(value);
       if (!number) {
         AError = arg + " wants a whole number, got '" + value + "'";
@@ -68,6 +69,12 @@ std::optional<TConvertRequest> ParseConvertArgs(const std::vector<std::string>& 
       }
       if (arg == "--preset") {
         request.PresetKey = *number;
+      } else if (arg == "--threads") {
+        if (*number < 0 || *number > engine::kMaxCodecThreads) {
+          AError = "--threads must be 0 to " + std::to_string(engine::kMaxCodecThreads);
+          return std::nullopt;
+        }
+        request.Threads = *number;
       } else if (*number < 0 || *number > kMaxJobs) {
         AError = "--jobs must be 0 to " + std::to_string(kMaxJobs);
         return std::nullopt;

@@ -142,7 +142,10 @@ int CheckInputKind(const std::string& avFileName) {
 
 std::string ToAVFileName(const std::string& fileName) {
   if (const size_t colon = fileName.find(':'); colon != std::string::npos) {
-    const std::string framed = ":" + fileName.substr(0, colon) + ":";
+    // Appended rather than ":" + name: GCC 12 at -O3 takes that for an overlapping copy (-Wrestrict).
+    std::string framed(1, ':');
+    framed.append(fileName, 0, colon);
+    framed += ':';
     if (std::strstr(kProtocols, framed.c_str())) return fileName;
   }
   if (!looksLikeProtocol(fileName)) return fileName;

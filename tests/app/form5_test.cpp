@@ -74,8 +74,10 @@ TEST(Form5, LoadUsesGoodValuesAndRepairsBadOnes) {
     EXPECT_EQ(l.preview, c.preview) << c.stored;
     std::string values;
     for (const char* key :
-         {"Thread_Count", "After_Done", "Show_Preview", "Thread_Priority", "Overwrite_File"})
-      values += (values.empty() ? "" : " ") + ini.ReadString("Options", key, "Error");
+         {"Thread_Count", "After_Done", "Show_Preview", "Thread_Priority", "Overwrite_File"}) {
+      if (!values.empty()) values += ' ';
+      values += ini.ReadString("Options", key, "Error");
+    }
     EXPECT_EQ(values, c.repaired) << c.stored;
   }
 }

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "converter_clips.h"
 #include "media/codec.h"
 #include "support/media_libraries.h"
+#include "x264_settings.h"
 
 namespace {
 
@@ -26,7 +28,10 @@ std::string Quote(const std::string& AText) {
 
 TResult RunCli(const std::vector<std::string>& AArgs) {
   std::string command = Quote(VORNEL_CLI) + " convert";
-  for (const std::string& arg : AArgs) command += " " + Quote(arg);
+  for (const std::string& arg : AArgs) {
+    command += ' ';
+    command += Quote(arg);
+  }
   command += " 2>&1";
   TResult result;
   FILE* pipe = ::popen(command.c_str(), "r");
@@ -106,6 +111,18 @@ TEST_F(CliConvertTest, ChooserPositionsPickTheParameters) {
   EXPECT_GT(width, 0);
 }
 
+TEST_F(CliConvertTest, ThreadsSetTheEncodersThreads) {
+  // Preset 302 encodes with libx264, which records the threads it ran with in the stream.
+  for (const char* threads : {"1", "3"}) {
+    const std::string dir = convtest::OutputFolder(std::string("cli_threads_") + threads);
+    const TResult run =
+        RunCli({"--preset", "302", "--threads", threads, "--out", dir, convtest::ShortClip()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(convtest::X264Setting(dir + "/converter_short.mp4", "threads"), std::atoi(threads))
+        << run.output;
+  }
+}
+
 TEST_F(CliConvertTest, BadCommandLinesAreUsageErrors) {
   const std::string clip = convtest::ShortClip();
   const std::vector<std::vector<std::string>> cases = {
@@ -114,6 +131,8 @@ TEST_F(CliConvertTest, BadCommandLinesAreUsageErrors) {
       {"--preset", "99999", clip},                 // no such preset
       {"--preset", "100", "--size", "999", clip},  // position outside the list
       {"--preset", "100", "--jobs", "20", clip},
+      {"--preset", "100", "--threads", "17", clip},
+      {"--preset", "100", "--threads", "-1", clip},
       {"--preset", "100", "--option", "novalue", clip},
       {"--preset", "abc", clip},
       {"--preset", "100", "--bogus", "1", clip},

@@ -57,6 +57,8 @@ TEST_P(PresetTest, ConvertsWithItsDefaultChoices) {
 
   enginetest::LogCapture log;
   auto task = enginetest::NewTask();
+  // With codec threads, as a lone conversion runs: frame and slice threads must not change the result.
+  task->SetCodecThreads(3);
   ASSERT_TRUE(task->AddInputFile(fixtures::EnginePresetClip(), nullptr)) << task->LastErrMsg();
   ASSERT_TRUE(task->SetOutputFile(output, &options)) << task->LastErrMsg();
   ASSERT_EQ(task->RunConversion(), engine::TConversionOutcome::coFinished) << task->FatalMessage() << "\n"

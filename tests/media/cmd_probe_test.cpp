@@ -40,7 +40,10 @@ CliRun runCli(const std::string& program, const std::vector<std::string>& args) 
   const fs::path dir = fs::path(fixtures::FixtureDir()) / ("cmd_probe_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   std::string command = quoted(program);
-  for (const std::string& arg : args) command += " " + quoted(arg);
+  for (const std::string& arg : args) {
+    command += ' ';
+    command += quoted(arg);
+  }
   command += " >" + quoted((dir / "out").string()) + " 2>" + quoted((dir / "err").string());
   const int raw = std::system(command.c_str());
   CliRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir / "out"), readFile(dir / "err")};

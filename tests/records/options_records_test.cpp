@@ -19,7 +19,7 @@ TEST(OptionsRecords, ResetOutputOptionsAsksForNothing) {
   o.TargetType = TOptionTargetType::ttDVD;
   o.NormType = TOptionNormType::ntNTSC;
   o.NormDefault = TOptionNormType::ntNTSC;
-  o.Info.Title = "t";
+  o.Info.Title = std::string("t");  // assigning "t" itself trips GCC 12's false -Wrestrict at -O3
   o.Info.TimeStamp = 3.0;
   o.Join = true;
   ResetOutputOptions(o);

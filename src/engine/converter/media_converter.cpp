@@ -1,5 +1,6 @@
 #include "engine/converter/media_converter.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -7,6 +8,7 @@
 #include "base/text.h"
 #include "engine/converter/ext_option_lines.h"
 #include "engine/converter/ffmpeg_task.h"
+#include "engine/converter/thread_share.h"
 #include "media/av_probe.h"
 
 namespace engine {
@@ -192,6 +194,7 @@ void TCustomMediaConverter::Start(int AThreadCount) {
   FPaused = false;
   FTerminated = false;
   FThreadMode = AThreadCount > 0;
+  FWorkers = FThreadMode ? AThreadCount : 1;
   FWorking = true;
   if (FPendingTasks == 0) {
     // Nothing to run: the run is over at once, and says so, or the caller would wait forever.
@@ -225,8 +228,18 @@ TFFmpeg* TCustomMediaConverter::TakeNextTask() {
   TFFmpeg* task = FFFmpegList.Items(FCurrentTask++);
   if (!task) return nullptr;
   task->SetReportInterval(static_cast<int64_t>(FProgressInterval) * 1000);
+  task->SetCodecThreads(CodecThreadsAtStart());
   if (FPaused && FThreadMode) task->HoldAtStart();
   return task;
+}
+
+int TCustomMediaConverter::CodecThreadsAtStart() const {
+  // The tasks converting alongside this one: those started and not yet ended (this one included), and
+  // the pending ones that free workers start right away. Later tasks get their share when they start.
+  const int running = std::max(1, FCurrentTask - FCompleteTasks);
+  const int together = std::min(FWorkers, running + FPendingTasks);
+  const int cores = FCoreCount > 0 ? FCoreCount.load() : MachineCores();
+  return CodecThreadsPerTask(cores, together, FCodecThreads);
 }
 
 void TCustomMediaConverter::StartNextTask() {
@@ -328,9 +341,11 @@ void TCustomMediaConverter::DeliverFinalEvent() {
   FTerminateInfo.Finished = true;
   FTerminateInfo.Exception = false;
   FTerminateInfo.ExceptionMsg.clear();
-  // Marked over before the news goes out: a handler that has heard of the end may clear the list at once.
-  FTerminated = true;
+  // A threaded run's handler runs on the delivery thread, maybe before this worker gets on again: the
+  // run must already count as over then, or a caller who saw the event and clears the list is refused.
+  if (FThreadMode) FTerminated = true;
   DeliverTerminate();
+  FTerminated = true;
 }
 
 void TCustomMediaConverter::DoTaskTerminate(TFFmpeg* Sender) {

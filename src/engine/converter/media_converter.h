@@ -81,6 +81,13 @@ class TCustomMediaConverter {
   void SetPreviewerFactory(TPreviewerFactory AFactory) { FPreviewerFactory = std::move(AFactory); }
   bool TriggerEventInMainThread() const { return FTriggerEventInMainThread; }
   void SetTriggerEventInMainThread(bool AValue) { FTriggerEventInMainThread = AValue; }
+  // Codec threads per task: 0 (the default) gives each task, when it starts, its share of the cores
+  // among the tasks running then; N > 0 gives every task N.
+  int CodecThreads() const { return FCodecThreads; }
+  void SetCodecThreads(int AValue) { FCodecThreads = AValue < 0 ? 0 : AValue; }
+  // The cores that the automatic share divides; 0 (the default): those this process may use.
+  int CoreCount() const { return FCoreCount; }
+  void SetCoreCount(int AValue) { FCoreCount = AValue < 0 ? 0 : AValue; }
   int Verbose() const { return FVerbose; }
   void SetVerbose(int AValue) { FVerbose = AValue; }
   bool Terminated() const { return FTerminated; }
@@ -115,8 +122,9 @@ class TCustomMediaConverter {
  private:
   void CheckWorking(const char* AOperation) const;
   void StartNextTask();
-  TFFmpeg* TakeNextTask();  // under FTerminateLock: the next pending task, or nullptr
-  void DeliverTerminate();  // under FTerminateLock: FTerminateInfo to OnTerminate
+  TFFmpeg* TakeNextTask();          // under FTerminateLock: the next pending task, or nullptr
+  int CodecThreadsAtStart() const;  // under FTerminateLock: the codec threads of the task starting now
+  void DeliverTerminate();          // under FTerminateLock: FTerminateInfo to OnTerminate
   void DeliverFinalEvent();
   void BindTaskEvents(TFFmpeg& ATask);
   TFFmpeg& TaskAt(int ATaskIndex);  // throws for a bad index
@@ -134,6 +142,8 @@ class TCustomMediaConverter {
   std::atomic<TThreadPriority> FThreadPriority{TThreadPriority::tpNormal};
   std::atomic<bool> FTriggerEventInMainThread{true};
   std::atomic<int> FVerbose{1};
+  std::atomic<int> FCodecThreads{0};
+  std::atomic<int> FCoreCount{0};
 
   // Payloads, each guarded by its lock, held until the handler has returned.
   THookInfo FHookInfo;            // FHookLock
@@ -155,6 +165,7 @@ class TCustomMediaConverter {
   int FCurrentTask = -1;   // index of the next task to start; -1: no run since the list was cleared
   int FPendingTasks = 0;   // tasks of this run not yet started
   bool FPaused = false;    // the run is paused: tasks started now begin halted
+  int FWorkers = 1;        // tasks of this run that may convert at the same time
   // -- Read without the lock by the caller; written under FTerminateLock.
   std::atomic<bool> FTerminated{false};
   std::atomic<bool> FThreadMode{false};

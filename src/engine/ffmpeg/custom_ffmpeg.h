@@ -93,6 +93,11 @@ class TCustomFFmpeg : public TFFmpegOptions {
   // Releases inputs, outputs (deleting an output file left at 0 bytes), codecs and tables.
   void CleanUp();
 
+  // Threads each decoder and encoder of the conversion may use, 1 or more (1: none of their own). Set
+  // before the conversion starts; the codecs take it when they open.
+  void SetCodecThreads(int ACount) { FCodecThreads = ACount < 1 ? 1 : ACount; }
+  int CodecThreads() const { return FCodecThreads; }
+
   // Stop request: the loop ends at its next turn, and a blocked read returns at once.
   void RequestStop() { FBroken = true; }
 
@@ -187,6 +192,7 @@ class TCustomFFmpeg : public TFFmpegOptions {
   void SetupEncoder(TAVOutputStream& AOst, TAVInputStream& AIst);
   void KeepBitRateWithinLimits(AVCodecContext* AEnc);
   void SetupTwoPass(TAVOutputStream& AOst, int AOutputIndex);
+  void ApplyCodecThreads();
   void OpenEncoders();
   void InitBitstreamFilters(TAVOutputStream& AOst);
   void OpenDecoders();
@@ -263,6 +269,7 @@ class TCustomFFmpeg : public TFFmpegOptions {
   bool FShowDupOrDrop = false;
   std::array<int, 32> Fqp_histogram{};  // encoded video frames per quantizer
   media::FilePtr Fvstats_file;          // video statistics, opened on first use
+  int FCodecThreads = 1;                // see SetCodecThreads
   media::PacketPtr Fpkt;                // reused read and encode packets
   media::PacketPtr Fenc_pkt;
 };

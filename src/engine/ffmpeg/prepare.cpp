@@ -46,6 +46,7 @@ void TCustomFFmpeg::Prepare() {
       SetupTwoPass(ost, static_cast<int>(n));
     }
   }
+  ApplyCodecThreads();
   OpenEncoders();
   OpenDecoders();
   for (auto& ist : Fist_table) {
