@@ -10,34 +10,15 @@
 #include "fixtures/engine_clips.h"
 #include "fixtures/hook_clips.h"
 #include "fixtures/media_fixtures.h"
+#include "support/cli_runner.h"
 #include "support/media_libraries.h"
 
 namespace {
 
-struct TResult {
-  int status = -1;
-  std::string output;
-};
-
-std::string Quote(const std::string& AText) {
-  std::string quoted = "'";
-  for (char c : AText) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
+using TResult = testsupport::TCliResult;
 
 TResult RunCli(const std::vector<std::string>& AArgs) {
-  std::string command = Quote(VORNEL_CLI) + " convert";
-  for (const std::string& arg : AArgs) command += " " + Quote(arg);
-  command += " 2>&1";
-  TResult result;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return result;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  return testsupport::RunCliCommand(VORNEL_CLI, "convert", AArgs);
 }
 
 int CountLinesStarting(const std::string& APath, const std::string& APrefix) {
