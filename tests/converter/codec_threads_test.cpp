@@ -1,5 +1,6 @@
 // Codec threads: a lone conversion gets every core, parallel ones share them, and the count really
-// reaches the encoder (libx264 writes the threads it used into the stream). Outputs stay whole.
+// reaches the encoder (libx264 writes the threads it used into the stream; a share of the cores becomes
+// libx264's own automatic count for that many, an explicit count stays as it is). Outputs stay whole.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -46,7 +47,8 @@ struct TRunCase {
   int tasks;              // tasks converting the clip
   bool firstHasNoOutput;  // task 0 fails at its start, so the next one starts alone
   int explicitCount;      // SetCodecThreads
-  int expected;           // threads of every converting task, on four cores
+  int share;              // threads each converting task gets, on four cores
+  int x264;               // threads libx264 reports: its own automatic count for the share
 };
 
 void PrintTo(const TRunCase& ACase, std::ostream* AOut) { *AOut << ACase.name; }
@@ -83,8 +85,10 @@ TEST_P(CodecThreadsRunTest, EachTaskEncodesWithItsShare) {
 
   const int64_t frames = fixtures::ProbeMedia(clip, true).video_frames;
   ASSERT_GT(frames, 0);
+  for (int i = c.firstHasNoOutput ? 1 : 0; i < c.tasks; ++i)
+    EXPECT_EQ(converter.Tasks(i)->CodecThreads(), c.share) << "task " << i;
   for (const std::string& output : outputs) {
-    EXPECT_EQ(convtest::X264Setting(output, "threads"), c.expected) << output;
+    EXPECT_EQ(convtest::X264Setting(output, "threads"), c.x264) << output;
     // Threaded decoders and encoders hold frames back; every one of them must still come out.
     const fixtures::ProbedMedia probed = fixtures::ProbeMedia(output, true);
     EXPECT_EQ(probed.video_frames, frames) << output;
@@ -92,14 +96,17 @@ TEST_P(CodecThreadsRunTest, EachTaskEncodesWithItsShare) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, CodecThreadsRunTest,
-    ::testing::Values(TRunCase{"alone", 1, 1, false, 0, 4}, TRunCase{"two_at_once", 2, 2, false, 0, 2},
-                      TRunCase{"three_on_two_workers", 2, 3, false, 0, 2},
-                      TRunCase{"fewer_tasks_than_workers", 3, 1, false, 0, 4},
-                      TRunCase{"in_turn", 0, 2, false, 0, 4}, TRunCase{"three_at_once", 3, 3, false, 0, 1},
-                      TRunCase{"starts_after_the_others_ended", 2, 2, true, 0, 4},
-                      TRunCase{"explicit_count", 2, 2, false, 3, 3}),
-    [](const ::testing::TestParamInfo<TRunCase>& AInfo) { return std::string(AInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runs, CodecThreadsRunTest,
+                         ::testing::Values(TRunCase{"alone", 1, 1, false, 0, 4, 6},
+                                           TRunCase{"two_at_once", 2, 2, false, 0, 2, 3},
+                                           TRunCase{"three_on_two_workers", 2, 3, false, 0, 2, 3},
+                                           TRunCase{"fewer_tasks_than_workers", 3, 1, false, 0, 4, 6},
+                                           TRunCase{"in_turn", 0, 2, false, 0, 4, 6},
+                                           TRunCase{"three_at_once", 3, 3, false, 0, 1, 1},
+                                           TRunCase{"starts_after_the_others_ended", 2, 2, true, 0, 4, 6},
+                                           TRunCase{"explicit_count", 2, 2, false, 3, 3, 3}),
+                         [](const ::testing::TestParamInfo<TRunCase>& AInfo) {
+                           return std::string(AInfo.param.name);
+                         });
 
 }  // namespace

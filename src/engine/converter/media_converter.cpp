@@ -228,7 +228,7 @@ TFFmpeg* TCustomMediaConverter::TakeNextTask() {
   TFFmpeg* task = FFFmpegList.Items(FCurrentTask++);
   if (!task) return nullptr;
   task->SetReportInterval(static_cast<int64_t>(FProgressInterval) * 1000);
-  task->SetCodecThreads(CodecThreadsAtStart());
+  task->SetCodecThreads(CodecThreadsAtStart(), FCodecThreads == 0);
   if (FPaused && FThreadMode) task->HoldAtStart();
   return task;
 }

@@ -93,9 +93,14 @@ class TCustomFFmpeg : public TFFmpegOptions {
   // Releases inputs, outputs (deleting an output file left at 0 bytes), codecs and tables.
   void CleanUp();
 
-  // Threads each decoder and encoder of the conversion may use, 1 or more (1: none of their own). Set
-  // before the conversion starts; the codecs take it when they open.
-  void SetCodecThreads(int ACount) { FCodecThreads = ACount < 1 ? 1 : ACount; }
+  // Threads each decoder and encoder of the conversion may use, 1 or more (1: none of their own). With
+  // AShareOfCores the count is the task's share of the machine, which a codec that threads whole frames
+  // by itself (libx264) turns into its own automatic count for that many cores; otherwise every codec
+  // gets the count as it stands. Set before the conversion starts; the codecs take it when they open.
+  void SetCodecThreads(int ACount, bool AShareOfCores = false) {
+    FCodecThreads = ACount < 1 ? 1 : ACount;
+    FCodecThreadsShare = AShareOfCores;
+  }
   int CodecThreads() const { return FCodecThreads; }
 
   // Stop request: the loop ends at its next turn, and a blocked read returns at once.
@@ -270,6 +275,7 @@ class TCustomFFmpeg : public TFFmpegOptions {
   std::array<int, 32> Fqp_histogram{};  // encoded video frames per quantizer
   media::FilePtr Fvstats_file;          // video statistics, opened on first use
   int FCodecThreads = 1;                // see SetCodecThreads
+  bool FCodecThreadsShare = false;      // FCodecThreads is a share of the cores, not a count asked for
   media::PacketPtr Fpkt;                // reused read and encode packets
   media::PacketPtr Fenc_pkt;
 };
