@@ -1,5 +1,7 @@
 #include "media/picture_at.h"
 
+#include <utility>
+
 #include "media/av.h"
 #include "media/av_error.h"
 #include "media/av_handles.h"
@@ -31,8 +33,8 @@ class TPictureSearch {
     // Backward: to the key frame at or before the time. A file that cannot seek is decoded from its start,
     // which finds the same picture, only later.
     if (AAtMicroseconds > 0) av::av_seek_frame(FIc, FStream->index, FTarget, AVSEEK_FLAG_BACKWARD);
-    if (!Decode(out)) return out;
-    return Picture(out);
+    if (Decode(out)) Picture(out);
+    return out;
   }
 
  private:
@@ -108,15 +110,15 @@ class TPictureSearch {
     return true;
   }
 
-  TPictureAt& Picture(TPictureAt& AOut) {
+  void Picture(TPictureAt& AOut) {
     if (!FLast->data[0]) {
       Fail(AOut, "no picture could be decoded" + (FDamage.empty() ? std::string() : ": " + FDamage));
-      return AOut;
+      return;
     }
     TRGBConvertContext rgb;
     if (!PictureToBitmap(rgb, *FLast)) {
       Fail(AOut, "the picture's pixel format cannot be converted");
-      return AOut;
+      return;
     }
     const int64_t pts = FLast->best_effort_timestamp;
     AOut.PTS = pts == AV_NOPTS_VALUE
@@ -124,7 +126,6 @@ class TPictureSearch {
                    : av::av_rescale_q(pts - FStartInStream, FStream->time_base, AV_TIME_BASE_Q);
     AOut.Bitmap = std::move(*rgb.Bitmap);
     AOut.Result = TPictureAtResult::paFound;
-    return AOut;
   }
 
   AVFormatContext* FIc;
@@ -160,6 +161,8 @@ TPictureAt DecodePictureAt(const std::string& AFileName, int64_t AAtMicroseconds
   }
   const InputContextPtr ic(raw);
   if (const int found = FindStreamInfo(ic.get()); found < 0) {
+    out.Result =
+        AStopRequested && AStopRequested() ? TPictureAtResult::paStopped : TPictureAtResult::paFailed;
     out.ErrMsg = AVErrorText(AFileName, found);
     return out;
   }
