@@ -1,23 +1,8 @@
 #include "cli/exact_snapshot.h"
 
-#include <cstring>
-
 #include "media/picture_at.h"
 
 namespace cli {
-
-namespace {
-
-// The decoder's bitmap pads its rows to 4 bytes; the picture writer's rows are unpadded.
-player::TBitmap ToWriterBitmap(const media::TBitmap& AFrom) {
-  player::TBitmap to;
-  to.SetSize(AFrom.Width, AFrom.Height);
-  for (int r = 0; r < AFrom.Height; ++r)
-    std::memcpy(to.Row(r), AFrom.Row(r), static_cast<size_t>(to.Stride()));
-  return to;
-}
-
-}  // namespace
 
 player::TSnapshotOutcome TakeExactSnapshot(const std::string& mediaFile, int64_t atMicroseconds,
                                            player::TPictureType type, const std::string& folder,
@@ -38,11 +23,14 @@ player::TSnapshotOutcome TakeExactSnapshot(const std::string& mediaFile, int64_t
       break;
   }
   outcome.PTS = found.PTS;
-  outcome.Width = found.Bitmap.Width;
-  outcome.Height = found.Bitmap.Height;
+  outcome.Width = found.Width;
+  outcome.Height = found.Height;
+  player::TBitmap picture;  // the same row layout
+  picture.Width = found.Width;
+  picture.Height = found.Height;
+  picture.Pixels = found.Pixels;
   outcome.FileName = player::NextSnapshotName(folder, player::SnapshotBaseName(mediaFile), type);
-  if (!player::SavePicture(ToWriterBitmap(found.Bitmap), type, outcome.FileName, outcome.ErrMsg))
-    return outcome;
+  if (!player::SavePicture(picture, type, outcome.FileName, outcome.ErrMsg)) return outcome;
   outcome.Result = player::TSnapshotResult::srSaved;
   return outcome;
 }

@@ -1,11 +1,13 @@
 #include "media/picture_at.h"
 
+#include <cstring>
 #include <utility>
 
 #include "media/av.h"
 #include "media/av_error.h"
 #include "media/av_handles.h"
 #include "media/codec.h"
+#include "media/picture_bitmap.h"
 #include "media/unicode_io.h"
 
 namespace media {
@@ -124,7 +126,12 @@ class TPictureSearch {
     AOut.PTS = pts == AV_NOPTS_VALUE
                    ? 0
                    : av::av_rescale_q(pts - FStartInStream, FStream->time_base, AV_TIME_BASE_Q);
-    AOut.Bitmap = std::move(*rgb.Bitmap);
+    const TBitmap& bitmap = *rgb.Bitmap;
+    const size_t row = static_cast<size_t>(bitmap.Width) * 3;
+    AOut.Width = bitmap.Width;
+    AOut.Height = bitmap.Height;
+    AOut.Pixels.resize(row * bitmap.Height);
+    for (int r = 0; r < bitmap.Height; ++r) std::memcpy(AOut.Pixels.data() + row * r, bitmap.Row(r), row);
     AOut.Result = TPictureAtResult::paFound;
   }
 

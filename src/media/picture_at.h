@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-
-#include "media/picture_bitmap.h"
+#include <vector>
 
 namespace media {
 
@@ -14,8 +13,10 @@ enum class TPictureAtResult { paFound, paNoVideo, paFailed, paStopped };
 struct TPictureAt {
   TPictureAtResult Result = TPictureAtResult::paFailed;
   std::string ErrMsg;  // paFailed: "<file name>: <reason>"
-  TBitmap Bitmap;      // paFound
-  int64_t PTS = -1;    // paFound: the picture's time, microseconds from the file's start
+  // paFound: the picture as 24-bit B, G, R rows, top row first, Width * 3 bytes each with no padding.
+  int Width = 0, Height = 0;
+  std::vector<uint8_t> Pixels;
+  int64_t PTS = -1;  // paFound: the picture's time, microseconds from the file's start
 };
 
 // Opens the file (media files only: FIFOs and devices are refused), picks its main video stream and

@@ -79,8 +79,7 @@ std::string RunCase(const std::string& AInput, const std::string& AOutDir) {
   }
   const media::TPictureAt exact = media::DecodePictureAt(AInput, 500000);
   if (exact.Result == media::TPictureAtResult::paFound &&
-      (exact.Bitmap.Width <= 0 ||
-       exact.Bitmap.Pixels.size() < size_t(exact.Bitmap.Stride) * exact.Bitmap.Height))
+      (exact.Width <= 0 || exact.Pixels.size() != size_t(exact.Width) * 3 * exact.Height))
     problems += "exact picture found without a whole bitmap; ";
   if (exact.Result == media::TPictureAtResult::paFailed && exact.ErrMsg.empty())
     problems += "exact picture failed without a reason; ";
