@@ -65,9 +65,9 @@ std::string Parse(const CommandArgs& args, SnapshotArgs& parsed) {
   return parsed.file.empty() ? "FILE is missing" : "";
 }
 
-// Takes the snapshot while a stop signal can end it. The player notices a stop between its steps; an open
-// or read blocked in the system (a pipe that never delivers) cannot notice it, so after a short grace the
-// program ends itself. Nothing is written before the picture is complete, so nothing partial stays.
+// Takes the snapshot while a stop signal can end it. The exact decode and the player notice a stop between
+// their steps; an open or read blocked in the system (a pipe that never delivers) may not, so after a short
+// grace the program ends itself. Nothing is written before the picture is complete, so nothing partial stays.
 player::TSnapshotOutcome TakeSnapshotStoppable(const SnapshotArgs& a) {
   std::atomic<bool> finished{false};
   InstallStopSignals();
