@@ -188,6 +188,34 @@ class TCustomFFmpeg : public TFFmpegOptions {
   void ClearPendingInputSettings();
   bool HasInputStreamOfType(AVMediaType AType, bool AFirstInputOnly) const;
   bool OutputIsInput(const std::string& AFileName) const;
+  // Steps of OpenInputFile; a failing one sets FLastErrMsg and returns false.
+  bool TakeAskedInputFormat(const AVInputFormat*& AFormat);
+  AVDictionary* InputOpenOptions(AVFormatContext* ACtx, bool AFormatForced);
+  bool ForceInputDecoders(AVFormatContext* ACtx, std::array<const AVCodec*, 3>& AForced);
+  bool OpenInputContext(TInputFileEntry& AEntry, const AVInputFormat* AFormat, media::DictPtr& AOptions);
+  bool SelectProgram(AVFormatContext* AIc);
+  bool ReadStreamInfo(const TInputFileEntry& AEntry);
+  int64_t SeekToStartTime(const TInputFileEntry& AEntry);
+  bool SetupInputDecoders(TInputFileEntry& AEntry, const std::array<const AVCodec*, 3>& AForced);
+  void AddOpenedInput(std::unique_ptr<TInputFileEntry> AEntry, int64_t AStartTimestamp);
+  // Steps of OpenOutputFile; a failing one sets FLastErrMsg (or returns the reason as text).
+  struct TOutputStreamKinds {
+    bool Video = false, Audio = false, Subtitle = false;
+  };
+  const AVOutputFormat* TakeOutputFormat(const std::string& AFileName);
+  bool ChooseOutputStreams(const AVOutputFormat* AFormat, bool AJoin, TOutputStreamKinds& AKinds);
+  std::string AddOutputStreams(AVFormatContext* AOc, int AFileIndex, const TOutputStreamKinds& AKinds);
+  void SetOutputMetadata(AVFormatContext* AOc);
+  std::string OpenOutputTarget(TOutputFileEntry& AEntry, const std::string& AFileName);
+  void SetMuxerOptions(TOutputFileEntry& AEntry);
+  void EnterJoinMode(const std::shared_ptr<TOutputFileEntry>& AEntry);
+  // Encoder set-up of new streams (new_streams.cpp).
+  media::CodecContextPtr NewEncoderContext(TOutputStreamSetup& ASetup, AVFormatContext* AOc,
+                                           AVMediaType AType, const std::string& APendingName,
+                                           uint32_t AAskedTag);
+  void SetupVideoEncoder(TOutputStreamSetup& ASetup, AVFormatContext* AOc, AVRational ASar);
+  void SetVideoRateControl(AVCodecContext* AEnc);
+  void SetupAudioEncoder(TOutputStreamSetup& ASetup, AVFormatContext* AOc);
   // Preparation (prepare.cpp, prepare_codecs.cpp).
   void Prepare();
   void BuildInputTables();
@@ -207,6 +235,16 @@ class TCustomFFmpeg : public TFFmpegOptions {
   void BuildVideoFilters(TAVOutputStream& AOst, TAVInputStream& AIst);
   // The loop (transcode_loop.cpp, process_packet.cpp).
   void Loop();
+  // Steps of one loop turn.
+  enum class TReadResult { rrPacket, rrRetry, rrEnd };
+  bool WaitForInputs();
+  bool FileSizeLimitReached() const;
+  TReadResult ReadPacket(int AFileIndex);
+  TAVInputStream* PacketStream(int AFileIndex, const AVPacket* APkt);
+  void AdjustPacketTimes(TInputFileEntry& AInput, TAVInputStream& AIst, AVPacket* APkt);
+  bool PastRecordingTime(const TAVInputStream& AIst, const AVPacket* APkt) const;
+  void DecodePacket(TAVInputStream& AIst, AVPacket* APkt);
+  void ReportWhenDue(int AFileIndex);
   int ChooseInput();
   void JoinSwitch(int AFileIndex, bool& AStopLoop);
   bool ProcessPacket(TAVInputStream& AIst, AVPacket* APkt);
