@@ -188,6 +188,12 @@ class TCustomFFmpeg : public TFFmpegOptions {
   void ClearPendingInputSettings();
   bool HasInputStreamOfType(AVMediaType AType, bool AFirstInputOnly) const;
   bool OutputIsInput(const std::string& AFileName) const;
+  // Opens (or only proves) the entry's file, under its part name when it has one; "" or the error text
+  // (part_file.cpp).
+  std::string OpenOutputTarget(TOutputFileEntry& AEntry, const std::string& AFileName);
+  // After the conversion, before CleanUp: finished or stopped outputs take their names, a failed task's
+  // are marked for removal. Throws when a file cannot be closed or named (part_file.cpp).
+  void FinishOutputFiles();
   // Preparation (prepare.cpp, prepare_codecs.cpp).
   void Prepare();
   void BuildInputTables();

@@ -143,18 +143,8 @@ int TCustomFFmpeg::OpenOutputFile(const std::string& AFileName, bool AJoin) {
   if ((fmt->flags & AVFMT_NEEDNUMBER) && !av::av_filename_number_test(avFileName.c_str()))
     return fail(AFileName + ": Number syntax expected in filename");
 
-  if (!(fmt->flags & AVFMT_NOFILE)) {
-    if (OutputIsInput(entry->FileName))
-      return fail(AFileName + ": output file is one of the input files; it would be overwritten");
-    if (FProveOutputsOnly) {
-      const int proved = ProveOutputCreatable(AFileName);
-      if (proved < 0) return fail(media::OpenErrorMessage(AFileName, proved));
-    } else {
-      const int opened = media::OpenOutputIO(&oc->pb, avFileName, AVIO_FLAG_WRITE, nullptr);
-      if (opened < 0) return fail(media::OpenErrorMessage(AFileName, opened));
-      entry->created_file = true;
-    }
-  }
+  if (!(fmt->flags & AVFMT_NOFILE))
+    if (std::string error = OpenOutputTarget(*entry, AFileName); !error.empty()) return fail(error);
 
   oc->max_delay = static_cast<int>(Fmux_max_delay * 1000000);
   if (HasPrivateOption(fmt, "preload"))

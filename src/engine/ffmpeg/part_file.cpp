@@ -1,0 +1,119 @@
+#include "engine/ffmpeg/part_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <vector>
+
+#include "base/text.h"
+#include "engine/ffmpeg/custom_ffmpeg.h"
+#include "engine/ffmpeg/file_entries.h"
+#include "media/av_error.h"
+#include "media/ff_logger.h"
+#include "media/unicode_io.h"
+
+namespace engine {
+namespace {
+
+// The data reaches the disk before the name does, so that a power loss right after the rename cannot
+// leave an empty or short file under the finished name.
+int SyncPath(const std::string& APath, int AFlags) {
+  const int fd = ::open(APath.c_str(), O_RDONLY | O_CLOEXEC | AFlags);
+  if (fd < 0) return AVERROR(errno);
+  const int result = ::fsync(fd) == 0 ? 0 : AVERROR(errno);
+  ::close(fd);
+  return result;
+}
+
+std::string FailureText(const std::string& AFileName, const char* AWhat, int AErrorCode) {
+  return base::Format("%s: %s: %s", AFileName.c_str(), AWhat, media::AVErrorString(AErrorCode).c_str());
+}
+
+// Closes the file and makes its data durable; "" or the reason it failed.
+std::string ClosePart(TOutputFileEntry& AEntry) {
+  if (AEntry.ctx && AEntry.ctx->pb) {
+    if (const int closed = media::CloseOutputIO(&AEntry.ctx->pb); closed < 0)
+      return FailureText(AEntry.FileName, "error closing the output", closed);
+  }
+  if (const int synced = SyncPath(AEntry.PartName, 0); synced < 0)
+    return FailureText(AEntry.FileName, "error writing the output to disk", synced);
+  return {};
+}
+
+// Gives the closed file its final name; "" or the reason it failed. A file left at 0 bytes keeps its
+// part name, and the entry deletes it.
+std::string RenamePart(TOutputFileEntry& AEntry) {
+  struct stat info {};
+  if (::stat(AEntry.PartName.c_str(), &info) == 0 && info.st_size == 0) return {};
+  if (::rename(AEntry.PartName.c_str(), AEntry.FileName.c_str()) != 0)
+    return FailureText(AEntry.FileName, "cannot give the output its name", AVERROR(errno));
+  AEntry.PartName.clear();
+  // Best effort: the rename itself reaches the disk with the folder.
+  const std::string folder = std::filesystem::path(AEntry.FileName).parent_path().string();
+  SyncPath(folder.empty() ? "." : folder, O_DIRECTORY);
+  return {};
+}
+
+}  // namespace
+
+std::string PartPathOf(const std::string& AAVFileName, const AVOutputFormat* AFormat) {
+  if ((AFormat->flags & AVFMT_NOFILE) || !media::IsLocalFileName(AAVFileName)) return {};
+  if (av::av_filename_number_test(AAVFileName.c_str())) return {};
+  const std::string path = media::FromAVFileName(AAVFileName);
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return {};
+  return path + kPartSuffix;
+}
+
+std::string TCustomFFmpeg::OpenOutputTarget(TOutputFileEntry& AEntry, const std::string& AFileName) {
+  AEntry.PartName = PartPathOf(AEntry.AVFileName, AEntry.ctx->oformat);
+  // Neither the file nor its part may be one of the task's inputs: writing would truncate it.
+  if (OutputIsInput(AEntry.FileName) || (!AEntry.PartName.empty() && OutputIsInput(AEntry.PartName)))
+    return AFileName + ": output file is one of the input files; it would be overwritten";
+  // A rename would replace a file the user may not write; refused as an open of it would be.
+  if (!AEntry.PartName.empty() && ::access(AEntry.FileName.c_str(), W_OK) != 0 && errno != ENOENT)
+    return media::OpenErrorMessage(AFileName, AVERROR(errno));
+  if (FProveOutputsOnly) {
+    const int proved = ProveOutputCreatable(AEntry.WrittenName());
+    return proved < 0 ? media::OpenErrorMessage(AFileName, proved) : std::string();
+  }
+  const int opened = media::OpenOutputIO(&AEntry.ctx->pb, media::ToAVFileName(AEntry.WrittenName()),
+                                         AVIO_FLAG_WRITE, nullptr);
+  if (opened < 0) return media::OpenErrorMessage(AFileName, opened);
+  AEntry.created_file = true;
+  return {};
+}
+
+void TCustomFFmpeg::FinishOutputFiles() {
+  // Join mode repeats one entry per input: each file once.
+  std::vector<TOutputFileEntry*> parts;
+  for (const auto& entry : Foutput_files)
+    if (entry->created_file && !entry->PartName.empty() &&
+        std::find(parts.begin(), parts.end(), entry.get()) == parts.end())
+      parts.push_back(entry.get());
+  std::string error;
+  if (!FFatalException)
+    for (TOutputFileEntry* entry : parts)
+      if (error.empty() && !entry->discard) error = ClosePart(*entry);
+  // A task either names all its outputs or none: a failed one leaves nothing under a finished name.
+  if (FFatalException || !error.empty()) {
+    for (TOutputFileEntry* entry : parts) {
+      entry->discard = true;
+      media::FFLogger().Log(this, media::TLogLevel::llWarning,
+                            base::Format("%s: the conversion failed; its unfinished file %s is removed",
+                                         entry->FileName.c_str(), entry->PartName.c_str()));
+    }
+  } else {
+    for (TOutputFileEntry* entry : parts)
+      if (!entry->discard)
+        if (std::string failed = RenamePart(*entry); !failed.empty() && error.empty())
+          error = std::move(failed);
+  }
+  if (!error.empty()) throw FFmpegException(error);
+}
+
+}  // namespace engine
