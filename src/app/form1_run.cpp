@@ -122,6 +122,7 @@ void TForm1::StartRun() {
   PauseGroup.SetEnabled(true);
   ResumeGroup.SetEnabled(false);
   runState_ = TRunState::rsRunning;
+  BeginJobStops();
   converter_->Start(Form5.ThreadCount());
 }
 
@@ -156,6 +157,7 @@ void TForm1::StopRun() {
   startButton.SetEnabled(true);  // only the toolbar button: it starts the same jobs again
   SetSettingsEnabled(true);
   if (runState_ == TRunState::rsRunning || runState_ == TRunState::rsPaused) runState_ = TRunState::rsStopped;
+  UpdateStopJobItem();
   converter_->Stop(true);
 }
 
@@ -172,6 +174,7 @@ void TForm1::ConverterProgress(const engine::TProgressInfo& AInfo) {
 }
 
 void TForm1::ConverterTerminate(const engine::TTerminateInfo& AInfo) {
+  JobEnded(AInfo.TaskIndex);
   if (AInfo.TaskIndex < 0) {
     EndOfRun();
   } else if (AInfo.Finished && AInfo.TaskIndex < jobList.Count()) {
@@ -192,6 +195,7 @@ void TForm1::EndOfRun() {
   ResumeGroup.SetEnabled(false);
   SetSettingsEnabled(true);
   runState_ = TRunState::rsEnded;
+  UpdateStopJobItem();
   AfterRunAction();
 }
 

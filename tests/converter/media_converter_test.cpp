@@ -354,7 +354,7 @@ TEST_F(MediaConverterTest, StopTaskOfAWaitingTaskMeansItNeverStarts) {
     for (const auto& info : log.Progress()) EXPECT_NE(info.TaskIndex, 1);
     EXPECT_LE(log.MaxConverting(), 1);
     EXPECT_TRUE(convtest::ProbeOutput(Out(dir, 2)).Readable);
-    converter.ClearTasks();
+    // Its unfinished file went with its end, not only with the task.
     EXPECT_FALSE(std::filesystem::exists(Out(dir, 1)));
     EXPECT_FALSE(std::filesystem::exists(Out(dir, 1) + ".part"));
   }

@@ -92,6 +92,9 @@ class TCustomFFmpeg : public TFFmpegOptions {
   void CloseDecoders();
   // Releases inputs, outputs (deleting an output file left at 0 bytes), codecs and tables.
   void CleanUp();
+  // Closes the outputs of a task that will never convert, so their unfinished files go at once rather
+  // than with the task (part_file.cpp).
+  void DiscardOutputs();
 
   // Threads each decoder and encoder of the conversion may use, 1 or more (1: none of their own). With
   // AShareOfCores the count is the task's share of the machine, which a codec that threads whole frames

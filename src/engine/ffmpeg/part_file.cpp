@@ -116,4 +116,6 @@ void TCustomFFmpeg::FinishOutputFiles() {
   if (!error.empty()) throw FFmpegException(error);
 }
 
+void TCustomFFmpeg::DiscardOutputs() { Foutput_files.clear(); }
+
 }  // namespace engine
