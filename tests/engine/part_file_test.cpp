@@ -156,6 +156,18 @@ TEST_F(PartFileTest, OnlyPlainFilesGetAPartFile) {
   }
 }
 
+TEST(PartNameTest, TwoOutputsOfOneNameHoldPartFilesOfTheirOwn) {
+  engine::TPartName first("/out/clip.mp4");
+  engine::TPartName second("/out/clip.mp4");
+  EXPECT_EQ(first.Path(), "/out/clip.mp4.part");
+  EXPECT_EQ(second.Path(), "/out/clip.mp4.1.part");
+  { const engine::TPartName gone = std::move(second); }
+  EXPECT_TRUE(second.empty());
+  EXPECT_EQ(engine::TPartName("/out/clip.mp4").Path(), "/out/clip.mp4.1.part");  // free again
+  first = engine::TPartName();
+  EXPECT_EQ(engine::TPartName("/out/clip.mp4").Path(), "/out/clip.mp4.part");
+}
+
 TEST_F(PartFileTest, AnInputNamedLikeTheOutputsPartFileIsNeverWritten) {
   const std::string dir = fixtures::FreshOutputDir("part_is_input");
   const std::string input = dir + "/clip.avi.part";

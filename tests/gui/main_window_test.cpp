@@ -38,6 +38,16 @@ void PickEntry(QComboBox* ABox, int AIndex) {
   PumpUntil([&] { return !list->isVisible(); }, 2000);
 }
 
+// Long enough that a run is still going when the test acts on it.
+std::string LongClip() {
+  fixtures::ClipSpec spec;
+  spec.name = "gui_close_during_run.avi";
+  spec.width = 320;
+  spec.height = 240;
+  spec.seconds = 30;
+  return fixtures::MakeClip(spec);
+}
+
 // Types text of any script, one key press per character.
 void TypeText(QWidget* AWidget, const QString& AText) {
   for (const QChar c : AText)
@@ -168,12 +178,7 @@ TEST(MainWindow, RunFillsTheProgressColumnAndWritesThePlayableOutput) {
 TEST(MainWindow, PauseAndResumeShareOnePlaceAndClosingStopsTheRun) {
   ASSERT_TRUE(testsupport::LoadLibraries(media::kPlayerLibraries));
   TWindowFixture f;
-  fixtures::ClipSpec spec;
-  spec.name = "gui_close_during_run.avi";
-  spec.width = 320;
-  spec.height = 240;
-  spec.seconds = 30;
-  ASSERT_TRUE(f.AddThroughMenu(fixtures::MakeClip(spec)));
+  ASSERT_TRUE(f.AddThroughMenu(LongClip()));
   // Paused at once and closed right after resuming, so the run cannot have ended on its own.
   QTest::mouseClick(f.Window().ToolButton(f.Form().startButton), Qt::LeftButton);
   QToolButton* pause = f.Window().ToolButton(f.Form().pauseButton);
@@ -204,12 +209,7 @@ TEST(MainWindow, PauseAndResumeShareOnePlaceAndClosingStopsTheRun) {
 TEST(MainWindow, TheRowMenuStopsTheSelectedJobOfARun) {
   ASSERT_TRUE(testsupport::LoadLibraries(media::kPlayerLibraries));
   TWindowFixture f;
-  fixtures::ClipSpec spec;
-  spec.name = "gui_close_during_run.avi";
-  spec.width = 320;
-  spec.height = 240;
-  spec.seconds = 30;
-  ASSERT_TRUE(f.AddThroughMenu(fixtures::MakeClip(spec)));
+  ASSERT_TRUE(f.AddThroughMenu(LongClip()));
   QAction* stopJob = nullptr;
   for (QAction* action : f.Window().JobList()->actions())
     if (action->objectName() == QStringLiteral("stopJobItem")) stopJob = action;

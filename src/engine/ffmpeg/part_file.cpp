@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <mutex>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "base/text.h"
@@ -39,7 +42,7 @@ std::string ClosePart(TOutputFileEntry& AEntry) {
     if (const int closed = media::CloseOutputIO(&AEntry.ctx->pb); closed < 0)
       return FailureText(AEntry.FileName, "error closing the output", closed);
   }
-  if (const int synced = SyncPath(AEntry.PartName, 0); synced < 0)
+  if (const int synced = SyncPath(AEntry.PartName.Path(), 0); synced < 0)
     return FailureText(AEntry.FileName, "error writing the output to disk", synced);
   return {};
 }
@@ -48,10 +51,10 @@ std::string ClosePart(TOutputFileEntry& AEntry) {
 // part name, and the entry deletes it.
 std::string RenamePart(TOutputFileEntry& AEntry) {
   struct stat info {};
-  if (::stat(AEntry.PartName.c_str(), &info) == 0 && info.st_size == 0) return {};
-  if (::rename(AEntry.PartName.c_str(), AEntry.FileName.c_str()) != 0)
+  if (::stat(AEntry.PartName.Path().c_str(), &info) == 0 && info.st_size == 0) return {};
+  if (::rename(AEntry.PartName.Path().c_str(), AEntry.FileName.c_str()) != 0)
     return FailureText(AEntry.FileName, "cannot give the output its name", AVERROR(errno));
-  AEntry.PartName.clear();
+  AEntry.PartName = TPartName();
   // Best effort: the rename itself reaches the disk with the folder.
   const std::string folder = std::filesystem::path(AEntry.FileName).parent_path().string();
   SyncPath(folder.empty() ? "." : folder, O_DIRECTORY);
@@ -59,6 +62,47 @@ std::string RenamePart(TOutputFileEntry& AEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+std::mutex& HeldPartsLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::set<std::string>& HeldParts() {  // guarded by HeldPartsLock
+  static std::set<std::string> held;
+  return held;
+}
+
+}  // namespace
+
+TPartName::TPartName(const std::string& AFinalPath) {
+  std::lock_guard lock(HeldPartsLock());
+  std::string path = AFinalPath + kPartSuffix;
+  for (int n = 1; HeldParts().contains(path); ++n) path = AFinalPath + "." + std::to_string(n) + kPartSuffix;
+  HeldParts().insert(path);
+  path_ = std::move(path);
+}
+
+TPartName::TPartName(TPartName&& AOther) noexcept : path_(std::exchange(AOther.path_, {})) {}
+
+TPartName& TPartName::operator=(TPartName&& AOther) noexcept {
+  if (this != &AOther) {
+    Release();
+    path_ = std::exchange(AOther.path_, {});
+  }
+  return *this;
+}
+
+TPartName::~TPartName() { Release(); }
+
+void TPartName::Release() {
+  if (path_.empty()) return;
+  std::lock_guard lock(HeldPartsLock());
+  HeldParts().erase(path_);
+  path_.clear();
+}
 
 std::string PartPathOf(const std::string& AAVFileName, const AVOutputFormat* AFormat) {
   if ((AFormat->flags & AVFMT_NOFILE) || !media::IsLocalFileName(AAVFileName)) return {};
@@ -70,15 +114,18 @@ std::string PartPathOf(const std::string& AAVFileName, const AVOutputFormat* AFo
 }
 
 std::string TCustomFFmpeg::OpenOutputTarget(TOutputFileEntry& AEntry, const std::string& AFileName) {
-  AEntry.PartName = PartPathOf(AEntry.AVFileName, AEntry.ctx->oformat);
+  const std::string partPath = PartPathOf(AEntry.AVFileName, AEntry.ctx->oformat);
+  // A check proves the name the file would be written under, and holds no part name.
+  if (!partPath.empty() && !FProveOutputsOnly) AEntry.PartName = TPartName(AEntry.FileName);
+  const std::string& written = FProveOutputsOnly && !partPath.empty() ? partPath : AEntry.WrittenName();
   // Neither the file nor its part may be one of the task's inputs: writing would truncate it.
-  if (OutputIsInput(AEntry.FileName) || (!AEntry.PartName.empty() && OutputIsInput(AEntry.PartName)))
+  if (OutputIsInput(AEntry.FileName) || OutputIsInput(written))
     return AFileName + ": output file is one of the input files; it would be overwritten";
   // A rename would replace a file the user may not write; refused as an open of it would be.
-  if (!AEntry.PartName.empty() && ::access(AEntry.FileName.c_str(), W_OK) != 0 && errno != ENOENT)
+  if (!partPath.empty() && ::access(AEntry.FileName.c_str(), W_OK) != 0 && errno != ENOENT)
     return media::OpenErrorMessage(AFileName, AVERROR(errno));
   if (FProveOutputsOnly) {
-    const int proved = ProveOutputCreatable(AEntry.WrittenName());
+    const int proved = ProveOutputCreatable(written);
     return proved < 0 ? media::OpenErrorMessage(AFileName, proved) : std::string();
   }
   const int opened = media::OpenOutputIO(&AEntry.ctx->pb, media::ToAVFileName(AEntry.WrittenName()),
@@ -105,7 +152,7 @@ void TCustomFFmpeg::FinishOutputFiles() {
       entry->discard = true;
       media::FFLogger().Log(this, media::TLogLevel::llWarning,
                             base::Format("%s: the conversion failed; its unfinished file %s is removed",
-                                         entry->FileName.c_str(), entry->PartName.c_str()));
+                                         entry->FileName.c_str(), entry->PartName.Path().c_str()));
     }
   } else {
     for (TOutputFileEntry* entry : parts)

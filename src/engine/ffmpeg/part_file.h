@@ -19,4 +19,23 @@ inline constexpr char kPartSuffix[] = ".part";
 // sequence or a format that opens no file itself.
 std::string PartPathOf(const std::string& AAVFileName, const AVOutputFormat* AFormat);
 
+// A part file name held by an open output of this process. Two outputs of one name (a run that writes
+// one file twice, the last to end wins) get part files of their own, "<name>.part", "<name>.1.part", ...,
+// so neither renames or removes the other's. Released when it goes.
+class TPartName {
+ public:
+  TPartName() = default;
+  explicit TPartName(const std::string& AFinalPath);
+  TPartName(TPartName&& AOther) noexcept;
+  TPartName& operator=(TPartName&& AOther) noexcept;
+  ~TPartName();
+
+  bool empty() const { return path_.empty(); }
+  const std::string& Path() const { return path_; }
+
+ private:
+  void Release();
+  std::string path_;
+};
+
 }  // namespace engine
