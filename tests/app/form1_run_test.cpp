@@ -120,6 +120,8 @@ TEST(Run, TheRowMenuStopsOneJobWhileTheOthersGoOn) {
   EXPECT_FALSE(s.form.stopJobItem.Enabled());  // only during a run
   const int waitingRow = 1;
   s.form.startButton.Click();
+  // Paused at once, so the long job cannot end before it is stopped; a paused job stops too.
+  s.form.pauseButton.Click();
   s.form.jobList.SetSelected(waitingRow);
   EXPECT_TRUE(s.form.stopJobItem.Enabled());  // a waiting job
   EXPECT_TRUE(s.form.stopJobItem.Click());
@@ -127,6 +129,7 @@ TEST(Run, TheRowMenuStopsOneJobWhileTheOthersGoOn) {
   s.form.jobList.SetSelected(0);
   EXPECT_TRUE(s.form.stopJobItem.Enabled());  // the converting job
   EXPECT_TRUE(s.form.stopJobItem.Click());
+  s.form.resumeButton.Click();  // the last job starts halted in the paused run
   ASSERT_TRUE(s.WaitForRunEnd());
 
   // The run ended as a run ends, with its after-run action; the stopped jobs read as stopped ones do.

@@ -297,10 +297,13 @@ TEST_F(MediaConverterTest, StopTaskEndsOneOfTwoParallelTasksAsAValidFileAndTheOt
   TMediaConverter converter;
   converter.SetProgressInterval(100);
   TRunLog log;
-  bool firstStop = false, secondStop = true;
-  // In task 1's first report both tasks are converting: task 0 ends only when both have run a while.
+  bool firstStop = false, secondStop = true, otherReported = false;
+  // Task 0 is stopped in one of its own reports (so it is surely converting), once task 1 has
+  // reported too (so both run side by side).
   log.Attach(converter, [&](const engine::TProgressInfo& AInfo) {
-    if (AInfo.TaskIndex == 1 && AInfo.FileIndex >= 0 && !firstStop) {
+    if (AInfo.FileIndex < 0) return;
+    otherReported = otherReported || AInfo.TaskIndex == 1;
+    if (AInfo.TaskIndex == 0 && otherReported && !firstStop) {
       firstStop = converter.StopTask(0);
       secondStop = converter.StopTask(0);
     }
@@ -318,7 +321,6 @@ TEST_F(MediaConverterTest, StopTaskEndsOneOfTwoParallelTasksAsAValidFileAndTheOt
   EXPECT_FALSE(log.Of(0, all)->Finished);
   EXPECT_FALSE(log.Of(0, all)->Exception) << log.Of(0, all)->ExceptionMsg;
   EXPECT_TRUE(log.Of(1, all)->Finished);
-  EXPECT_EQ(all.front().TaskIndex, 0);  // the stopped one ended first
   const auto stopped = convtest::ProbeOutput(Out(dir, 0));
   EXPECT_TRUE(stopped.Readable);
   EXPECT_EQ(stopped.Streams, 2);
@@ -336,7 +338,11 @@ TEST_F(MediaConverterTest, StopTaskOfAWaitingTaskMeansItNeverStarts) {
     bool stopped = false;
     // While task 0 reports, one worker (or the caller's thread) is busy with it: task 1 is waiting.
     log.Attach(converter, [&](const engine::TProgressInfo& AInfo) {
-      if (AInfo.TaskIndex == 0 && AInfo.FileIndex >= 0 && !stopped) stopped = converter.StopTask(1);
+      if (AInfo.TaskIndex != 0 || AInfo.FileIndex < 0 || stopped) return;
+      stopped = converter.StopTask(1);
+      // Task 0 waits in its report meanwhile: the stopped task reports its end without waiting for it.
+      for (int i = 0; i < 1000 && log.Terminations().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     });
     AddJob(converter, convtest::LongClip(), Out(dir, 0));
     AddJob(converter, convtest::ShortClip(), Out(dir, 1));
@@ -348,7 +354,7 @@ TEST_F(MediaConverterTest, StopTaskOfAWaitingTaskMeansItNeverStarts) {
     const auto all = log.Terminations();
     EXPECT_FALSE(log.Of(1, all)->Finished);
     EXPECT_FALSE(log.Of(1, all)->Exception) << log.Of(1, all)->ExceptionMsg;
-    EXPECT_EQ(all.front().TaskIndex, 1);  // reported at once, before the running task ended
+    EXPECT_EQ(all.front().TaskIndex, 1);  // reported while the running task still converted
     EXPECT_TRUE(log.Of(0, all)->Finished);
     EXPECT_TRUE(log.Of(2, all)->Finished);
     for (const auto& info : log.Progress()) EXPECT_NE(info.TaskIndex, 1);

@@ -217,6 +217,8 @@ TEST(MainWindow, TheRowMenuStopsTheSelectedJobOfARun) {
   EXPECT_EQ(stopJob->text(), QStringLiteral("停止此任务"));
   EXPECT_FALSE(stopJob->isEnabled());
   QTest::mouseClick(f.Window().ToolButton(f.Form().startButton), Qt::LeftButton);
+  // Paused at once, so the job cannot end before the menu stops it.
+  QTest::mouseClick(f.Window().ToolButton(f.Form().pauseButton), Qt::LeftButton);
   f.Form().jobList.SetSelected(0);
   ASSERT_TRUE(stopJob->isEnabled());
   stopJob->trigger();
