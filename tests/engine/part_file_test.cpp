@@ -156,6 +156,23 @@ TEST_F(PartFileTest, OnlyPlainFilesGetAPartFile) {
   }
 }
 
+TEST_F(PartFileTest, AMuxerThatReadsItsOutputBackReadsThePartFile) {
+  // MP4's "faststart" moves the index to the front by reading the file again once it is written; an
+  // older file under the final name must neither be read nor make the task fail.
+  const std::string output = fixtures::FreshOutputDir("part_faststart") + "/out.mp4";
+  std::ofstream(output) << "an older file";
+  auto task = enginetest::NewTask();
+  ASSERT_TRUE(task->AddInputFile(fixtures::EngineClip(), nullptr));
+  auto options = enginetest::OutputOptions("mpeg4", "aac");
+  options.ExtOptions = "movflags=+faststart\n";
+  ASSERT_TRUE(task->SetOutputFile(output, &options)) << task->LastErrMsg();
+  EXPECT_EQ(task->RunConversion(), TConversionOutcome::coFinished) << task->FatalMessage();
+  const std::string written = ReadAll(output);
+  ASSERT_NE(written.find("moov"), std::string::npos);
+  EXPECT_LT(written.find("moov"), written.find("mdat"));
+  EXPECT_EQ(fixtures::ProbeMedia(output, true).video_frames, 50);
+}
+
 TEST(PartNameTest, TwoOutputsOfOneNameHoldPartFilesOfTheirOwn) {
   engine::TPartName first("/out/clip.mp4");
   engine::TPartName second("/out/clip.mp4");

@@ -128,10 +128,18 @@ std::string TCustomFFmpeg::OpenOutputTarget(TOutputFileEntry& AEntry, const std:
     const int proved = ProveOutputCreatable(written);
     return proved < 0 ? media::OpenErrorMessage(AFileName, proved) : std::string();
   }
-  const int opened = media::OpenOutputIO(&AEntry.ctx->pb, media::ToAVFileName(AEntry.WrittenName()),
-                                         AVIO_FLAG_WRITE, nullptr);
+  const std::string writtenAV = media::ToAVFileName(AEntry.WrittenName());
+  const int opened = media::OpenOutputIO(&AEntry.ctx->pb, writtenAV, AVIO_FLAG_WRITE, nullptr);
   if (opened < 0) return media::OpenErrorMessage(AFileName, opened);
   AEntry.created_file = true;
+  // A muxer that reads its output back ("movflags=+faststart") reopens it by the context's name: that
+  // must be the part file, not the final name (missing, or an older file being overwritten). The
+  // streams were made from the final name already.
+  if (!AEntry.PartName.empty())
+    if (char* name = av::av_strdup(writtenAV.c_str())) {
+      av::av_free(AEntry.ctx->url);
+      AEntry.ctx->url = name;
+    }
   return {};
 }
 
