@@ -92,6 +92,9 @@ class TCustomFFmpeg : public TFFmpegOptions {
   void CloseDecoders();
   // Releases inputs, outputs (deleting an output file left at 0 bytes), codecs and tables.
   void CleanUp();
+  // Closes the outputs of a task that will never convert, so their unfinished files go at once rather
+  // than with the task (part_file.cpp).
+  void DiscardOutputs();
 
   // Threads each decoder and encoder of the conversion may use, 1 or more (1: none of their own). With
   // AShareOfCores the count is the task's share of the machine, which a codec that threads whole frames
@@ -216,6 +219,12 @@ class TCustomFFmpeg : public TFFmpegOptions {
   void SetupVideoEncoder(TOutputStreamSetup& ASetup, AVFormatContext* AOc, AVRational ASar);
   void SetVideoRateControl(AVCodecContext* AEnc);
   void SetupAudioEncoder(TOutputStreamSetup& ASetup, AVFormatContext* AOc);
+  // Opens (or only proves) the entry's file, under its part name when it has one; "" or the error text
+  // (part_file.cpp).
+  std::string OpenWrittenFile(TOutputFileEntry& AEntry, const std::string& AFileName);
+  // After the conversion, before CleanUp: finished or stopped outputs take their names, a failed task's
+  // are marked for removal. Throws when a file cannot be closed or named (part_file.cpp).
+  void FinishOutputFiles();
   // Preparation (prepare.cpp, prepare_codecs.cpp).
   void Prepare();
   void BuildInputTables();

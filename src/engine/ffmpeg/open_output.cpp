@@ -174,16 +174,7 @@ std::string TCustomFFmpeg::OpenOutputTarget(TOutputFileEntry& AEntry, const std:
   if ((fmt->flags & AVFMT_NEEDNUMBER) && !av::av_filename_number_test(AEntry.AVFileName.c_str()))
     return AFileName + ": Number syntax expected in filename";
   if (fmt->flags & AVFMT_NOFILE) return {};
-  if (OutputIsInput(AEntry.FileName))
-    return AFileName + ": output file is one of the input files; it would be overwritten";
-  if (FProveOutputsOnly) {
-    const int proved = ProveOutputCreatable(AFileName);
-    return proved < 0 ? media::OpenErrorMessage(AFileName, proved) : std::string();
-  }
-  const int opened = media::OpenOutputIO(&AEntry.ctx->pb, AEntry.AVFileName, AVIO_FLAG_WRITE, nullptr);
-  if (opened < 0) return media::OpenErrorMessage(AFileName, opened);
-  AEntry.created_file = true;
-  return {};
+  return OpenWrittenFile(AEntry, AFileName);
 }
 
 void TCustomFFmpeg::SetMuxerOptions(TOutputFileEntry& AEntry) {
