@@ -70,7 +70,6 @@ std::string Parse(const CommandArgs& args, SnapshotArgs& parsed) {
 // grace the program ends itself. Nothing is written before the picture is complete, so nothing partial stays.
 player::TSnapshotOutcome TakeSnapshotStoppable(const SnapshotArgs& a) {
   std::atomic<bool> finished{false};
-  InstallStopSignals();
   std::thread watchdog([&finished] {
     using namespace std::chrono_literals;
     while (!finished && !StopSignal()) std::this_thread::sleep_for(20ms);
@@ -85,26 +84,34 @@ player::TSnapshotOutcome TakeSnapshotStoppable(const SnapshotArgs& a) {
                                           : TakeExactSnapshot(a.file, at, a.type, a.out, stop);
   finished = true;
   watchdog.join();
-  RemoveStopSignals();
   return o;
+}
+
+// Loads the libraries, makes the folder and takes the picture; an error as an srFailed outcome.
+player::TSnapshotOutcome LoadAndSnapshot(SnapshotArgs& a) {
+  player::TSnapshotOutcome o;
+  // No sound is played: SDL's silent driver unless the user chose one.
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  if (!media::Loader().Load(a.keyframe ? media::kPlayerLibraries : media::kConverterLibraries)) {
+    o.ErrMsg = media::Loader().LastErrMsg();
+    return o;
+  }
+  if (a.out.empty()) a.out = base::DefaultSnapshotFolder();
+  if (!base::ForceDirectories(a.out)) {
+    o.ErrMsg = "cannot create the folder " + a.out;
+    return o;
+  }
+  if (StopSignal()) return o;
+  return TakeSnapshotStoppable(a);
 }
 
 int RunSnapshot(const CommandArgs& args) {
   SnapshotArgs a;
   if (const std::string problem = Parse(args, a); !problem.empty()) return UsageError("snapshot: " + problem);
-  // No sound is played: SDL's silent driver unless the user chose one.
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  if (!media::Loader().Load(a.keyframe ? media::kPlayerLibraries : media::kConverterLibraries)) {
-    std::fprintf(stderr, "vornel-cli: %s\n", media::Loader().LastErrMsg().c_str());
-    return 1;
-  }
-  if (a.out.empty()) a.out = base::DefaultSnapshotFolder();
-  if (!base::ForceDirectories(a.out)) {
-    std::fprintf(stderr, "vornel-cli: cannot create the folder %s\n", a.out.c_str());
-    return 1;
-  }
-
-  const player::TSnapshotOutcome o = TakeSnapshotStoppable(a);
+  // From the start, so that a stop while the libraries load ends the command like one during the work.
+  InstallStopSignals();
+  const player::TSnapshotOutcome o = LoadAndSnapshot(a);
+  RemoveStopSignals();
   if (StopSignal()) {
     // A picture saved before the request is whole; nothing else was written.
     std::fprintf(stderr, "vornel-cli: stopped\n");
