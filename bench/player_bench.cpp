@@ -8,8 +8,8 @@
 #include "base/main_thread.h"
 #include "fixtures/player_clips.h"
 #include "media/ffmpeg_loader.h"
-#include "player/media_player.h"
-#include "player/memory_video_sink.h"
+#include "player/component/media_player.h"
+#include "player/output/memory_video_sink.h"
 
 int main() {
   media::SetupFloatingPoint();

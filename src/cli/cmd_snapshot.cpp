@@ -12,8 +12,8 @@
 #include "cli/command.h"
 #include "cli/stop_signals.h"
 #include "media/ffmpeg_loader.h"
-#include "player/picture_writer.h"
-#include "player/snapshot.h"
+#include "player/output/picture_writer.h"
+#include "player/output/snapshot.h"
 
 namespace cli {
 namespace {

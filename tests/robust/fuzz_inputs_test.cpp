@@ -10,7 +10,7 @@
 #include "engine/ffmpeg/custom_ffmpeg.h"
 #include "fixtures/engine_clips.h"
 #include "media/av_probe.h"
-#include "player/snapshot.h"
+#include "player/output/snapshot.h"
 #include "robust_support.h"
 #include "support/media_libraries.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "media/ff_logger.h"
-#include "player/player_core.h"
+#include "player/component/player_core.h"
 
 namespace player {
 

@@ -1,4 +1,4 @@
-#include "player/packet_queue.h"
+#include "player/playback/packet_queue.h"
 
 #include "media/av.h"
 

@@ -6,8 +6,8 @@
 #include "base/text.h"
 #include "media/codec.h"
 #include "media/ff_logger.h"
-#include "player/player_core.h"
-#include "player/wait_util.h"
+#include "player/component/player_core.h"
+#include "player/playback/wait_util.h"
 
 namespace player {
 

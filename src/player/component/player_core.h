@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "base/manual_reset_event.h"
-#include "player/media_player.h"
-#include "player/play_event_queue.h"
-#include "player/player_types.h"
-#include "player/rgb_convert.h"
-#include "player/video_sink.h"
-#include "player/video_state.h"
+#include "player/component/media_player.h"
+#include "player/component/play_event_queue.h"
+#include "player/component/player_types.h"
+#include "player/output/rgb_convert.h"
+#include "player/output/video_sink.h"
+#include "player/playback/video_state.h"
 
 namespace player {
 

@@ -1,4 +1,4 @@
-#include "player/sound_file.h"
+#include "player/output/sound_file.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,5 +1,5 @@
 // TCustomPlayer: opening, stopping, the play and event threads, and event posting.
-#include "player/media_player.h"
+#include "player/component/media_player.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -8,8 +8,8 @@
 #include "base/text.h"
 #include "media/ff_logger.h"
 #include "media/ffmpeg_loader.h"
-#include "player/player_core.h"
-#include "player/wait_util.h"
+#include "player/component/player_core.h"
+#include "player/playback/wait_util.h"
 
 namespace player {
 

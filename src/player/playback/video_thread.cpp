@@ -5,7 +5,7 @@
 
 #include "base/text.h"
 #include "media/ff_logger.h"
-#include "player/player_core.h"
+#include "player/component/player_core.h"
 
 namespace player {
 namespace {

@@ -1,4 +1,4 @@
-#include "player/wait_util.h"
+#include "player/playback/wait_util.h"
 
 #include <thread>
 

@@ -7,7 +7,7 @@
 #include "media/codec.h"
 #include "media/ff_logger.h"
 #include "media/unicode_io.h"
-#include "player/player_core.h"
+#include "player/component/player_core.h"
 
 namespace player {
 namespace {

@@ -14,9 +14,9 @@
 
 #include "media/av.h"
 #include "media/av_handles.h"
-#include "player/packet_queue.h"
-#include "player/player_types.h"
-#include "player/video_sink.h"
+#include "player/component/player_types.h"
+#include "player/output/video_sink.h"
+#include "player/playback/packet_queue.h"
 
 namespace player {
 

@@ -2,8 +2,8 @@
 #include <cmath>
 
 #include "media/ff_logger.h"
-#include "player/player_core.h"
-#include "player/wait_util.h"
+#include "player/component/player_core.h"
+#include "player/playback/wait_util.h"
 
 namespace player {
 
