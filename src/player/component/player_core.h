@@ -18,6 +18,7 @@
 #include "player/output/rgb_convert.h"
 #include "player/output/video_sink.h"
 #include "player/playback/video_state.h"
+#include "player/playback/wakeup.h"
 
 namespace player {
 
@@ -48,8 +49,17 @@ class TPlayerCore {
   std::atomic<bool> FSeeking{false};
   std::atomic<TPlayState> FState{TPlayState::psStop};
   std::atomic<int64_t> FOpenTime{0};
-  std::mutex FDataLock;  // held by the event loop while it handles one event, and by Stop's fallback
+  // Held by the event loop while it handles one event, by SwitchStream and by Stop's fallback (which
+  // waits for it a bounded time).
+  std::timed_mutex FDataLock;
   base::ManualResetEvent FSeekEvent{true}, FPictEvent{true}, FStopEvent{true};
+  // The caller's waits off the main thread (opening, stopping, seeking, pausing) sleep here: set the
+  // events above through Signal, and notify it after any other change such a wait looks at.
+  TWakeup FWake;
+  void Signal(base::ManualResetEvent& event) {
+    event.set();
+    FWake.Notify();
+  }
   TPlayEvent FPlayEvent;
   std::atomic<int64_t> FEventPTS{0};
   std::atomic<TPlayState> FEventState{TPlayState::psStop};
