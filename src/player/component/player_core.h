@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/manual_reset_event.h"
+#include "player/component/event_loop_lock.h"
 #include "player/component/media_player.h"
 #include "player/component/play_event_queue.h"
 #include "player/component/player_types.h"
@@ -51,7 +52,7 @@ class TPlayerCore {
   std::atomic<int64_t> FOpenTime{0};
   // Held by the event loop while it handles one event, by SwitchStream and by Stop's fallback (which
   // waits for it a bounded time).
-  std::timed_mutex FDataLock;
+  TEventLoopLock FDataLock;
   base::ManualResetEvent FSeekEvent{true}, FPictEvent{true}, FStopEvent{true};
   // The caller's waits off the main thread (opening, stopping, seeking, pausing) sleep here: set the
   // events above through Signal, and notify it after any other change such a wait looks at.

@@ -205,8 +205,7 @@ class TVideoState {
   media::FilterGraphPtr graph;
   AVFilterContext* in_video_filter = nullptr;
   AVFilterContext* out_video_filter = nullptr;
-  int graph_w = 0,
-      graph_h = 0;  // also read by the play thread for the window size (a stale size is harmless)
+  std::atomic<int> graph_w{0}, graph_h{0};  // also read by the play thread for the window size
   AVPixelFormat graph_fmt = AV_PIX_FMT_NONE;
   std::atomic<double> skip_frames{1};
   double skip_frames_index = 0;
