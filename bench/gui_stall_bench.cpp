@@ -21,7 +21,7 @@
 #include "gui/main_thread_pump.h"
 #include "gui/session.h"
 #include "media/ffmpeg_loader.h"
-#include "player/media_player.h"
+#include "player/component/media_player.h"
 
 namespace {
 

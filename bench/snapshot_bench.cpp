@@ -10,7 +10,7 @@
 #include "fixtures/media_fixtures.h"
 #include "media/ffmpeg_loader.h"
 #include "media/picture_at.h"
-#include "player/snapshot.h"
+#include "player/output/snapshot.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "gui/main_thread_pump.h"
 #include "gui/video_widget.h"
 #include "media/ffmpeg_loader.h"
-#include "player/media_player.h"
+#include "player/component/media_player.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "base/paths.h"
 #include "engine/converter/media_converter.h"
 #include "media/ff_logger.h"
-#include "player/media_player.h"
+#include "player/component/media_player.h"
 
 namespace app {
 

@@ -27,8 +27,8 @@
 #include "app/working_fields.h"
 #include "base/ini_file.h"
 #include "catalogue/catalogue.h"
-#include "player/picture_writer.h"
-#include "player/player_types.h"
+#include "player/component/player_types.h"
+#include "player/output/picture_writer.h"
 
 namespace engine {
 class TMediaConverter;

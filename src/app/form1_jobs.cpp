@@ -16,7 +16,7 @@
 #include "base/text.h"
 #include "engine/converter/media_converter.h"
 #include "media/av_probe.h"
-#include "player/media_player.h"
+#include "player/component/media_player.h"
 
 namespace app {
 

@@ -8,9 +8,9 @@
 #include "base/paths.h"
 #include "base/text.h"
 #include "media/av_probe.h"
-#include "player/media_player.h"
-#include "player/picture_writer.h"
-#include "player/video_sink.h"
+#include "player/component/media_player.h"
+#include "player/output/picture_writer.h"
+#include "player/output/video_sink.h"
 
 namespace app {
 

@@ -14,8 +14,8 @@
 #include "cli/exact_snapshot.h"
 #include "cli/stop_signals.h"
 #include "media/ffmpeg_loader.h"
-#include "player/picture_writer.h"
-#include "player/snapshot.h"
+#include "player/output/picture_writer.h"
+#include "player/output/snapshot.h"
 
 namespace cli {
 namespace {

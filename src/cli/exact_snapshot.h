@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "player/snapshot.h"
+#include "player/output/snapshot.h"
 
 namespace cli {
 

@@ -5,7 +5,7 @@
 #include <QUrl>
 
 #include "gui/qt_text.h"
-#include "player/sound_file.h"
+#include "player/output/sound_file.h"
 
 namespace gui {
 

@@ -10,7 +10,7 @@
 #include <QImage>
 #include <QWidget>
 
-#include "player/video_sink.h"
+#include "player/output/video_sink.h"
 
 namespace gui {
 

@@ -11,7 +11,7 @@
 #include "base/main_thread.h"
 #include "fixtures/media_fixtures.h"
 #include "form1_fixture.h"
-#include "player/memory_video_sink.h"
+#include "player/output/memory_video_sink.h"
 #include "support/media_libraries.h"
 
 namespace app::testing {

@@ -12,7 +12,7 @@
 #include "base/paths.h"
 #include "engine/converter/media_converter.h"
 #include "fixtures/temp_folder.h"
-#include "player/media_player.h"
+#include "player/component/media_player.h"
 
 namespace app {
 namespace {

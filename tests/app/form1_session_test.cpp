@@ -7,7 +7,7 @@
 
 #include "app_session.h"
 #include "fixtures/engine_clips.h"
-#include "player/media_player.h"
+#include "player/component/media_player.h"
 
 namespace app {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "media/av.h"
 #include "media/av_handles.h"
-#include "player/packet_queue.h"
+#include "player/playback/packet_queue.h"
 #include "support/media_libraries.h"
 
 namespace player {

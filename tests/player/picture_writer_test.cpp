@@ -9,8 +9,8 @@
 #include "media/av.h"
 #include "media/av_handles.h"
 #include "media/codec.h"
-#include "player/picture_writer.h"
-#include "player/rgb_convert.h"
+#include "player/output/picture_writer.h"
+#include "player/output/rgb_convert.h"
 #include "support/media_libraries.h"
 
 namespace player {

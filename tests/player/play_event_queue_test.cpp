@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "player/play_event_queue.h"
+#include "player/component/play_event_queue.h"
 
 namespace player {
 namespace {

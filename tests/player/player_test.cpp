@@ -16,8 +16,8 @@
 #include "base/main_thread.h"
 #include "fixtures/player_clips.h"
 #include "media/av.h"
-#include "player/media_player.h"
-#include "player/memory_video_sink.h"
+#include "player/component/media_player.h"
+#include "player/output/memory_video_sink.h"
 #include "support/media_libraries.h"
 
 namespace player {
@@ -276,6 +276,25 @@ TEST_F(PlayerTest, StreamSwitchingRefusals) {
   ASSERT_TRUE(player.Open(fixtures::PlayerToneClip(), &sink, true)) << player.LastErrMsg();
   EXPECT_FALSE(player.SetVideoStreamIndex(0));
   EXPECT_EQ(player.LastErrMsg(), "the current stream is not valid.");
+}
+
+TEST_F(PlayerTest, SwitchingAudioStreamsWhilePlaying) {
+  ASSERT_TRUE(player.Open(fixtures::PlayerTwoAudioClip(), &sink, false)) << player.LastErrMsg();
+  ASSERT_EQ(player.VideoStreamIndex(), 0);
+  ASSERT_EQ(player.AudioStreamIndex(), 1);
+  // Back and forth while the read thread dispatches, the audio callback decodes and the clocks are read.
+  for (int i = 0; i < 5; ++i) {
+    const int next = i % 2 == 0 ? 2 : 1;
+    ASSERT_TRUE(player.SetAudioStreamIndex(next)) << player.LastErrMsg();
+    EXPECT_EQ(player.AudioStreamIndex(), next);
+    const size_t shown = sink.ShownPTS().size();
+    ASSERT_TRUE(WaitFor([&] { return sink.ShownPTS().size() > shown + 2; }))
+        << "pictures go on after switch " << i;
+  }
+  ASSERT_TRUE(player.SetSubtitleStreamIndex(-1));
+  ASSERT_TRUE(WaitFor([&] { return Has(S::psEnd); })) << "the switched audio plays to the end";
+  EXPECT_EQ(player.AudioStreamIndex(), 2);
+  EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
 }
 
 TEST_F(PlayerTest, AudioOnlyPositionsFollowTheAudioClock) {

@@ -6,7 +6,7 @@
 
 #include "fixtures/media_fixtures.h"
 #include "fixtures/temp_folder.h"
-#include "player/sound_file.h"
+#include "player/output/sound_file.h"
 #include "support/media_libraries.h"
 
 namespace player {

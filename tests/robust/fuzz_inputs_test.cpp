@@ -11,7 +11,7 @@
 #include "fixtures/engine_clips.h"
 #include "media/av_probe.h"
 #include "media/picture_at.h"
-#include "player/snapshot.h"
+#include "player/output/snapshot.h"
 #include "robust_support.h"
 #include "support/media_libraries.h"
 

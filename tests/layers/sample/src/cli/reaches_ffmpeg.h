@@ -1,3 +1,3 @@
 #pragma once
 // A header the layer check must refuse: it reaches FFmpeg's headers through an engine-internal header.
-#include "player/video_state.h"
+#include "player/playback/video_state.h"

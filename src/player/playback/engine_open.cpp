@@ -1,13 +1,10 @@
-// Engine life cycle: the state, stream components, clocks and pausing.
-// The player's log texts name the library calls of its first version ("avcodec_open() failed.",
-// "SDL_OpenAudio() failed"); they are the program's own messages and stay as they are on purpose.
+// Engine life cycle: the state, waking its waiters, closing stream components, clocks and pausing.
 #include <cmath>
 
 #include "base/text.h"
-#include "media/codec.h"
 #include "media/ff_logger.h"
-#include "player/player_core.h"
-#include "player/wait_util.h"
+#include "player/component/player_core.h"
+#include "player/playback/wait_util.h"
 
 namespace player {
 
@@ -18,6 +15,9 @@ double NowSeconds() { return static_cast<double>(av::av_gettime_relative()) / 10
 TVideoState::TVideoState(TCustomPlayer& owner, const std::string& fileName, const AVInputFormat* fmt,
                          bool openPaused)
     : Owner(owner), Core(*owner.FCore), iformat(fmt), filename(fileName) {
+  audioq.NotifyOnTake(&reader_wake);
+  videoq.NotifyOnTake(&reader_wake);
+  subtitleq.NotifyOnTake(&reader_wake);
   if (openPaused) {
     paused = true;
     open_paused = TOpenPause::opFirstPicture;
@@ -42,8 +42,26 @@ bool TVideoState::StartReadThread() {
   return true;
 }
 
+void TVideoState::WakeAll() {
+  gate.Notify();
+  reader_wake.Notify();
+  NudgeRefresh();
+  Core.FWake.Notify();
+}
+
+void TVideoState::NudgeRefresh() {
+  refresh_nudge = true;
+  refresh_wake.Notify();
+}
+
+void TVideoState::SetPaused(bool on) {
+  paused = on;
+  WakeAll();
+}
+
 void TVideoState::Close() {
   abort_request = true;
+  WakeAll();
   // Wakes a video thread waiting for room or an allocation; the read thread closes the components.
   {
     std::lock_guard lock(pictq_mutex);
@@ -59,100 +77,6 @@ void TVideoState::Close() {
   }
 }
 
-bool TVideoState::StreamComponentOpen(int stream_index) {
-  if (stream_index < 0 || stream_index >= static_cast<int>(ic->nb_streams)) return false;
-  AVStream* st = ic->streams[stream_index];
-  const AVCodecParameters* par = st->codecpar;
-  media::CodecContextPtr dec(av::avcodec_alloc_context3(nullptr));
-  const AVCodec* codec = av::avcodec_find_decoder(par->codec_id);
-  if (!dec || !codec || av::avcodec_parameters_to_context(dec.get(), par) < 0) {
-    media::FFLogger().Log(&Owner, TLogLevel::llError, "avcodec_open() failed.");
-    return false;
-  }
-  dec->pkt_timebase = st->time_base;
-  dec->workaround_bugs = Owner.workaround_bugs;
-  dec->lowres = std::min<int>(Owner.lowres, codec->max_lowres);
-  dec->idct_algo = Owner.idct_algo;
-  if (Owner.fast) dec->flags2 |= AV_CODEC_FLAG2_FAST;
-  const int er = Owner.error_recognition;
-  dec->err_recognition =
-      (er >= 1 ? AV_EF_CAREFUL : 0) | (er >= 2 ? AV_EF_COMPLIANT : 0) | (er >= 3 ? AV_EF_AGGRESSIVE : 0);
-  dec->error_concealment = Owner.error_concealment;
-  dec->thread_count = 1;
-  if (media::OpenCodec(dec.get(), codec, nullptr, &Owner) < 0) {
-    media::FFLogger().Log(&Owner, TLogLevel::llError, "avcodec_open() failed.");
-    return false;
-  }
-  if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
-    SDL_AudioSpec wanted{}, spec{};
-    wanted.freq = dec->sample_rate;
-    wanted.format = AUDIO_S16SYS;
-    wanted.channels = static_cast<Uint8>(dec->ch_layout.nb_channels == 1 ? 1 : 2);
-    wanted.samples = SDL_AUDIO_BUFFER_SIZE;
-    wanted.callback = &TVideoState::AudioCallback;
-    wanted.userdata = this;
-    if (wanted.freq <= 0 || dec->ch_layout.nb_channels <= 0) {
-      media::FFLogger().Log(&Owner, TLogLevel::llError, "SDL_OpenAudio() failed: %s",
-                            "no sample rate or channels");
-      return false;
-    }
-    // SDL converts to the device's own format, so the callback always delivers signed 16-bit samples.
-    audio_dev = sdl::SDL_OpenAudioDevice(nullptr, 0, &wanted, &spec, 0);
-    if (!audio_dev) {
-      media::FFLogger().Log(&Owner, TLogLevel::llError, "SDL_OpenAudio() failed: %s", sdl::SDL_GetError());
-      return false;
-    }
-    audio_hw_buf_size = static_cast<int>(spec.size);
-    audio_channels = wanted.channels;
-    audio_freq = wanted.freq;
-  }
-  st->discard = AVDISCARD_DEFAULT;
-  switch (par->codec_type) {
-    case AVMEDIA_TYPE_AUDIO:
-      audio_stream = stream_index;
-      audio_st = st;
-      audio_dec = std::move(dec);
-      AudioDuration =
-          st->duration != AV_NOPTS_VALUE ? av::av_rescale_q(st->duration, st->time_base, AV_TIME_BASE_Q) : -1;
-      audio_buf_size = 0;
-      audio_buf_index = 0;
-      audio_pkt_pending = false;
-      audio_src_fmt = AV_SAMPLE_FMT_NONE;
-      audio_diff_avg_coef = std::exp(std::log(0.01) / AUDIO_DIFF_AVG_NB);
-      audio_diff_avg_count = 0;
-      audio_diff_cum = 0;
-      audio_diff_threshold = 2.0 * SDL_AUDIO_BUFFER_SIZE / audio_freq;
-      audioq.Init();
-      audio_open = true;
-      sdl::SDL_PauseAudioDevice(audio_dev, 0);
-      break;
-    case AVMEDIA_TYPE_VIDEO: {
-      video_stream = stream_index;
-      video_st = st;
-      video_dec = std::move(dec);
-      const AVRational rate = av::av_guess_frame_rate(ic, st, nullptr);
-      frame_delay = rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : 0.04;
-      frame_timer = NowSeconds();
-      frame_last_delay = 40e-3;
-      video_current_pos = -1;
-      videoq.Init();
-      video_open = true;
-      video_tid = std::thread([this] { VideoThread(); });
-      break;
-    }
-    case AVMEDIA_TYPE_SUBTITLE:
-      subtitle_stream = stream_index;
-      subtitle_st = st;
-      subtitle_dec = std::move(dec);
-      subtitleq.Init();
-      subtitle_tid = std::thread([this] { SubtitleThread(); });
-      break;
-    default:
-      break;
-  }
-  return true;
-}
-
 void TVideoState::StreamComponentClose(int stream_index) {
   if (stream_index < 0 || stream_index >= static_cast<int>(ic->nb_streams)) return;
   AVStream* st = ic->streams[stream_index];
@@ -160,6 +84,7 @@ void TVideoState::StreamComponentClose(int stream_index) {
     case AVMEDIA_TYPE_AUDIO:
       audio_open = false;
       audioq.Abort();
+      reader_wake.Notify();
       if (audio_dev) sdl::SDL_CloseAudioDevice(audio_dev);
       audio_dev = 0;
       reformat_ctx.reset();
@@ -168,6 +93,7 @@ void TVideoState::StreamComponentClose(int stream_index) {
     case AVMEDIA_TYPE_VIDEO:
       video_open = false;
       videoq.Abort();
+      gate.Notify();
       {
         std::lock_guard lock(pictq_mutex);
         pictq_cond.notify_all();
@@ -179,6 +105,7 @@ void TVideoState::StreamComponentClose(int stream_index) {
       break;
     case AVMEDIA_TYPE_SUBTITLE:
       subtitleq.Abort();
+      gate.Notify();
       subtitle_stream_changed = true;
       {
         std::lock_guard lock(subpq_mutex);
@@ -246,8 +173,9 @@ double TVideoState::get_master_clock() {
 
 void TVideoState::TogglePauseEngine() {
   using std::chrono::milliseconds;
-  if (!WaitServing([this] { return Core.FSeekEvent.isSet() || abort_request; }, milliseconds(250)))
-    Core.FSeekEvent.set();
+  if (!WaitServing(
+          Core.FWake, [this] { return Core.FSeekEvent.isSet() || abort_request; }, milliseconds(250)))
+    Core.Signal(Core.FSeekEvent);
   if (abort_request) return;
   if (paused) {
     const double now = NowSeconds();
@@ -261,11 +189,12 @@ void TVideoState::TogglePauseEngine() {
     }
     video_current_pts_drift = video_current_pts - now;
   } else if (video_st) {
-    if (!WaitServing([this] { return Core.FPictEvent.isSet() || abort_request; }, milliseconds(250)))
-      Core.FPictEvent.set();
+    if (!WaitServing(
+            Core.FWake, [this] { return Core.FPictEvent.isSet() || abort_request; }, milliseconds(250)))
+      Core.Signal(Core.FPictEvent);
     if (abort_request) return;
   }
-  paused = !paused;
+  SetPaused(!paused);
 }
 
 }  // namespace player

@@ -7,6 +7,8 @@
 #include <deque>
 #include <mutex>
 
+#include "player/playback/wakeup.h"
+
 struct AVPacket;
 
 namespace player {
@@ -40,6 +42,8 @@ class TPacketQueue {
   TQueueResult Get(AVPacket* pkt, bool block);
   void Abort();
   void Flush();
+  // Notified whenever a packet is taken, so that a producer waiting for room wakes (null: nobody).
+  void NotifyOnTake(TWakeup* wake) { taken_ = wake; }
   // Flushes; the queue stays usable for the next Init.
   void End();
 
@@ -48,6 +52,8 @@ class TPacketQueue {
   bool aborted() const { return abort_request_.load(); }
 
  private:
+  TQueueResult Take(AVPacket* pkt, bool block);
+
   mutable std::mutex mutex_;
   std::condition_variable cond_;
   std::deque<AVPacket*> pkts_;  // guarded by mutex_; owned
@@ -55,6 +61,7 @@ class TPacketQueue {
   std::atomic<int> nb_packets_{0};
   std::atomic<int> size_{0};
   std::atomic<bool> abort_request_{false};
+  TWakeup* taken_ = nullptr;  // set before the queue is shared
 };
 
 }  // namespace player

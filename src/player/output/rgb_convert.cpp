@@ -1,4 +1,4 @@
-#include "player/rgb_convert.h"
+#include "player/output/rgb_convert.h"
 
 #include "media/av.h"
 

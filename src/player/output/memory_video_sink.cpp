@@ -1,4 +1,4 @@
-#include "player/memory_video_sink.h"
+#include "player/output/memory_video_sink.h"
 
 #include <algorithm>
 

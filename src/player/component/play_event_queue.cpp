@@ -1,4 +1,4 @@
-#include "player/play_event_queue.h"
+#include "player/component/play_event_queue.h"
 
 namespace player {
 

@@ -1,4 +1,4 @@
-#include "player/picture_writer.h"
+#include "player/output/picture_writer.h"
 
 #include <filesystem>
 #include <fstream>

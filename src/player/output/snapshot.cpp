@@ -1,8 +1,8 @@
-#include "player/snapshot.h"
+#include "player/output/snapshot.h"
 
 #include "base/main_thread.h"
-#include "player/media_player.h"
-#include "player/memory_video_sink.h"
+#include "player/component/media_player.h"
+#include "player/output/memory_video_sink.h"
 
 namespace player {
 

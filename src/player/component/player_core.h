@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "base/manual_reset_event.h"
-#include "player/media_player.h"
-#include "player/play_event_queue.h"
-#include "player/player_types.h"
-#include "player/rgb_convert.h"
-#include "player/video_sink.h"
-#include "player/video_state.h"
+#include "player/component/event_loop_lock.h"
+#include "player/component/media_player.h"
+#include "player/component/play_event_queue.h"
+#include "player/component/player_types.h"
+#include "player/output/rgb_convert.h"
+#include "player/output/video_sink.h"
+#include "player/playback/video_state.h"
+#include "player/playback/wakeup.h"
 
 namespace player {
 
@@ -48,8 +50,17 @@ class TPlayerCore {
   std::atomic<bool> FSeeking{false};
   std::atomic<TPlayState> FState{TPlayState::psStop};
   std::atomic<int64_t> FOpenTime{0};
-  std::mutex FDataLock;  // held by the event loop while it handles one event, and by Stop's fallback
+  // Held by the event loop while it handles one event, by SwitchStream and by Stop's fallback (which
+  // waits for it a bounded time).
+  TEventLoopLock FDataLock;
   base::ManualResetEvent FSeekEvent{true}, FPictEvent{true}, FStopEvent{true};
+  // The caller's waits off the main thread (opening, stopping, seeking, pausing) sleep here: set the
+  // events above through Signal, and notify it after any other change such a wait looks at.
+  TWakeup FWake;
+  void Signal(base::ManualResetEvent& event) {
+    event.set();
+    FWake.Notify();
+  }
   TPlayEvent FPlayEvent;
   std::atomic<int64_t> FEventPTS{0};
   std::atomic<TPlayState> FEventState{TPlayState::psStop};

@@ -1,11 +1,10 @@
 // The video thread: decodes pictures, runs them through the filter graph and queues them for display.
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 #include "base/text.h"
 #include "media/ff_logger.h"
-#include "player/player_core.h"
+#include "player/component/player_core.h"
 
 namespace player {
 namespace {
@@ -92,6 +91,10 @@ TFrameResult TVideoState::GetVideoFrame(AVFrame* frame) {
       return TFrameResult::frNone;
     }
     if (got != AVERROR(EAGAIN) && got != AVERROR_EOF) return TFrameResult::frNone;  // a broken picture
+    if (got == AVERROR_EOF && decoder_drained && !end_signalled) {
+      end_signalled = true;
+      Core.Signal(Core.FPictEvent);  // no picture will come before the next seek
+    }
 
     media::PacketPtr pkt(av::av_packet_alloc());
     if (videoq.Get(pkt.get(), true) == TQueueResult::qrAborted) return TFrameResult::frAborted;
@@ -99,9 +102,13 @@ TFrameResult TVideoState::GetVideoFrame(AVFrame* frame) {
       pkt->data = nullptr;
       av::avcodec_flush_buffers(video_dec.get());
       decoder_drained = false;
+      end_signalled = false;
       {
         std::unique_lock lock(pictq_mutex);
         for (auto& vp : pictq) vp.target = 0;
+        lock.unlock();
+        NudgeRefresh();  // the old pictures are due now: the event loop drops them
+        lock.lock();
         pictq_cond.wait(lock, [this] { return pictq_size == 0 || videoq.aborted(); });
       }
       video_current_pos = -1;
@@ -116,14 +123,9 @@ TFrameResult TVideoState::GetVideoFrame(AVFrame* frame) {
       return TFrameResult::frNone;
     }
     if (pkt->size == 0) {  // the end of the file (an empty packet): drain the decoder
-      if (!decoder_drained) {
-        av::avcodec_send_packet(video_dec.get(), nullptr);
-        decoder_drained = true;
-        continue;
-      }
-      Core.FPictEvent.set();  // no picture will come before the next seek
-      if (!EventEOF) Owner.CheckPosition(*this);
-      return TFrameResult::frNone;
+      if (!decoder_drained) av::avcodec_send_packet(video_dec.get(), nullptr);
+      decoder_drained = true;
+      continue;
     }
     if (decoder_drained) continue;  // only a seek (with its marker) restarts a drained decoder
     if (av::avcodec_send_packet(video_dec.get(), pkt.get()) < 0) return TFrameResult::frNone;
@@ -184,6 +186,8 @@ bool TVideoState::OutputPicture(AVFrame* frame, bool stamped, double pts, int64_
   pictq_windex = (pictq_windex + 1) % VIDEO_PICTURE_QUEUE_SIZE;
   vp.target = ComputeTargetTime(vp.pts);
   pictq_size++;
+  lock.unlock();
+  NudgeRefresh();
   return true;
 }
 
@@ -228,15 +232,20 @@ void TVideoState::RunHook(AVFrame*, TOverlay& overlay, double pts) {
     media::FFLogger().Log(&Owner, TLogLevel::llError, "Cannot initialize the fromRGB conversion context");
 }
 
+// A seek while paused lets one picture through, once the read thread has carried the seek out (before
+// that, the queue still holds packets of the old position); so does opening paused.
+void TVideoState::WaitWhilePaused() {
+  gate.Wait([this] {
+    return !paused || videoq.aborted() || (seek_paused && seek_done) || open_paused != TOpenPause::opNone;
+  });
+}
+
 void TVideoState::VideoThread() {
   media::FramePtr frame(av::av_frame_alloc());
   media::FramePtr filtered(av::av_frame_alloc());
   TCustomPlayer& p = Owner;
   for (;;) {
-    // A seek while paused lets one picture through, once the read thread has carried the seek out (before
-    // that, the queue still holds packets of the old position).
-    while (paused && !videoq.aborted() && !(seek_paused && seek_done) && open_paused == TOpenPause::opNone)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitWhilePaused();
     if (videoq.aborted()) break;
     const TFrameResult got = GetVideoFrame(frame.get());
     if (got == TFrameResult::frAborted) break;

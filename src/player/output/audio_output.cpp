@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "media/ff_logger.h"
-#include "player/player_core.h"
+#include "player/component/player_core.h"
 
 namespace player {
 
@@ -28,7 +28,8 @@ void TVideoState::FillAudio(Uint8* stream, int len) {
         }
         audio_buf = const_cast<uint8_t*>(kSilence);
         size = sizeof kSilence;
-        audio_buf_silence = true;
+        // The reader counts the end as reached once the last sound has been handed over.
+        if (!audio_buf_silence.exchange(true)) reader_wake.Notify();
       } else {
         audio_buf_silence = false;
         if (show_audio != TShowAudio::saNone)

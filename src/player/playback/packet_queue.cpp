@@ -1,4 +1,4 @@
-#include "player/packet_queue.h"
+#include "player/playback/packet_queue.h"
 
 #include "media/av.h"
 
@@ -45,6 +45,12 @@ void TPacketQueue::PutFlush() {
 }
 
 TQueueResult TPacketQueue::Get(AVPacket* pkt, bool block) {
+  const TQueueResult got = Take(pkt, block);
+  if (got == TQueueResult::qrPacket && taken_) taken_->Notify();
+  return got;
+}
+
+TQueueResult TPacketQueue::Take(AVPacket* pkt, bool block) {
   std::unique_lock lock(mutex_);
   if (block) cond_.wait(lock, [this] { return abort_request_.load() || !pkts_.empty(); });
   if (abort_request_) return TQueueResult::qrAborted;

@@ -2,13 +2,12 @@
 #include <cmath>
 
 #include "media/ff_logger.h"
-#include "player/player_core.h"
-#include "player/wait_util.h"
+#include "player/component/player_core.h"
+#include "player/playback/wait_util.h"
 
 namespace player {
 
 using media::TLogLevel;
-using std::chrono::milliseconds;
 
 void TCustomPlayer::Pause() {
   auto is = State();
@@ -37,8 +36,11 @@ void TCustomPlayer::TogglePause() {
 void TCustomPlayer::StepToNextFrame() {
   auto is = State();
   if (!is) return;
+  // Stepping is marked before the engine resumes: the video thread, woken at once, must see it with its
+  // first picture and pause again there.
+  const bool wasStepping = FCore->FStepping.exchange(true);
   if (is->paused) is->TogglePauseEngine();
-  if (!FCore->FStepping.exchange(true)) PostState(TPlayState::psStep);
+  if (!wasStepping) PostState(TPlayState::psStep);
 }
 
 void TCustomPlayer::ToggleAudioDisplay() {
@@ -46,6 +48,7 @@ void TCustomPlayer::ToggleAudioDisplay() {
   if (!is) return;
   // None, wave, spectrum, none again.
   is->show_audio = static_cast<TShowAudio>((static_cast<int>(is->show_audio.load()) + 1) % 3);
+  is->NudgeRefresh();
   PushLoopEvent({TLoopEventKind::leRedisplay});
 }
 
@@ -85,14 +88,14 @@ void TCustomPlayer::DoRequestSeek(int64_t pos, int64_t rel, int flags, bool wait
   is->seek_flags = flags;
   FCore->FSeekEvent.reset();
   is->seek_req = true;
+  is->WakeAll();
   if (!wait) return;
   const auto done = [&] {
     if (is->abort_request) return true;
     if (!FCore->FSeekEvent.isSet()) return false;
     return !is->HasVideo() || FCore->FPictEvent.isSet();
   };
-  while (!WaitServing(done, milliseconds(100))) {
-  }
+  WaitServing(FCore->FWake, done, std::chrono::hours(24 * 365));
 }
 
 const TBitmap& TCustomPlayer::CurrentFrame() {
@@ -138,15 +141,15 @@ bool TCustomPlayer::InputEnded() const {
 
 int TCustomPlayer::VideoStreamIndex() const {
   auto is = State();
-  return is ? is->video_stream : -1;
+  return is ? is->video_stream.load() : -1;
 }
 int TCustomPlayer::AudioStreamIndex() const {
   auto is = State();
-  return is ? is->audio_stream : -1;
+  return is ? is->audio_stream.load() : -1;
 }
 int TCustomPlayer::SubtitleStreamIndex() const {
   auto is = State();
-  return is ? is->subtitle_stream : -1;
+  return is ? is->subtitle_stream.load() : -1;
 }
 bool TCustomPlayer::SetVideoStreamIndex(int index) { return SwitchStream(TStreamKind::skVideo, index); }
 bool TCustomPlayer::SetAudioStreamIndex(int index) { return SwitchStream(TStreamKind::skAudio, index); }
@@ -190,8 +193,10 @@ bool TCustomPlayer::SwitchStream(TStreamKind kind, int index) {
   if (index >= 0 && !is->StreamComponentOpen(index)) {
     // Keep something playing: reopen the previous stream.
     if (current >= 0) is->StreamComponentOpen(current);
+    is->WakeAll();
     return false;
   }
+  is->WakeAll();
   return true;
 }
 

@@ -4,6 +4,7 @@
 // subtitle, refresh (paces the event loop), SDL's audio callback; the event loop runs on the player's
 // play thread.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -14,9 +15,10 @@
 
 #include "media/av.h"
 #include "media/av_handles.h"
-#include "player/packet_queue.h"
-#include "player/player_types.h"
-#include "player/video_sink.h"
+#include "player/component/player_types.h"
+#include "player/output/video_sink.h"
+#include "player/playback/packet_queue.h"
+#include "player/playback/wakeup.h"
 
 namespace player {
 
@@ -71,7 +73,7 @@ enum class TOpenPause {
 enum class TFrameResult { frPicture, frNone, frAborted };
 
 // One event for the play thread's loop.
-enum class TLoopEventKind { leQuit, leAlloc, leRefresh, leRedisplay, leExpose, leResize };
+enum class TLoopEventKind { leQuit, leAlloc, leRefresh, leRedisplay, leExpose, leResize, leCheckPosition };
 struct TLoopEvent {
   TLoopEventKind kind;
   int width = 0, height = 0;  // leResize
@@ -90,39 +92,53 @@ class TVideoState {
   // -- Threads. parse_tid and refresh_tid are joined by Close; video and subtitle threads by stream closing.
   std::thread parse_tid, video_tid, subtitle_tid, refresh_tid;
 
+  // -- Waiting. Each thread waits on its own condition; WakeAll() after any change of the control flags
+  // below (pause, seek, abort, streams), so that every waiter looks again at once.
+  TWakeup gate;          // the video and subtitle threads halt here while paused
+  TWakeup reader_wake;   // the read thread: room in a queue (the queues notify it), a seek, the end
+  TWakeup refresh_wake;  // the refresh thread: a picture queued, a refresh handled, pause, seek, stop
+  std::atomic<bool> refresh_nudge{false};  // raised with refresh_wake: recompute the next refresh time
+  void WakeAll();
+  void NudgeRefresh();
+
   // -- Control. Written by the caller's thread, read by the engine's threads.
   std::atomic<bool> abort_request{false};
-  std::atomic<bool> paused{false};
-  bool last_paused = false;  // read thread only
+  std::atomic<bool> paused{false};  // change it through SetPaused, which wakes the waiters
+  bool last_paused = false;         // read thread only
   std::atomic<bool> seek_req{false};
   // Written before seek_req is raised, read by the read thread after it sees it.
   int seek_flags = 0;
   int64_t seek_pos = 0;
   int64_t seek_rel = 0;
   std::atomic<int> read_pause_return{0};
-  std::atomic<bool> refresh{false};
+  std::atomic<bool> refresh{false};  // a refresh event is queued for the event loop and not yet handled
 
   // -- Input; ic belongs to the read thread (others only read its constant parts while it is open).
-  const AVInputFormat* iformat = nullptr;
+  const AVInputFormat* iformat = nullptr;  // constant
   AVFormatContext* ic = nullptr;
-  std::string filename;
+  std::string filename;  // constant
 
   // -- Clocks (seconds).
-  Tav_sync_type av_sync_type = Tav_sync_type::AV_SYNC_AUDIO_MASTER;
+  Tav_sync_type av_sync_type = Tav_sync_type::AV_SYNC_AUDIO_MASTER;  // constant
   std::atomic<double> external_clock{0};
   std::atomic<int64_t> external_clock_time{0};
-  std::atomic<double> audio_clock{0};
+  std::atomic<double> audio_clock{0};  // written by the audio callback
+
+  // -- Streams. The indexes are read by any thread. The stream pointers and decoders are written by the
+  // read thread while opening (before Opened is published) or at its end, and by SwitchStream under
+  // Core.FDataLock and stream_mutex; the play thread reads them under Core.FDataLock, a stream's own
+  // thread (or the audio callback) only while its stream is open. Other threads ask HasVideo/HasAudio.
+  std::atomic<int> audio_stream{-1}, video_stream{-1}, subtitle_stream{-1};
+  std::mutex stream_mutex;  // held while a packet is dispatched and while a stream is switched
 
   // -- Audio. The decoding fields belong to the audio callback once the device runs.
-  int audio_stream = -1;
-  std::atomic<bool> audio_open{
-      false};  // for the refresh thread and the clocks: the stream fields belong to others
+  std::atomic<bool> audio_open{false};  // set after the audio fields are ready, cleared before they go
   AVStream* audio_st = nullptr;
   media::CodecContextPtr audio_dec;
   TPacketQueue audioq;
   SDL_AudioDeviceID audio_dev = 0;
   int audio_hw_buf_size = 0;
-  int audio_channels = 0, audio_freq = 0;  // of the device (signed 16-bit)
+  int audio_channels = 0, audio_freq = 0;  // of the device (signed 16-bit); constant while it is open
   uint8_t* audio_buf = nullptr;
   std::vector<uint8_t> audio_buf1, audio_buf2;
   std::atomic<int> audio_buf_size{0};
@@ -139,7 +155,8 @@ class TVideoState {
   double audio_diff_threshold = 0;
   int audio_diff_avg_count = 0;
 
-  // -- Audio drawing: the sample ring is written by the audio callback under sample_mutex.
+  // -- Audio drawing: the sample ring is written by the audio callback under sample_mutex; the rest
+  // belongs to the play thread.
   std::atomic<TShowAudio> show_audio{TShowAudio::saNone};
   std::mutex sample_mutex;
   std::vector<int16_t> sample_array;
@@ -152,8 +169,7 @@ class TVideoState {
   std::vector<AVComplexFloat> rdft_out;
   int xpos = 0;
 
-  // -- Subtitles.
-  int subtitle_stream = -1;
+  // -- Subtitles. The decoder belongs to the subtitle thread.
   std::atomic<bool> subtitle_stream_changed{false};
   AVStream* subtitle_st = nullptr;
   media::CodecContextPtr subtitle_dec;
@@ -165,8 +181,7 @@ class TVideoState {
   int subpq_size = 0, subpq_rindex = 0, subpq_windex = 0;
 
   // -- Video.
-  int video_stream = -1;
-  std::atomic<bool> video_open{false};  // for the clocks, read by other threads than the stream's owner
+  std::atomic<bool> video_open{false};  // set after the video fields are ready, cleared before they go
   AVStream* video_st = nullptr;
   media::CodecContextPtr video_dec;
   TPacketQueue videoq;
@@ -190,11 +205,12 @@ class TVideoState {
   media::FilterGraphPtr graph;
   AVFilterContext* in_video_filter = nullptr;
   AVFilterContext* out_video_filter = nullptr;
-  int graph_w = 0, graph_h = 0;
+  std::atomic<int> graph_w{0}, graph_h{0};  // also read by the play thread for the window size
   AVPixelFormat graph_fmt = AV_PIX_FMT_NONE;
   std::atomic<double> skip_frames{1};
   double skip_frames_index = 0;
   bool decoder_drained = false;  // the decoder has been sent the end; flushed by the next marker
+  bool end_signalled = false;    // the drained decoder's end has released the picture waiters
 
   // -- Display (play thread).
   int width = 0, height = 0, xleft = 0, ytop = 0;
@@ -205,11 +221,11 @@ class TVideoState {
   std::atomic<int64_t> StartTime{0};
   std::atomic<int64_t> Duration{-1};
   std::atomic<int64_t> AudioDuration{-1};
-  bool IsImage2 = false;
-  bool IsDevice = false;
+  std::atomic<bool> IsImage2{false};  // written by the read thread while opening
+  std::atomic<bool> IsDevice{false};  // written by the read thread while opening
   std::atomic<bool> ErrorEOF{false};  // the end (or a read error) has been logged
   std::atomic<bool> EventEOF{false};  // the end has been reported (psEnd)
-  std::atomic<bool> ReachEOF{false};  // every queue ran empty after the last packet
+  std::atomic<bool> ReachEOF{false};  // everything read was played out (set by the read thread)
   std::atomic<bool> Reading{false};   // the read thread is inside av_read_frame
   std::atomic<TOpenPause> open_paused{TOpenPause::opNone};
   std::atomic<bool> seek_paused{false};
@@ -217,7 +233,6 @@ class TVideoState {
   std::atomic<bool> seek_flushed{false};
   std::atomic<int64_t> BitRate{0};
   std::atomic<int64_t> ReaderPos{0};
-  std::mutex stream_mutex;  // held while a packet is dispatched and while a stream is switched
 
   // -- Playback figures for benchmarks and tests (play thread writes, anyone reads).
   std::atomic<int> PicturesShown{0};
@@ -226,8 +241,8 @@ class TVideoState {
   std::atomic<double> AVDiffSum{0};
   std::atomic<int> AVDiffCount{0};
 
-  // Engine operations (files: engine_open.cpp, read_thread.cpp, video_thread.cpp, subtitle_thread.cpp,
-  // audio_output.cpp, display.cpp, clocks.cpp).
+  // Engine operations (files: engine_open.cpp, stream_open.cpp, read_thread.cpp, video_thread.cpp,
+  // subtitle_thread.cpp, display.cpp, refresh_thread.cpp, ../output/audio_output.cpp).
   bool StartReadThread();
   void Close();  // aborts and joins every thread, frees the pictures
   void ReadThread();
@@ -240,13 +255,14 @@ class TVideoState {
   void FillAudio(Uint8* stream, int len);
   void RequestSeek(int64_t pos, int64_t rel, int flags);
   void TogglePauseEngine();
+  void SetPaused(bool on);
 
   double get_audio_clock();
   double get_video_clock();
   double get_external_clock();
   double get_master_clock();
-  bool HasVideo() const { return video_st != nullptr; }
-  bool HasAudio() const { return audio_st != nullptr; }
+  bool HasVideo() const { return video_open; }
+  bool HasAudio() const { return audio_open; }
 
   // Play thread: event loop work.
   void VideoRefresh(bool advance);
@@ -257,6 +273,7 @@ class TVideoState {
   void ClearDisplay();
 
   // Video thread helpers.
+  void WaitWhilePaused();
   TFrameResult GetVideoFrame(AVFrame* frame);
   bool OutputPicture(AVFrame* frame, bool stamped, double pts, int64_t pos);
   double ComputeTargetTime(double frame_current_pts);
@@ -267,6 +284,34 @@ class TVideoState {
   int AudioDecodeFrame(double* pts_ptr);
   int SynchronizeAudio(int16_t* samples, int samples_size);
   void UpdateSampleDisplay(const int16_t* samples, int samples_size);
+
+ private:
+  // Read thread steps (read_thread.cpp).
+  bool OpenInput();
+  void ReadStreamInfo();
+  void SeekToStartTime();
+  bool OpenStreams();
+  void ReadPackets();
+  void CarryOutSeek();
+  bool QueuesFull() const;
+  bool PlayedOut() const;
+  void AtEndOfInput();
+  bool ReadOnePacket(AVPacket* pkt);
+  void Dispatch(AVPacket* pkt);
+  void CloseInput();
+  bool end_marker_sent = false;  // read thread: the video queue has its end marker for this end
+  bool eof = false;              // read thread: the input has ended (until the next seek)
+
+  // Stream opening steps (stream_open.cpp).
+  media::CodecContextPtr OpenDecoder(AVStream* st);
+  bool OpenAudioDevice(const AVCodecContext& dec);
+  void StartAudio(int stream_index, AVStream* st, media::CodecContextPtr dec);
+  void StartVideo(int stream_index, AVStream* st, media::CodecContextPtr dec);
+  void StartSubtitle(int stream_index, AVStream* st, media::CodecContextPtr dec);
+
+  // Refresh pacing (refresh_thread.cpp): when the event loop next has work (periodic work counts from
+  // the last refresh queued), or max() for "when woken".
+  std::chrono::steady_clock::time_point NextRefreshTime(std::chrono::steady_clock::time_point last);
 };
 
 double NowSeconds();  // wall clock for the refresh pacing

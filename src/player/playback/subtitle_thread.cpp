@@ -1,12 +1,12 @@
 // The subtitle thread: decodes subtitles into the four-slot subtitle queue.
-#include "player/player_core.h"
+#include "player/component/player_core.h"
 
 namespace player {
 
 void TVideoState::SubtitleThread() {
   media::PacketPtr pkt(av::av_packet_alloc());
   for (;;) {
-    while (paused && !subtitleq.aborted()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    gate.Wait([this] { return !paused || subtitleq.aborted(); });
     if (subtitleq.Get(pkt.get(), true) == TQueueResult::qrAborted) break;
     if (IsFlushPacket(pkt.get())) {
       pkt->data = nullptr;

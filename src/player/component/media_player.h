@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "player/player_types.h"
-#include "player/video_sink.h"
+#include "player/component/player_types.h"
+#include "player/output/video_sink.h"
 
 struct AVFormatContext;
 

@@ -1,10 +1,10 @@
-// The play thread's display work: picture allocation, refresh pacing, drawing pictures and subtitles.
+// The play thread's display work: picture allocation, showing the due pictures, drawing pictures and
+// subtitles.
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 #include "media/ff_logger.h"
-#include "player/player_core.h"
+#include "player/component/player_core.h"
 
 namespace player {
 namespace {
@@ -214,14 +214,6 @@ void TVideoState::VideoRefresh(bool advance) {
   } else if (audio_st) {
     VideoDisplay();
     Owner.CheckPosition(*this);
-  }
-}
-
-void TVideoState::RefreshThread() {
-  while (!abort_request) {
-    if (!refresh.exchange(true)) Owner.PushLoopEvent({TLoopEventKind::leRefresh});
-    const int ms = audio_open && show_audio != TShowAudio::saNone ? std::max<int>(Owner.rdftspeed, 1) : 5;
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   }
 }
 

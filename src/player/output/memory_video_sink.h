@@ -3,7 +3,7 @@
 #include <mutex>
 #include <vector>
 
-#include "player/video_sink.h"
+#include "player/output/video_sink.h"
 
 namespace player {
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "player/player_core.h"
+#include "player/component/player_core.h"
 
 namespace player {
 namespace {

@@ -1,5 +1,5 @@
 // TCustomPlayer: opening, stopping, the play and event threads, and event posting.
-#include "player/media_player.h"
+#include "player/component/media_player.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -8,8 +8,8 @@
 #include "base/text.h"
 #include "media/ff_logger.h"
 #include "media/ffmpeg_loader.h"
-#include "player/player_core.h"
-#include "player/wait_util.h"
+#include "player/component/player_core.h"
+#include "player/playback/wait_util.h"
 
 namespace player {
 
@@ -120,7 +120,10 @@ void TCustomPlayer::SetAspectRatio(float ratio) {
 void TCustomPlayer::SetShowAudio(TShowAudio mode) {
   FCore->FShowAudio = mode;
   auto is = State();
-  if (is && is->HasAudio() && !DisableDisplay) is->show_audio = mode;
+  if (is && is->HasAudio() && !DisableDisplay) {
+    is->show_audio = mode;
+    is->NudgeRefresh();
+  }
 }
 
 bool TCustomPlayer::Paused() const {
@@ -205,9 +208,11 @@ bool TCustomPlayer::Open(const std::string& AFileName, VideoSink* AScreenHandle,
     QuitSDL();
     return false;
   }
-  WaitServing([&] { return is->Opened != TOpenState::osOpening; }, kForever);
+  WaitServing(
+      FCore->FWake, [&] { return is->Opened != TOpenState::osOpening; }, kForever);
   if (is->Opened != TOpenState::osOpened) {
-    WaitServing([&] { return is->Opened == TOpenState::osFailedAndEnded; }, kForever);
+    WaitServing(
+        FCore->FWake, [&] { return is->Opened == TOpenState::osFailedAndEnded; }, kForever);
     is->Close();
     ResetPerPlay();
     QuitSDL();
@@ -263,7 +268,7 @@ void TCustomPlayer::FireFileOpen(TVideoState& is) {
 
 void TCustomPlayer::Stop(bool AWaitForStop) {
   if (auto is = State()) {
-    if (is->paused) is->paused = false;
+    if (is->paused) is->SetPaused(false);
     FCore->FStepping = false;
     RequestQuit();
     if (AWaitForStop) WaitForStop();
@@ -274,24 +279,15 @@ void TCustomPlayer::Stop(bool AWaitForStop) {
   }
 }
 
-namespace {
-// A bounded wait for a lock, polling: the event loop holds it only while it handles one event.
-bool TryLockFor(std::mutex& m, milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!m.try_lock()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(milliseconds(1));
-  }
-  return true;
-}
-}  // namespace
-
 bool TCustomPlayer::WaitForStop() {
   int count = 0;
   for (;;) {
-    if (WaitServing([this] { return FCore->FStopEvent.isSet(); }, milliseconds(100))) return true;
+    if (WaitServing(
+            FCore->FWake, [this] { return FCore->FStopEvent.isSet(); }, milliseconds(100)))
+      return true;
     if (!State()) return true;
-    if (!TryLockFor(FCore->FDataLock, milliseconds(100))) continue;
+    // The event loop holds the lock only while it handles one event.
+    if (!FCore->FDataLock.try_lock_for(milliseconds(100))) continue;
     ++count;
     auto is = State();
     if (!is) {
@@ -318,7 +314,8 @@ void TCustomPlayer::JoinThreads() {
     if (FCore->FPlayThread.get_id() == std::this_thread::get_id()) {
       FCore->FPlayThread.detach();  // Stop with waiting from inside a handler on the play thread
     } else {
-      WaitServing([this] { return FCore->FStopEvent.isSet(); }, kForever);
+      WaitServing(
+          FCore->FWake, [this] { return FCore->FStopEvent.isSet(); }, kForever);
       FCore->FPlayThread.join();
     }
   }
@@ -326,7 +323,8 @@ void TCustomPlayer::JoinThreads() {
     if (FCore->FEventThread.get_id() == std::this_thread::get_id() || FCore->FDeliveringEvent) {
       FCore->FEventThread.detach();  // called from an event handler: the thread ends by itself after it
     } else {
-      WaitServing([this] { return FCore->FEventThreadDone.load(); }, kForever);
+      WaitServing(
+          FCore->FWake, [this] { return FCore->FEventThreadDone.load(); }, kForever);
       FCore->FEventThread.join();
     }
   }
@@ -345,8 +343,8 @@ void TCustomPlayer::ResetPerPlay() {
   PlayTime = kNoPTS;
   RepeatType = TRepeatType::rtStop;
   VerticalFlip = false;
-  FCore->FSeekEvent.set();
   FCore->FSeeking = false;
+  FCore->Signal(FCore->FSeekEvent);
 }
 
 void TCustomPlayer::CloseEngine() {
@@ -393,6 +391,10 @@ void TCustomPlayer::RunEventLoop() {
       case TLoopEventKind::leRefresh:
         is->VideoRefresh(true);
         is->refresh = false;
+        is->NudgeRefresh();
+        break;
+      case TLoopEventKind::leCheckPosition:
+        CheckPosition(*is);
         break;
       case TLoopEventKind::leRedisplay:
         is->VideoOpen(true);
@@ -427,7 +429,7 @@ void TCustomPlayer::PlayThread() {
     CloseEngine();
   }
   PostState(TPlayState::psStop);
-  FCore->FStopEvent.set();
+  FCore->Signal(FCore->FStopEvent);
 }
 
 // -- Events
@@ -481,6 +483,7 @@ void TCustomPlayer::EventThread() {
     }
   }
   FCore->FEventThreadDone = true;
+  FCore->FWake.Notify();
 }
 
 // Position, end and play-time checks, after each picture shown (and at the end of the file).

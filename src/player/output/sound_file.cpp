@@ -1,4 +1,4 @@
-#include "player/sound_file.h"
+#include "player/output/sound_file.h"
 
 #include <algorithm>
 #include <atomic>
@@ -57,9 +57,10 @@ class TSoundChannel {
 
  private:
   void Watch(SDL_AudioDeviceID device, std::chrono::milliseconds tail) {
-    while (!cut_ && sdl::SDL_GetQueuedAudioSize(device) > 0)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (!cut_) std::this_thread::sleep_for(tail);
+    // SDL tells nobody when its queue runs dry: look every 20 ms, but end at once when cut.
+    while (!WaitCut(std::chrono::milliseconds(20)) && sdl::SDL_GetQueuedAudioSize(device) > 0) {
+    }
+    WaitCut(tail);
     sdl::SDL_CloseAudioDevice(device);
     sdl::SDL_QuitSubSystem(SDL_INIT_AUDIO);
     std::lock_guard lock(lock_);
@@ -67,17 +68,27 @@ class TSoundChannel {
     finished_cv_.notify_all();
   }
 
+  // True when cut within the time.
+  bool WaitCut(std::chrono::milliseconds time) {
+    std::unique_lock lock(lock_);
+    return finished_cv_.wait_for(lock, time, [this] { return cut_.load(); });
+  }
+
   // Stops the sound playing now, if any, and waits for its device to close.
   void Cut() {
-    cut_ = true;
+    {
+      std::lock_guard lock(lock_);
+      cut_ = true;
+    }
+    finished_cv_.notify_all();
     if (watcher_.joinable()) watcher_.join();
   }
 
   std::atomic<bool> cut_{false};
   std::thread watcher_;  // owned by the caller's thread (the UI thread)
   std::mutex lock_;
-  std::condition_variable finished_cv_;
-  bool finished_ = true;  // guarded by lock_
+  std::condition_variable finished_cv_;  // the sound has finished, or is cut
+  bool finished_ = true;                 // guarded by lock_
 };
 
 TSoundChannel& Channel() {

@@ -1,5 +1,5 @@
-#include "player/player_types.h"
-#include "player/video_sink.h"
+#include "player/component/player_types.h"
+#include "player/output/video_sink.h"
 
 namespace player {
 

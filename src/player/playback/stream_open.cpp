@@ -1,0 +1,133 @@
+// Opening one stream: its decoder, for audio the SDL device, then the stream's queue and thread.
+// The log text "avcodec_open() failed." names the library call of the player's first version; it is the
+// program's own message and stays as it is on purpose.
+#include <cmath>
+
+#include "media/codec.h"
+#include "media/ff_logger.h"
+#include "player/component/player_core.h"
+
+namespace player {
+
+using media::TLogLevel;
+
+bool TVideoState::StreamComponentOpen(int stream_index) {
+  if (stream_index < 0 || stream_index >= static_cast<int>(ic->nb_streams)) return false;
+  AVStream* st = ic->streams[stream_index];
+  media::CodecContextPtr dec = OpenDecoder(st);
+  if (!dec) return false;
+  const AVMediaType type = st->codecpar->codec_type;
+  if (type == AVMEDIA_TYPE_AUDIO && !OpenAudioDevice(*dec)) return false;
+  st->discard = AVDISCARD_DEFAULT;
+  switch (type) {
+    case AVMEDIA_TYPE_AUDIO:
+      StartAudio(stream_index, st, std::move(dec));
+      break;
+    case AVMEDIA_TYPE_VIDEO:
+      StartVideo(stream_index, st, std::move(dec));
+      break;
+    case AVMEDIA_TYPE_SUBTITLE:
+      StartSubtitle(stream_index, st, std::move(dec));
+      break;
+    default:
+      break;
+  }
+  WakeAll();  // the read thread's idea of full queues depends on which streams are open
+  return true;
+}
+
+// The stream's decoder, set up from the player's decoding options; null (logged) when it cannot open.
+media::CodecContextPtr TVideoState::OpenDecoder(AVStream* st) {
+  const AVCodecParameters* par = st->codecpar;
+  media::CodecContextPtr dec(av::avcodec_alloc_context3(nullptr));
+  const AVCodec* codec = av::avcodec_find_decoder(par->codec_id);
+  if (!dec || !codec || av::avcodec_parameters_to_context(dec.get(), par) < 0) {
+    media::FFLogger().Log(&Owner, TLogLevel::llError, "avcodec_open() failed.");
+    return nullptr;
+  }
+  dec->pkt_timebase = st->time_base;
+  dec->workaround_bugs = Owner.workaround_bugs;
+  dec->lowres = std::min<int>(Owner.lowres, codec->max_lowres);
+  dec->idct_algo = Owner.idct_algo;
+  if (Owner.fast) dec->flags2 |= AV_CODEC_FLAG2_FAST;
+  const int er = Owner.error_recognition;
+  dec->err_recognition =
+      (er >= 1 ? AV_EF_CAREFUL : 0) | (er >= 2 ? AV_EF_COMPLIANT : 0) | (er >= 3 ? AV_EF_AGGRESSIVE : 0);
+  dec->error_concealment = Owner.error_concealment;
+  dec->thread_count = 1;
+  if (media::OpenCodec(dec.get(), codec, nullptr, &Owner) < 0) {
+    media::FFLogger().Log(&Owner, TLogLevel::llError, "avcodec_open() failed.");
+    return nullptr;
+  }
+  return dec;
+}
+
+// Opens the SDL device for the decoder's rate and channels (paused until StartAudio); false (logged)
+// when it cannot.
+bool TVideoState::OpenAudioDevice(const AVCodecContext& dec) {
+  SDL_AudioSpec wanted{}, spec{};
+  wanted.freq = dec.sample_rate;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = static_cast<Uint8>(dec.ch_layout.nb_channels == 1 ? 1 : 2);
+  wanted.samples = SDL_AUDIO_BUFFER_SIZE;
+  wanted.callback = &TVideoState::AudioCallback;
+  wanted.userdata = this;
+  if (wanted.freq <= 0 || dec.ch_layout.nb_channels <= 0) {
+    media::FFLogger().Log(&Owner, TLogLevel::llError, "SDL_OpenAudio() failed: %s",
+                          "no sample rate or channels");
+    return false;
+  }
+  // SDL converts to the device's own format, so the callback always delivers signed 16-bit samples.
+  audio_dev = sdl::SDL_OpenAudioDevice(nullptr, 0, &wanted, &spec, 0);
+  if (!audio_dev) {
+    media::FFLogger().Log(&Owner, TLogLevel::llError, "SDL_OpenAudio() failed: %s", sdl::SDL_GetError());
+    return false;
+  }
+  audio_hw_buf_size = static_cast<int>(spec.size);
+  audio_channels = wanted.channels;
+  audio_freq = wanted.freq;
+  return true;
+}
+
+void TVideoState::StartAudio(int stream_index, AVStream* st, media::CodecContextPtr dec) {
+  audio_st = st;
+  audio_dec = std::move(dec);
+  AudioDuration =
+      st->duration != AV_NOPTS_VALUE ? av::av_rescale_q(st->duration, st->time_base, AV_TIME_BASE_Q) : -1;
+  audio_buf_size = 0;
+  audio_buf_index = 0;
+  audio_pkt_pending = false;
+  audio_src_fmt = AV_SAMPLE_FMT_NONE;
+  audio_diff_avg_coef = std::exp(std::log(0.01) / AUDIO_DIFF_AVG_NB);
+  audio_diff_avg_count = 0;
+  audio_diff_cum = 0;
+  audio_diff_threshold = 2.0 * SDL_AUDIO_BUFFER_SIZE / audio_freq;
+  audioq.Init();
+  audio_stream = stream_index;
+  audio_open = true;
+  sdl::SDL_PauseAudioDevice(audio_dev, 0);
+}
+
+void TVideoState::StartVideo(int stream_index, AVStream* st, media::CodecContextPtr dec) {
+  video_st = st;
+  video_dec = std::move(dec);
+  const AVRational rate = av::av_guess_frame_rate(ic, st, nullptr);
+  frame_delay = rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : 0.04;
+  frame_timer = NowSeconds();
+  frame_last_delay = 40e-3;
+  video_current_pos = -1;
+  videoq.Init();
+  video_stream = stream_index;
+  video_open = true;
+  video_tid = std::thread([this] { VideoThread(); });
+}
+
+void TVideoState::StartSubtitle(int stream_index, AVStream* st, media::CodecContextPtr dec) {
+  subtitle_st = st;
+  subtitle_dec = std::move(dec);
+  subtitleq.Init();
+  subtitle_stream = stream_index;
+  subtitle_tid = std::thread([this] { SubtitleThread(); });
+}
+
+}  // namespace player

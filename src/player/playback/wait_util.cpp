@@ -1,0 +1,12 @@
+#include "player/playback/wait_util.h"
+
+#include "base/main_thread.h"
+
+namespace player {
+
+bool WaitServing(TWakeup& wake, const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
+  if (base::MainThread::isMainThread()) return base::MainThread::waitUntil(pred, timeout);
+  return wake.WaitFor(timeout, pred);
+}
+
+}  // namespace player
