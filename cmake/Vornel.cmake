@@ -31,8 +31,9 @@ add_custom_target(vornel_tests_threads)
 add_custom_target(vornel_tests_single)
 
 # vornel_add_tests([LIBS targets...] [THREADS ALL | THREADS stems...])
-# One test executable per *_test.cpp in the calling folder, registered with CTest and labelled with the
-# folder's name and its group; THREADS names the tests (file stems) of the "threads" group.
+# One test executable per *_test.cpp in the calling folder, registered with CTest and labelled with its
+# group (one label only: gtest_discover_tests splits a list of them); THREADS names the tests (file
+# stems) of the "threads" group.
 function(vornel_add_tests)
   cmake_parse_arguments(ARG "" "" "LIBS;THREADS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
@@ -50,6 +51,6 @@ function(vornel_add_tests)
       set(group single)
     endif()
     add_dependencies(vornel_tests_${group} ${target})
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${area};${group}")
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${group})
   endforeach()
 endfunction()

@@ -29,7 +29,7 @@ app::TWorkingFields FieldsOfRow(const std::vector<std::string>& row) {
 
 std::vector<std::string> WrittenRow(const engine::TOutputOptions& options,
                                     const app::TWorkingFields& fields) {
-  app::TListView list;
+  app::TListView list("jobList");
   app::SetupJobColumns(list);
   const int row = list.Add();
   app::WriteSettingsColumns(list, row, options, fields);

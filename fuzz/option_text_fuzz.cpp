@@ -31,15 +31,25 @@ void CheckLineSplitting(const std::string& text) {
   }
 }
 
-// ExtOptions as OutputOptionsFromLines / InputOptionsFromLines carry it on is stable: once the first
-// read has dropped the lines it took and trimmed the text's ends, reading it again changes nothing.
+// Blanks and control characters are trimmed off the text's ends only, not off each line, so a line
+// that starts or ends with one may read differently once it stands first or last.
+bool LinesHaveNoOuterBlanks(const std::string& text) {
+  auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+  for (const std::string& line : engine::SplitOptionLines(text))
+    if (!line.empty() && (blank(line.front()) || blank(line.back()))) return false;
+  return true;
+}
+
+// ExtOptions as OutputOptionsFromLines / InputOptionsFromLines carry it on reads back to itself, and
+// none of the lines they took is carried.
 template <typename Options, typename Read>
 void CheckCarriedLinesAreStable(const std::string& text, Read read) {
-  Options first, second, third;
+  if (!LinesHaveNoOuterBlanks(text)) return;
+  Options first, second;
   read(text, first);
   read(first.ExtOptions, second);
-  read(second.ExtOptions, third);
-  FUZZ_CHECK(third.ExtOptions == second.ExtOptions);
+  FUZZ_CHECK(second.ExtOptions == first.ExtOptions);
+  FUZZ_CHECK(second.TimeStart == engine::kNoTime);
 }
 
 void CheckValueParsers(const std::string& text) {
