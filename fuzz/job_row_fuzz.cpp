@@ -3,6 +3,7 @@
 // option index string (column 10) reads back to what it was written from.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,6 +56,18 @@ void CheckOptionIndexString(const std::string& text) {
   for (int p : *positions) FUZZ_CHECK(p >= -1 && p <= 99);
 }
 
+// Column 9 as a job's choices are restored from it: a number that names a listed preset is the number
+// that preset is stored as.
+void CheckStoredPresetNumber(const std::string& text) {
+  int stored = 0;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), stored);
+  if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) return;
+  const catalogue::TStoredPreset preset = catalogue::DecodeStoredPresetNumber(stored);
+  const auto presets = catalogue::PresetsOfCategory(preset.CategoryIndex);
+  if (preset.PresetIndex < 0 || preset.PresetIndex >= static_cast<int>(presets.size())) return;
+  FUZZ_CHECK(catalogue::StoredPresetNumber(preset.CategoryIndex, preset.PresetIndex) == stored);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -63,8 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int column = app::jcPresetNumber; column < app::kJobColumnCount; ++column)
     row[column] = input.ConsumeRandomLengthString(24);
   CheckOptionIndexString(row[app::jcOptionIndexes]);
-  const auto stored = catalogue::DecodeStoredPresetNumber(input.ConsumeIntegral<int>());
-  FUZZ_CHECK(stored.PresetIndex > -100 && stored.PresetIndex < 100);
+  CheckStoredPresetNumber(row[app::jcPresetNumber]);
   CheckSettingsColumns(row);
   return 0;
 }
