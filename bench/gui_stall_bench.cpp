@@ -33,8 +33,12 @@ class TScriptedDialogs : public app::TDialogs {
   std::vector<std::string> OpenFiles(const std::string&, const std::string&) override { return {}; }
   std::optional<std::string> ChooseFolder(const std::string&) override { return folder; }
   std::optional<std::string> SavePicture(const std::string&, const std::string&) override { return {}; }
-  void Information(const std::string&, const std::string& AText) override { std::printf("(%s)\n", AText.c_str()); }
-  void Warning(const std::string&, const std::string& AText) override { std::printf("(%s)\n", AText.c_str()); }
+  void Information(const std::string&, const std::string& AText) override {
+    std::printf("(%s)\n", AText.c_str());
+  }
+  void Warning(const std::string&, const std::string& AText) override {
+    std::printf("(%s)\n", AText.c_str());
+  }
   bool Question(const std::string&, const std::string&) override { return false; }
   std::optional<int> ChooseSkin(int) override { return {}; }
   void ShowOptions() override {}
@@ -139,7 +143,8 @@ int main(int argc, char** argv) {
   const bool ended = Serve([&] { return form.RunState() == app::TRunState::rsEnded; }, 300000);
   const double runGap = heartbeat.StopMs();
   int finished = 0;
-  for (int row = 0; row < form.jobList.Count(); ++row) finished += form.jobList.Cell(row, app::jcProgress) == "100%";
+  for (int row = 0; row < form.jobList.Count(); ++row)
+    finished += form.jobList.Cell(row, app::jcProgress) == "100%";
   std::printf("%-44s %14.1f   (%d of %d at 100%%%s)\n", "a run of 19 conversions at once", runGap, finished,
               form.jobList.Count(), ended ? "" : ", timed out");
 
@@ -152,7 +157,8 @@ int main(int argc, char** argv) {
   const double playGap = heartbeat.StopMs();
   const auto stats = form.Player().Stats();
   const int total = stats.PicturesShown + stats.PicturesDropped;
-  std::printf("%-44s %14.1f   (%d pictures shown, %d dropped: %.2f %%)\n", "the preview playing 1080p", playGap,
-              stats.PicturesShown, stats.PicturesDropped, total ? 100.0 * stats.PicturesDropped / total : 0.0);
+  std::printf("%-44s %14.1f   (%d pictures shown, %d dropped: %.2f %%)\n", "the preview playing 1080p",
+              playGap, stats.PicturesShown, stats.PicturesDropped,
+              total ? 100.0 * stats.PicturesDropped / total : 0.0);
   return 0;
 }

@@ -24,10 +24,18 @@ function(vornel_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# vornel_add_tests([LIBS targets...])
-# One test executable per *_test.cpp in the calling folder, registered with CTest.
+# Every test executable belongs to one of two groups, each with a target that builds the group and a
+# CTest label that runs it: "threads" (tests that run conversions or playback on threads of their own,
+# checked under ThreadSanitizer) and "single" (the rest, checked under AddressSanitizer); see scripts/check.
+add_custom_target(vornel_tests_threads)
+add_custom_target(vornel_tests_single)
+
+# vornel_add_tests([LIBS targets...] [THREADS ALL | THREADS stems...])
+# One test executable per *_test.cpp in the calling folder, registered with CTest and labelled with its
+# group (one label only: gtest_discover_tests splits a list of them); THREADS names the tests (file
+# stems) of the "threads" group.
 function(vornel_add_tests)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;THREADS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   get_filename_component(area ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   foreach(src ${tests})
@@ -37,7 +45,13 @@ function(vornel_add_tests)
     target_compile_options(${target} PRIVATE ${VORNEL_WARNINGS})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} vornel_test_support GTest::gtest GTest::gmock)
     # The test main itself selects SDL's dummy audio driver and Qt's offscreen platform.
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+    if("ALL" IN_LIST ARG_THREADS OR stem IN_LIST ARG_THREADS)
+      set(group threads)
+    else()
+      set(group single)
+    endif()
+    add_dependencies(vornel_tests_${group} ${target})
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${group})
   endforeach()
 endfunction()
 

@@ -144,10 +144,10 @@ bool OutputOptionsFromRow(const std::vector<std::string>& ARow, engine::TOutputO
   if (!cell(jcFrameSize).empty()) AOptions.FrameSize = cell(jcFrameSize);
   if (!number(jcVideoBitrate, AOptions.VideoBitrate)) return false;
   if (!cell(jcFrameRate).empty()) AOptions.FrameRate = cell(jcFrameRate);
-  const std::string& audioBitrate = cell(jcAudioBitrate);
-  if (audioBitrate != std::to_string(kNoBitrate) && audioBitrate != std::to_string(kNoAudioBitrate2) &&
-      !number(jcAudioBitrate, AOptions.AudioBitrate))
-    return false;
+  // The no-bit-rate markers leave the record's bit rate, however the number is spelled ("-01000").
+  int32_t audioBitrate = AOptions.AudioBitrate;
+  if (!number(jcAudioBitrate, audioBitrate)) return false;
+  if (audioBitrate != kNoBitrate && audioBitrate != kNoAudioBitrate2) AOptions.AudioBitrate = audioBitrate;
   if (cell(jcSampleRate) != "AUTO" && !number(jcSampleRate, AOptions.AudioSampleRate)) return false;
   if (!cell(jcAspect).empty()) AOptions.FrameAspectRatio = cell(jcAspect);
   AOptions.DisableVideo = cell(jcDisableVideo) == "True";

@@ -123,6 +123,9 @@ bool TIniFile::WriteString(std::string_view ASection, std::string_view AKey, std
       AKey.find_first_of("\r\n=") != std::string_view::npos ||
       ASection.find_first_of("\r\n]") != std::string_view::npos)
     return false;
+  // Bytes that are not UTF-8 text would turn the whole file into one that reads as missing.
+  for (std::string_view part : {ASection, AKey, AValue})
+    if (!IsValidUtf8(part) || part.find('\0') != std::string_view::npos) return false;
   std::vector<std::string> lines = SplitLines(ReadText(fileName_).value_or(""));
   const std::string entry = std::string(AKey) + "=" + std::string(AValue);
 

@@ -21,7 +21,8 @@ class TIniFile {
   std::string ReadString(std::string_view ASection, std::string_view AKey, std::string_view ADefault) const;
 
   // Stores one value and rewrites the file. Other lines are kept as they were. False when the file
-  // cannot be written (read-only folder, ...) or the value would break the line format (a line break).
+  // cannot be written (read-only folder, ...) or the value would break the line format (a line break)
+  // or the text (bytes that are not UTF-8, a NUL).
   // A file that is not text is replaced by a fresh one.
   bool WriteString(std::string_view ASection, std::string_view AKey, std::string_view AValue);
 

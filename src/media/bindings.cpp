@@ -14,8 +14,8 @@ namespace av {
 #include "media/bindings/avfilter.def"
 #include "media/bindings/avformat.def"
 #include "media/bindings/avutil.def"
-#include "media/bindings/swscale.def"
 #include "media/bindings/swresample.def"
+#include "media/bindings/swscale.def"
 }  // namespace av
 namespace crt {
 #include "media/bindings/libc.def"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/job_row.h"
+
 namespace app {
 namespace {
 
@@ -145,6 +147,27 @@ TEST(JobRecords, FillOutputOptionsFromWorkingFields) {
   EXPECT_EQ(o.NormType, engine::TOptionNormType::ntAuto);
   EXPECT_EQ(o.VideoBitrate, -1);
   EXPECT_EQ(o.AudioBitrate, -1);
+}
+
+TEST(JobRecords, AudioBitrateColumnReadBack) {
+  // The no-bit-rate markers leave the record's bit rate however the number is spelled; a saved or
+  // edited list may hold "-01000", and the marker must never reach the encoder as a bit rate.
+  struct Case {
+    const char* text;
+    bool ok;
+    int32_t audioBitrate;
+  } cases[] = {
+      {"128000", true, 128000}, {"", true, 96000},        {"-1000", true, 96000},     {"-01000", true, 96000},
+      {"-2000", true, 96000},   {"-002000", true, 96000}, {"128 kbps", false, 96000},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> row(kJobColumnCount);
+    row[jcAudioBitrate] = c.text;
+    engine::TOutputOptions options;
+    options.AudioBitrate = 96000;
+    EXPECT_EQ(OutputOptionsFromRow(row, options), c.ok) << c.text;
+    EXPECT_EQ(options.AudioBitrate, c.audioBitrate) << c.text;
+  }
 }
 
 }  // namespace

@@ -119,7 +119,13 @@ TEST(IniFile, RefusedWritesLeaveTheFileAlone) {
   // A line break would let a value inject further keys.
   EXPECT_FALSE(ini.WriteString("OutPath", "OutPath", "/tmp/a\n[Skin]\nSetSkin=9"));
   EXPECT_FALSE(ini.WriteString("Skin", "Set=Skin", "1"));
+  // A folder name that is not UTF-8 (Linux allows any bytes) or holds a NUL would make the whole file
+  // "not text", and every other setting would read as missing.
+  EXPECT_FALSE(ini.WriteString("Snapshot", "Dir", "/home/u/\xE9t\xE9"));
+  EXPECT_FALSE(ini.WriteString("Snapshot", "Dir", std::string("/tmp/a\0b", 8)));
+  EXPECT_FALSE(ini.WriteString("Snapshot", "\xFF", "/tmp"));
   EXPECT_EQ(TempFolder::read(file), "[Skin]\nSetSkin=2\n");
+  EXPECT_EQ(ini.ReadString("Skin", "SetSkin", "Error"), "2");
 
   // A folder that cannot hold the file (its parent is a plain file) fails without throwing.
   const std::string blocker = dir.write("plain", "x");

@@ -48,10 +48,10 @@ TEST_P(PresetTest, ConvertsWithItsDefaultChoices) {
   const catalogue::TPresetDefaults* defaults = catalogue::FindDefaults(key);
   ASSERT_NE(defaults, nullptr);
   // Named the way the window and vornel-cli name a user's output: from the input's name.
-  const std::string output =
-      app::JobOutputPath(fixtures::FreshOutputDir("preset_" + std::to_string(key)), fixtures::EnginePresetClip(),
-                         key, /*AOverwrite=*/false);
-  ASSERT_EQ(base::ExtractFileExt(output), catalogue::TitleExtension(catalogue::FindPreset(key)->Title)) << output;
+  const std::string output = app::JobOutputPath(fixtures::FreshOutputDir("preset_" + std::to_string(key)),
+                                                fixtures::EnginePresetClip(), key, /*AOverwrite=*/false);
+  ASSERT_EQ(base::ExtractFileExt(output), catalogue::TitleExtension(catalogue::FindPreset(key)->Title))
+      << output;
   engine::TOutputOptions options;
   app::FillOutputOptions(*fields, output, options);
 
