@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "app/job_journal.h"
 #include "app/job_row.h"
 #include "base/main_thread.h"
 #include "base/paths.h"
@@ -176,6 +177,7 @@ void TForm1::FormClose() {
   converter_->Stop(true);
   player_->Stop(true);
   media::FFLogger().SetOnLog(nullptr);
+  RemoveJobJournal(paths_.JournalFile);  // a normal close: nothing to restore next time
 }
 
 void TForm1::SetVideoPanel(player::VideoSink* APanel) { videoPanel_ = APanel; }

@@ -119,6 +119,8 @@ void TForm1::StartRun() {
   PauseGroup.SetEnabled(true);
   ResumeGroup.SetEnabled(false);
   runState_ = TRunState::rsRunning;
+  JournalRunStart();
+  EstimateRunStart();
   converter_->Start(Form5.ThreadCount());
 }
 
@@ -166,13 +168,17 @@ void TForm1::ConverterProgress(const engine::TProgressInfo& AInfo) {
   if (AInfo.FPS > 0) jobList.SetCell(row, jcFPS, std::to_string(AInfo.FPS));
   jobList.SetCell(row, jcCurrentTime, SecToDate(static_cast<int32_t>(AInfo.CurrentDuration / 1000000)));
   jobList.SetCell(row, jcCurrentSize, MegabyteText(AInfo.CurrentSize));
+  EstimateProgress(AInfo);
 }
 
 void TForm1::ConverterTerminate(const engine::TTerminateInfo& AInfo) {
   if (AInfo.TaskIndex < 0) {
     EndOfRun();
-  } else if (AInfo.Finished && AInfo.TaskIndex < jobList.Count()) {
-    jobList.SetCell(AInfo.TaskIndex, jcProgress, "100%");
+  } else {
+    if (AInfo.Finished && AInfo.TaskIndex < jobList.Count())
+      jobList.SetCell(AInfo.TaskIndex, jcProgress, "100%");
+    JournalTaskEnd(AInfo);
+    EstimateTaskEnd(AInfo);
   }
   if (!AInfo.Exception) return;
   const auto outputError = outputErrors_.find(AInfo.TaskIndex);
@@ -189,6 +195,7 @@ void TForm1::EndOfRun() {
   ResumeGroup.SetEnabled(false);
   SetSettingsEnabled(true);
   runState_ = TRunState::rsEnded;
+  EstimateRunEnd();
   AfterRunAction();
 }
 
