@@ -2,8 +2,10 @@
 // at a time, the estimate taken at 25 %, 50 % and 75 % of the run and set against the time the run then
 // really took to end.
 //
-//   bench_eta_bench [--preset KEY] [--scale F]
-//   defaults: preset 101 (MP4), clips of 4 to 24 s at 640x360 times F (default 2)
+//   bench_eta_bench [--preset KEY] [--scale F] [--quiet-wait S]
+//   defaults: preset 101 (MP4), clips of 4 to 24 s at 640x360 times F (default 2), up to 120 s of waiting
+//   for the machine to be nearly idle first (other people's work beside the run changes its pace in ways
+//   no estimate can know; the figures say how much of it there was)
 // Goal: the estimates within 20 % of the real time left.
 #include <algorithm>
 #include <atomic>
@@ -16,16 +18,26 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "app/job_records.h"
 #include "app/run_estimate.h"
 #include "base/main_thread.h"
 #include "engine/converter/media_converter.h"
 #include "fixtures/media_fixtures.h"
+#include "machine_load.h"
 #include "media/av_probe.h"
 #include "media/ff_logger.h"
 #include "media/ffmpeg_loader.h"
 
 namespace {
+
+double OwnCpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -41,9 +53,11 @@ struct Sample {
 int main(int argc, char** argv) {
   int presetKey = 101;
   double scale = 2.0;
+  int quietWait = 120;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--preset") == 0) presetKey = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--scale") == 0) scale = std::atof(argv[i + 1]);
+    if (std::strcmp(argv[i], "--quiet-wait") == 0) quietWait = std::atoi(argv[i + 1]);
   }
   const double lengths[] = {12, 4, 20, 8, 24, 16};  // seconds, in the order the run takes them
   std::vector<std::string> clips;
@@ -93,6 +107,9 @@ int main(int argc, char** argv) {
   app::TRunEstimate estimate;
   std::vector<Sample> samples;
   std::atomic<bool> ended{false};
+  const bool quiet = bench::WaitForQuiet(std::chrono::seconds(quietWait));
+  const bench::TCpuTimes machine0 = bench::ReadCpuTimes();
+  const double own0 = OwnCpuSeconds();
   const double start = Now();
   estimate.Start(durations, kJobs, start);
   converter.OnProgress = [&](void*, engine::TProgressInfo* AInfo) {
@@ -116,6 +133,7 @@ int main(int argc, char** argv) {
   while (!base::MainThread::waitUntil([&] { return ended.load(); }, std::chrono::hours(1))) {
   }
   const double total = Now() - start;
+  const double others = (bench::ReadCpuTimes().busy - machine0.busy - (OwnCpuSeconds() - own0)) / total;
 
   std::printf(
       "eta_bench: 6 clips (%.0f s of media in all), preset %d, %d jobs at once, run took %.1f s\n",
@@ -125,6 +143,8 @@ int main(int argc, char** argv) {
         return sum;
       }(),
       presetKey, kJobs, total);
+  std::printf("other work beside the run: %.1f cores on average (%s)\n", others,
+              quiet ? "started on a quiet machine" : "the machine never went quiet");
   std::printf("%8s %10s %14s %14s %8s\n", "at", "run time", "estimated left", "real left", "error");
   int worst = 0;
   for (const int mark : {25, 50, 75}) {

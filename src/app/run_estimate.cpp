@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <numeric>
 #include <queue>
 
 #include "base/text.h"
@@ -11,9 +10,11 @@
 namespace app {
 
 namespace {
-// Below this much wall time or media time a job's own pace is mostly its start-up.
-constexpr double kOwnPaceSeconds = 2.0;
 constexpr int64_t kUnknownDuration = 1000000;  // a job's weight when no duration at all is known
+// The pace is taken over the last third of the run so far, within these bounds.
+constexpr double kShortestStretch = 2.0;
+constexpr double kLongestStretch = 30.0;
+constexpr double kLeastStretch = 0.5;  // below this the pace is mostly chance
 }  // namespace
 
 void TRunEstimate::Start(const std::vector<int64_t>& ADurations, int ASlots, double ANow) {
@@ -21,27 +22,32 @@ void TRunEstimate::Start(const std::vector<int64_t>& ADurations, int ASlots, dou
   for (size_t i = 0; i < ADurations.size(); ++i) jobs_[i].Duration = std::max<int64_t>(ADurations[i], 0);
   slots_ = std::max(ASlots, 1);
   startedAt_ = ANow;
-  lastEnd_ = -1;
+  points_.clear();
+  Record(ANow);
+}
+
+void TRunEstimate::Clear() {
+  jobs_.clear();
+  points_.clear();
 }
 
 void TRunEstimate::Progress(int AJob, int64_t ADone, int64_t ATotal, double ANow) {
   if (AJob < 0 || AJob >= static_cast<int>(jobs_.size())) return;
   TJob& job = jobs_[static_cast<size_t>(AJob)];
-  if (job.EndedAt >= 0) return;
-  // It began when its slot came free: at the start of the run or when another job last ended.
-  if (job.StartedAt < 0) job.StartedAt = std::min(ANow, std::max(startedAt_, lastEnd_));
+  if (job.Ended) return;
+  job.Started = true;
   if (ATotal > 0) job.Duration = ATotal;
   job.Done = std::max<int64_t>(ADone, 0);
+  Record(ANow);
 }
 
 void TRunEstimate::Ended(int AJob, bool AFinished, double ANow) {
   if (AJob < 0 || AJob >= static_cast<int>(jobs_.size())) return;
   TJob& job = jobs_[static_cast<size_t>(AJob)];
-  if (job.EndedAt >= 0) return;
-  // A job that never reported progress did no work worth timing (never started, or failed to open).
-  if (AFinished && job.StartedAt >= 0) job.Done = Weight(job, UnknownWeight());
-  job.EndedAt = ANow;
-  lastEnd_ = ANow;
+  if (job.Ended) return;
+  if (AFinished) job.Done = Weight(job, UnknownWeight());
+  job.Ended = true;
+  Record(ANow);
 }
 
 int64_t TRunEstimate::UnknownWeight() const {
@@ -52,15 +58,35 @@ int64_t TRunEstimate::UnknownWeight() const {
   return count > 0 ? known / count : kUnknownDuration;
 }
 
-double TRunEstimate::PerJobRate(double ANow, int64_t AUnknown) const {
-  double busy = 0;
-  double done = 0;
+void TRunEstimate::Record(double ANow) {
+  const int64_t unknown = UnknownWeight();
+  TPoint point{ANow, 0, 0};
   for (const TJob& job : jobs_) {
-    if (job.StartedAt < 0) continue;
-    busy += (job.EndedAt >= 0 ? job.EndedAt : ANow) - job.StartedAt;
-    done += static_cast<double>(std::min(job.Done, Weight(job, AUnknown)));
+    point.Converted += static_cast<double>(std::min(job.Done, Weight(job, unknown)));
+    if (job.Started && !job.Ended) ++point.Converting;
   }
-  return busy > 0 && done > 0 ? done / busy : 0;
+  points_.push_back(point);
+  // Only the newest point before the longest stretch is ever needed again.
+  while (points_.size() > 2 && points_[1].At <= ANow - kLongestStretch) points_.pop_front();
+}
+
+double TRunEstimate::PerJobRate(double ANow) const {
+  if (points_.empty()) return 0;
+  const double stretch = std::clamp((ANow - startedAt_) / 3, kShortestStretch, kLongestStretch);
+  // The newest point at or before the stretch's start, else the run's first.
+  size_t from = 0;
+  for (size_t i = 0; i < points_.size() && points_[i].At <= ANow - stretch; ++i) from = i;
+  const TPoint& first = points_[from];
+  const double span = ANow - first.At;
+  if (span < kLeastStretch) return 0;
+  // How many jobs converted on average over the stretch.
+  double jobTime = 0;
+  for (size_t i = from; i < points_.size(); ++i) {
+    const double until = i + 1 < points_.size() ? points_[i + 1].At : ANow;
+    jobTime += points_[i].Converting * (until - points_[i].At);
+  }
+  const double converted = points_.back().Converted - first.Converted;
+  return jobTime > 0 && converted > 0 ? converted / jobTime : 0;
 }
 
 TRunEstimate::TFigures TRunEstimate::Estimate(double ANow) const {
@@ -72,32 +98,28 @@ TRunEstimate::TFigures TRunEstimate::Estimate(double ANow) const {
   for (const TJob& job : jobs_) {
     const int64_t weight = Weight(job, unknown);
     total += static_cast<double>(weight);
-    done += static_cast<double>(job.EndedAt >= 0 ? weight : std::min(job.Done, weight));
+    done += static_cast<double>(job.Ended ? weight : std::min(job.Done, weight));
   }
   figures.Percent = total > 0 ? std::clamp(static_cast<int>(done * 100 / total), 0, 100) : 0;
 
-  const double rate = PerJobRate(ANow, unknown);
+  const double rate = PerJobRate(ANow);
   if (rate <= 0) return figures;
   // Each slot's time until it is free, then the waiting jobs in order, each on the first free slot.
   std::priority_queue<double, std::vector<double>, std::greater<>> slots;
-  int running = 0;
+  int converting = 0;
   for (const TJob& job : jobs_) {
-    if (job.StartedAt < 0 || job.EndedAt >= 0) continue;
-    ++running;
-    const double elapsed = ANow - job.StartedAt;
-    const double own = elapsed >= kOwnPaceSeconds && job.Done >= static_cast<int64_t>(kOwnPaceSeconds * 1e6)
-                           ? static_cast<double>(job.Done) / elapsed
-                           : rate;
-    slots.push(static_cast<double>(std::max<int64_t>(Weight(job, unknown) - job.Done, 0)) / own);
+    if (!job.Started || job.Ended) continue;
+    ++converting;
+    slots.push(static_cast<double>(std::max<int64_t>(Weight(job, unknown) - job.Done, 0)) / rate);
   }
-  for (int i = running; i < slots_; ++i) slots.push(0);
-  double last = 0;
+  for (int i = converting; i < slots_; ++i) slots.push(0);
   for (const TJob& job : jobs_) {
-    if (job.StartedAt >= 0 || job.EndedAt >= 0) continue;
+    if (job.Started || job.Ended) continue;
     const double free = slots.top();
     slots.pop();
     slots.push(free + static_cast<double>(Weight(job, unknown)) / rate);
   }
+  double last = 0;
   while (!slots.empty()) last = std::max(last, slots.top()), slots.pop();
   figures.SecondsLeft = last;
   return figures;

@@ -1,10 +1,13 @@
 #pragma once
-// The whole run's progress and time left, from each job's media duration and the rate at which the jobs
-// convert: the jobs converting now keep their own pace, the jobs not started yet take the run's average
-// pace per job, and they start as the slots of the parallel jobs come free. The window's caption and
-// vornel-cli's live line show it. Times are seconds on any steady clock, passed in, so the estimate is
-// testable without waiting.
+// The whole run's progress and time left, from each job's media duration and the pace of the run: the
+// media time converted per second over the last stretch of the run, shared among the jobs that converted
+// in it. A pace measured over a recent stretch follows changes of the machine's load and is not thrown by
+// the encoders' constant delay in reporting. Each job converting now, and each job still waiting, then
+// goes at that pace per job, the waiting ones taking the parallel slots as they come free. The window's
+// caption and vornel-cli's live line show it. Times are seconds on any steady clock, passed in, so the
+// estimate is testable without waiting.
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -23,11 +26,11 @@ class TRunEstimate {
   // A job's progress: media time reached and, when known (above 0), the expected duration, both in µs.
   void Progress(int AJob, int64_t ADone, int64_t ATotal, double ANow);
   // A job ended: its share counts as done and its slot is free. Only a finished job's whole duration
-  // counts toward the pace.
+  // counts as converted media.
   void Ended(int AJob, bool AFinished, double ANow);
   TFigures Estimate(double ANow) const;
   bool Running() const { return !jobs_.empty(); }
-  void Clear() { jobs_.clear(); }
+  void Clear();
 
   // Whole seconds as "HH:MM:SS", hours not wrapped ("--:--:--" when unknown).
   static std::string TimeText(double ASeconds);
@@ -38,19 +41,26 @@ class TRunEstimate {
   struct TJob {
     int64_t Duration = 0;  // µs, 0: unknown
     int64_t Done = 0;      // µs of media converted
-    double StartedAt = -1;
-    double EndedAt = -1;
+    bool Started = false;
+    bool Ended = false;
+  };
+  // The run after each event: media converted so far and the jobs converting from then on.
+  struct TPoint {
+    double At = 0;
+    double Converted = 0;  // µs
+    int Converting = 0;
   };
   int64_t UnknownWeight() const;
   static int64_t Weight(const TJob& AJob, int64_t AUnknown) {
     return AJob.Duration > 0 ? AJob.Duration : AUnknown;
   }
-  double PerJobRate(double ANow, int64_t AUnknown) const;  // media µs per second of one job, 0: not known yet
+  void Record(double ANow);
+  double PerJobRate(double ANow) const;  // media µs per second of one job, 0: not known yet
 
   std::vector<TJob> jobs_;
+  std::deque<TPoint> points_;
   int slots_ = 1;
   double startedAt_ = 0;
-  double lastEnd_ = -1;  // when a job last ended: the next job starts in its slot
 };
 
 }  // namespace app
