@@ -31,6 +31,9 @@
 #include "player/picture_writer.h"
 #include "player/player_types.h"
 
+namespace base {
+class TFileLock;
+}  // namespace base
 namespace engine {
 class TMediaConverter;
 }  // namespace engine
@@ -400,6 +403,9 @@ class TForm1 : public TWorkingFields {
   std::map<int, std::string> outputErrors_;  // why a task's output could not be set up at the start  // the
                                              // type marks are set from option.ini, not picked
   player::VideoSink* videoPanel_ = nullptr;
+  // The journal belongs to one window at a time: a second Vornel neither restores nor writes it.
+  std::unique_ptr<base::TFileLock> journalLock_;
+  bool JournalOwned() const;
   int journalHolds_ = 0;
   std::string journalText_;  // what the journal holds now, so an unchanged list is not written again
   TRunEstimate estimate_;

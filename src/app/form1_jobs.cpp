@@ -340,6 +340,8 @@ void TForm1::CommitRename() {
 void TForm1::JobSelectionChanged() {
   const int row = jobList.Selected();
   if (row < 0) return;
+  // Putting the choosers back passes through the preset's defaults: only the end result is journalled.
+  const TJournalHold hold(*this);
   // A row that does not decode restores nothing and previews nothing.
   if (!RestoreRowChoices(row)) return;
   positionSlider.SetPosition(0);

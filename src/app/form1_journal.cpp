@@ -4,6 +4,7 @@
 #include "app/job_journal.h"
 #include "app/job_records.h"
 #include "app/job_row.h"
+#include "base/file_lock.h"
 #include "base/paths.h"
 #include "engine/converter/media_converter.h"
 
@@ -19,8 +20,10 @@ constexpr TJobColumn kProgressColumns[] = {jcProgress, jcFPS, jcCurrentTime, jcC
 
 }  // namespace
 
+bool TForm1::JournalOwned() const { return journalLock_ && journalLock_->Held(); }
+
 void TForm1::JournalJobs() {
-  if (paths_.JournalFile.empty() || closing_) return;
+  if (!JournalOwned() || closing_) return;
   if (journalHolds_ > 0) return;  // the hold's end writes
   std::vector<TJournalRow> rows;
   rows.reserve(static_cast<size_t>(jobList.Count()));
@@ -57,6 +60,10 @@ void TForm1::JournalTaskEnd(const engine::TTerminateInfo& AInfo) {
 
 void TForm1::RestoreJobJournal() {
   if (paths_.JournalFile.empty()) return;
+  if (!JournalOwned()) {
+    Log("***Job list journal in use by another Vornel window, not kept here: " + paths_.JournalFile);
+    return;
+  }
   std::vector<TJournalRow> rows;
   std::string error;
   const TJournalRead read = ReadJobJournal(paths_.JournalFile, rows, error);

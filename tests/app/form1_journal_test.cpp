@@ -138,6 +138,27 @@ TEST(Journal, ADeclinedOrDamagedJournalIsDroppedWithoutAQuestionOrALostList) {
   EXPECT_TRUE(base::FileExists(s.journal));
 }
 
+TEST(Journal, ASecondWindowLeavesTheFirstOnesJournalAlone) {
+  AppSession s;
+  s.AddFile(AppClip("a.avi"));
+  const std::string before = fixtures::TempFolder::read(s.journal);
+  {
+    TForm1 second(s.ini,
+                  TForm1Paths{.DefaultOutputFolder = s.defaultOutput,
+                              .DefaultSnapshotFolder = s.defaultSnapshots,
+                              .JournalFile = s.journal},
+                  s.form5, TPlatform{s.dialogs, s.desktop, s.power, s.sound, s.progress});
+    second.FormCreate();
+    second.RestoreJobJournal();
+    EXPECT_TRUE(s.dialogs.questions.empty());
+    EXPECT_EQ(second.jobList.Count(), 0);
+    second.FormClose();
+  }
+  EXPECT_EQ(fixtures::TempFolder::read(s.journal), before);
+  s.form.clearButton.Click();  // the first window goes on journalling
+  EXPECT_FALSE(base::FileExists(s.journal));
+}
+
 TEST(Journal, TheJournalFollowsEveryChangeOfTheList) {
   AppSession s;
   s.AddFiles({AppClip("a.avi"), AppClip("b.avi")});
