@@ -39,10 +39,6 @@ double OwnCpuSeconds() {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 struct Sample {
   double at;  // seconds since the start
   app::TRunEstimate::TFigures figures;
@@ -110,10 +106,10 @@ int main(int argc, char** argv) {
   const bool quiet = bench::WaitForQuiet(std::chrono::seconds(quietWait));
   const bench::TCpuTimes machine0 = bench::ReadCpuTimes();
   const double own0 = OwnCpuSeconds();
-  const double start = Now();
+  const double start = app::TRunEstimate::Now();
   estimate.Start(durations, kJobs, start);
   converter.OnProgress = [&](void*, engine::TProgressInfo* AInfo) {
-    const double now = Now();
+    const double now = app::TRunEstimate::Now();
     estimate.Progress(AInfo->TaskIndex, AInfo->CurrentDuration, AInfo->TotalDuration, now);
     samples.push_back({now - start, estimate.Estimate(now)});
   };
@@ -124,7 +120,7 @@ int main(int argc, char** argv) {
         ended = true;
         return;
       }
-      const double now = Now();
+      const double now = app::TRunEstimate::Now();
       estimate.Ended(info.TaskIndex, info.Finished && !info.Exception, now);
       samples.push_back({now - start, estimate.Estimate(now)});
     });
@@ -132,7 +128,7 @@ int main(int argc, char** argv) {
   converter.Start(kJobs);
   while (!base::MainThread::waitUntil([&] { return ended.load(); }, std::chrono::hours(1))) {
   }
-  const double total = Now() - start;
+  const double total = app::TRunEstimate::Now() - start;
   const double others = (bench::ReadCpuTimes().busy - machine0.busy - (OwnCpuSeconds() - own0)) / total;
 
   std::printf(

@@ -9,10 +9,6 @@ namespace app {
 
 namespace {
 
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 // A row's duration column ("HH:MM:SS") in µs; 0 for "N/A" or anything else.
 int64_t RowDuration(const std::string& AText) {
   int parts[3] = {0, 0, 0};
@@ -39,20 +35,20 @@ void TForm1::EstimateRunStart() {
   std::vector<int64_t> durations;
   for (int row = 0; row < jobList.Count(); ++row)
     durations.push_back(RowDuration(jobList.Cell(row, jcDuration)));
-  estimate_.Start(durations, Form5.ThreadCount(), Now());
-  SetWindowCaption(TRunEstimate::Caption(Caption, estimate_.Estimate(Now())));
+  estimate_.Start(durations, Form5.ThreadCount(), TRunEstimate::Now());
+  SetWindowCaption(TRunEstimate::Caption(Caption, estimate_.Estimate(TRunEstimate::Now())));
 }
 
 void TForm1::EstimateProgress(const engine::TProgressInfo& AInfo) {
   if (!estimate_.Running()) return;
-  const double now = Now();
+  const double now = TRunEstimate::Now();
   estimate_.Progress(AInfo.TaskIndex, AInfo.CurrentDuration, AInfo.TotalDuration, now);
   SetWindowCaption(TRunEstimate::Caption(Caption, estimate_.Estimate(now)));
 }
 
 void TForm1::EstimateTaskEnd(const engine::TTerminateInfo& AInfo) {
   if (!estimate_.Running()) return;
-  const double now = Now();
+  const double now = TRunEstimate::Now();
   estimate_.Ended(AInfo.TaskIndex, AInfo.Finished && !AInfo.Exception, now);
   SetWindowCaption(TRunEstimate::Caption(Caption, estimate_.Estimate(now)));
 }

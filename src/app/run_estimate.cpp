@@ -1,6 +1,7 @@
 #include "app/run_estimate.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <queue>
@@ -123,6 +124,10 @@ TRunEstimate::TFigures TRunEstimate::Estimate(double ANow) const {
   while (!slots.empty()) last = std::max(last, slots.top()), slots.pop();
   figures.SecondsLeft = last;
   return figures;
+}
+
+double TRunEstimate::Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 std::string TRunEstimate::TimeText(double ASeconds) {

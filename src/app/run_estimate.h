@@ -32,6 +32,8 @@ class TRunEstimate {
   bool Running() const { return !jobs_.empty(); }
   void Clear();
 
+  // Seconds on the steady clock, as the calls above take them.
+  static double Now();
   // Whole seconds as "HH:MM:SS", hours not wrapped ("--:--:--" when unknown).
   static std::string TimeText(double ASeconds);
   // "Vornel - 43% - 剩余 00:03:12"; without the time part while it is unknown.

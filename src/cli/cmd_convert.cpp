@@ -32,10 +32,6 @@ struct TJob {
   int64_t Duration = 0;  // µs, from the probe; 0: unknown
 };
 
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 // Builds the run's tasks in file order; a file that cannot be used becomes a failed job.
 void BuildTasks(engine::TMediaConverter& AConverter, const TConvertRequest& ARequest,
                 const app::TWorkingFields& AFields, TConvertDisplay& ADisplay, std::vector<TJob>& AJobs) {
@@ -120,7 +116,7 @@ int RunConvert(const CommandArgs& AAllArgs) {
     }
   // The whole run, by task: the jobs that could not be set up take no part in it.
   app::TRunEstimate estimate;
-  estimate.Start(taskDurations, std::max(request->Jobs, 1), Now());
+  estimate.Start(taskDurations, std::max(request->Jobs, 1), app::TRunEstimate::Now());
 
   bool runEnded = false;  // main thread
   bool stopped = false;   // main thread
@@ -132,7 +128,8 @@ int RunConvert(const CommandArgs& AAllArgs) {
     }
     if (AInfo->TaskIndex >= 0 && AInfo->TaskIndex < static_cast<int>(jobOfTask.size())) {
       display.Progress(jobOfTask[static_cast<size_t>(AInfo->TaskIndex)], *AInfo);
-      estimate.Progress(AInfo->TaskIndex, AInfo->CurrentDuration, AInfo->TotalDuration, Now());
+      estimate.Progress(AInfo->TaskIndex, AInfo->CurrentDuration, AInfo->TotalDuration,
+                        app::TRunEstimate::Now());
     }
   };
   // Terminations arrive on a delivery thread; the display belongs to the main thread.
@@ -148,12 +145,12 @@ int RunConvert(const CommandArgs& AAllArgs) {
                                               : TJobState::jsStopped;
       if (info.TaskIndex < static_cast<int>(jobOfTask.size()))
         display.Ended(jobOfTask[static_cast<size_t>(info.TaskIndex)], state, info.ExceptionMsg);
-      estimate.Ended(info.TaskIndex, state == TJobState::jsFinished, Now());
+      estimate.Ended(info.TaskIndex, state == TJobState::jsFinished, app::TRunEstimate::Now());
     });
   };
 
   InstallStopSignals();
-  display.RunFigures(estimate.Estimate(Now()));
+  display.RunFigures(estimate.Estimate(app::TRunEstimate::Now()));
   display.Redraw();
   converter.Start(request->Jobs);
   while (!runEnded) {
@@ -164,7 +161,7 @@ int RunConvert(const CommandArgs& AAllArgs) {
       display.Message("Stopping...");
       converter.Stop(true);  // like the stop button: running outputs are finished off as valid files
     }
-    display.RunFigures(estimate.Estimate(Now()));
+    display.RunFigures(estimate.Estimate(app::TRunEstimate::Now()));
     display.Redraw();
   }
   RemoveStopSignals();
