@@ -4,6 +4,7 @@
 #include "app/job_journal.h"
 #include "app/job_records.h"
 #include "app/job_row.h"
+#include "base/atomic_file.h"
 #include "base/file_lock.h"
 #include "base/paths.h"
 #include "engine/converter/media_converter.h"
@@ -31,7 +32,10 @@ void TForm1::JournalJobs() {
     rows.push_back(TJournalRow{JobTable.States[static_cast<size_t>(row)], jobList.Row(row)});
   std::string text = rows.empty() ? std::string() : FormatJobJournal(rows);
   if (text == journalText_ && base::FileExists(paths_.JournalFile) == !text.empty()) return;
-  if (!WriteJobJournal(paths_.JournalFile, rows)) {
+  // The text is formatted already: written as it is rather than formatted again.
+  const bool written = rows.empty() ? WriteJobJournal(paths_.JournalFile, rows)
+                                    : base::ReplaceFileAtomically(paths_.JournalFile, text);
+  if (!written) {
     Log("***Job list journal not written: " + paths_.JournalFile);
     return;
   }
