@@ -3,7 +3,7 @@
 // really took to end.
 //
 //   bench_eta_bench [--preset KEY] [--scale F] [--quiet-wait S]
-//   defaults: preset 101 (MP4), clips of 4 to 24 s at 640x360 times F (default 2), up to 120 s of waiting
+//   defaults: preset 101 (MP4), clips of 4 to 24 s at 640x360 times F (default 6), up to 120 s of waiting
 //   for the machine to be nearly idle first (other people's work beside the run changes its pace in ways
 //   no estimate can know; the figures say how much of it there was)
 // Goal: the estimates within 20 % of the real time left.
@@ -48,7 +48,7 @@ struct Sample {
 
 int main(int argc, char** argv) {
   int presetKey = 101;
-  double scale = 2.0;
+  double scale = 6.0;
   int quietWait = 120;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--preset") == 0) presetKey = std::atoi(argv[i + 1]);

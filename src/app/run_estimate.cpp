@@ -36,7 +36,6 @@ void TRunEstimate::Progress(int AJob, int64_t ADone, int64_t ATotal, double ANow
   if (AJob < 0 || AJob >= static_cast<int>(jobs_.size())) return;
   TJob& job = jobs_[static_cast<size_t>(AJob)];
   if (job.Ended) return;
-  job.Started = true;
   if (ATotal > 0) job.Duration = ATotal;
   job.Done = std::max<int64_t>(ADone, 0);
   Record(ANow);
@@ -62,10 +61,13 @@ int64_t TRunEstimate::UnknownWeight() const {
 void TRunEstimate::Record(double ANow) {
   const int64_t unknown = UnknownWeight();
   TPoint point{ANow, 0, 0};
+  int left = 0;
   for (const TJob& job : jobs_) {
     point.Converted += static_cast<double>(std::min(job.Done, Weight(job, unknown)));
-    if (job.Started && !job.Ended) ++point.Converting;
+    if (!job.Ended) ++left;
   }
+  // A free slot takes the next job at once, long before that job's first report.
+  point.Converting = std::min(left, slots_);
   points_.push_back(point);
   // Only the newest point before the longest stretch is ever needed again.
   while (points_.size() > 2 && points_[1].At <= ANow - kLongestStretch) points_.pop_front();
@@ -106,19 +108,18 @@ TRunEstimate::TFigures TRunEstimate::Estimate(double ANow) const {
   const double rate = PerJobRate(ANow);
   if (rate <= 0) return figures;
   // Each slot's time until it is free, then the waiting jobs in order, each on the first free slot.
+  // The jobs take the slots in order: the first ones not ended are converting now.
   std::priority_queue<double, std::vector<double>, std::greater<>> slots;
-  int converting = 0;
   for (const TJob& job : jobs_) {
-    if (!job.Started || job.Ended) continue;
-    ++converting;
-    slots.push(static_cast<double>(std::max<int64_t>(Weight(job, unknown) - job.Done, 0)) / rate);
-  }
-  for (int i = converting; i < slots_; ++i) slots.push(0);
-  for (const TJob& job : jobs_) {
-    if (job.Started || job.Ended) continue;
+    if (job.Ended) continue;
+    const double rest = static_cast<double>(std::max<int64_t>(Weight(job, unknown) - job.Done, 0)) / rate;
+    if (static_cast<int>(slots.size()) < slots_) {
+      slots.push(rest);
+      continue;
+    }
     const double free = slots.top();
     slots.pop();
-    slots.push(free + static_cast<double>(Weight(job, unknown)) / rate);
+    slots.push(free + rest);
   }
   double last = 0;
   while (!slots.empty()) last = std::max(last, slots.top()), slots.pop();

@@ -2,8 +2,8 @@
 // The whole run's progress and time left, from each job's media duration and the pace of the run: the
 // media time converted per second over the last stretch of the run, shared among the jobs that converted
 // in it. A pace measured over a recent stretch follows changes of the machine's load and is not thrown by
-// the encoders' constant delay in reporting. Each job converting now, and each job still waiting, then
-// goes at that pace per job, the waiting ones taking the parallel slots as they come free. The window's
+// the encoders' constant delay in reporting. The jobs take the parallel slots in order, each as soon as
+// one comes free; each goes at that pace per job. The window's
 // caption and vornel-cli's live line show it. Times are seconds on any steady clock, passed in, so the
 // estimate is testable without waiting.
 #include <cstdint>
@@ -43,7 +43,6 @@ class TRunEstimate {
   struct TJob {
     int64_t Duration = 0;  // µs, 0: unknown
     int64_t Done = 0;      // µs of media converted
-    bool Started = false;
     bool Ended = false;
   };
   // The run after each event: media converted so far and the jobs converting from then on.

@@ -47,8 +47,7 @@ TEST(RunEstimate, CasesAtOneMoment) {
        5,
        33,
        15},
-      // The short job ended at 2 s; the long one (2x) is at 10 of 40 s; the waiting 10 s job takes the
-      // free slot now.
+      // The short job ended at 2 s; the long one (2x) is at 10 of 40 s, the third at 6 of 10 s since.
       {"a slot came free",
        {4 * kSec, 40 * kSec, 10 * kSec},
        2,
@@ -57,10 +56,20 @@ TEST(RunEstimate, CasesAtOneMoment) {
         {TEvent::Progress, 0, 2, 4 * kSec},
         {TEvent::Progress, 1, 2, 4 * kSec},
         {TEvent::Ended, 0, 2},
-        {TEvent::Progress, 1, 5, 10 * kSec}},
+        {TEvent::Progress, 1, 5, 10 * kSec},
+        {TEvent::Progress, 2, 5, 6 * kSec}},
        5,
-       25,
+       37,
        15},
+      // Short jobs that end before their first report still kept their slot busy: two of 1 s each ended
+      // by 1 s (2x), the third (10 s) has not reported yet.
+      {"ended before reporting",
+       {1 * kSec, 1 * kSec, 10 * kSec},
+       1,
+       {{TEvent::Ended, 0, 0.5}, {TEvent::Ended, 1, 1}},
+       1,
+       16,
+       5},
       // The last stretch's pace counts: 1x for 10 s, then 3x.
       {"the pace changed",
        {60 * kSec},
