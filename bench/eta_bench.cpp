@@ -6,7 +6,9 @@
 //   defaults: preset 101 (MP4), clips of 4 to 24 s at 640x360 times F (default 6), up to 120 s of waiting
 //   for the machine to be nearly idle first (other people's work beside the run changes its pace in ways
 //   no estimate can know; the figures say how much of it there was)
-// Goal: the estimates within 20 % of the real time left.
+// Goal: the estimates within 20 % of the real time left. Beside each, for comparison, what the whole run's
+// percentage pace over the same last stretch alone would say (it assumes a job left on its own takes over
+// the freed cores; the estimate assumes it keeps its pace).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -157,8 +159,16 @@ int main(int argc, char** argv) {
     const double real = total - found->at;
     const double error = real > 0 ? (found->figures.SecondsLeft - real) / real * 100 : 0;
     worst = std::max(worst, static_cast<int>(std::lround(std::fabs(error))));
-    std::printf("%7d%% %9.1fs %13.1fs %13.1fs %+7.1f%%\n", found->figures.Percent, found->at,
-                found->figures.SecondsLeft, real, error);
+    // For comparison: the whole run's percentage pace over the same last third, ignoring the slots.
+    const Sample* from = &samples.front();
+    for (const Sample& sample : samples)
+      if (sample.at <= found->at * 2 / 3) from = &sample;
+    const double pace =
+        (found->figures.Percent - from->figures.Percent) / std::max(found->at - from->at, 1e-3);
+    const double plain = pace > 0 ? (100 - found->figures.Percent) / pace : -1;
+    std::printf("%7d%% %9.1fs %13.1fs %13.1fs %+7.1f%%   (plain pace: %.1fs, %+.1f%%)\n",
+                found->figures.Percent, found->at, found->figures.SecondsLeft, real, error, plain,
+                real > 0 ? (plain - real) / real * 100 : 0);
   }
   if (std::getenv("ETA_BENCH_TRACE") != nullptr)
     for (const Sample& sample : samples)
