@@ -40,3 +40,21 @@ function(vornel_add_tests)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
   endforeach()
 endfunction()
+
+# vornel_embed_data(TARGET NAMESPACE <ns> HEADER <include path> DIR <folder> FILES names...)
+# Compiles the data files (in DIR, relative to the calling folder) into TARGET as string constants, read
+# through <ns>::EmbeddedFile(name), which HEADER declares. Data stays in files of its own, yet the program
+# needs nothing beside itself.
+function(vornel_embed_data target)
+  cmake_parse_arguments(ARG "" "NAMESPACE;HEADER;DIR" "FILES" ${ARGN})
+  list(TRANSFORM ARG_FILES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/ OUTPUT_VARIABLE paths)
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/${target}_embedded_data.cpp)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${output} "-DINPUTS=${paths}" -DNAMESPACE=${ARG_NAMESPACE}
+            -DHEADER=${ARG_HEADER} -P ${PROJECT_SOURCE_DIR}/cmake/EmbedData.cmake
+    DEPENDS ${paths} ${PROJECT_SOURCE_DIR}/cmake/EmbedData.cmake
+    COMMENT "Embedding the data files of ${target}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${output})
+endfunction()

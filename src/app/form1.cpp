@@ -71,6 +71,7 @@ TForm1::TForm1(base::TIniFile& AIni, TForm1Paths APaths, TForm5& AForm5, TPlatfo
   StopGroup.SetEnabled(false);
   PauseGroup.SetEnabled(false);
   ResumeGroup.SetEnabled(false);
+  UpdateStopJobItem();
 
   // Notifications reach the handlers on the UI thread; once the window closes they are ignored.
   converter_->OnProgress = [this](void*, engine::TProgressInfo* AInfo) {
@@ -140,7 +141,11 @@ void TForm1::WireCommands() {
   aspectChooser.OnChange = [this] { AspectChanged(); };
   frameRateChooser.OnChange = [this] { FrameRateChanged(); };
   sampleRateChooser.OnChange = [this] { SampleRateChanged(); };
-  jobList.OnSelectItem = [this] { JobSelectionChanged(); };
+  jobList.OnSelectItem = [this] {
+    UpdateStopJobItem();
+    JobSelectionChanged();
+  };
+  stopJobItem.OnClick = [this] { StopSelectedJob(); };
 
   playButton.OnClick = [this] { PlayPreview(); };
   playerPauseButton.OnClick = [this] { PausePreview(); };

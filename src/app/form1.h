@@ -171,6 +171,8 @@ class TForm1 : public TWorkingFields {
   void ResumeButtonClick();  // bsSkinButton12Click: resume, then the pause button takes its place
   void ConverterProgress(const engine::TProgressInfo& AInfo);
   void ConverterTerminate(const engine::TTerminateInfo& AInfo);
+  // The job list's row menu: stops the selected job of the run; the others go on (form1_stop_job.cpp).
+  void StopSelectedJob();
   void FFLoggerLog(uint32_t AThreadID, int ALevel, const std::string& AText);
   TRunState RunState() const { return runState_; }
 
@@ -275,6 +277,8 @@ class TForm1 : public TWorkingFields {
   TListView jobList{"jobList"};               // lvFiles, 25 columns
   TControl pictureOverlay{"pictureOverlay"};  // the picture over the empty list
   TEdit renameEdit{"renameEdit"};             // edt, the in-place rename editor
+  // The row menu's stop for one job: on during a run, for a selected job that is converting or waiting.
+  TMenuItem stopJobItem{"stopJobItem", "停止此任务"};
 
   // "视频预览"
   TSlider positionSlider{"positionSlider"};                  // bsSkinSlider1
@@ -392,6 +396,10 @@ class TForm1 : public TWorkingFields {
   void EstimateTaskEnd(const engine::TTerminateInfo& AInfo);
   void EstimateRunEnd();
   void SetWindowCaption(const std::string& ACaption);
+  // The row menu's stop (form1_stop_job.cpp).
+  void BeginJobStops();
+  void JobEnded(int ARow);
+  void UpdateStopJobItem();
 
   base::TIniFile& ini_;
   TForm1Paths paths_;
@@ -410,6 +418,7 @@ class TForm1 : public TWorkingFields {
   std::string journalText_;  // what the journal holds now, so an unchanged list is not written again
   TRunEstimate estimate_;
   std::string windowCaption_ = kProductName;
+  std::vector<bool> jobEnded_;  // per row of the run: ended, or asked to stop
   std::unique_ptr<engine::TMediaConverter> converter_;
   std::unique_ptr<player::TCustomPlayer> player_;
 };

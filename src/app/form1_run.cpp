@@ -10,6 +10,7 @@
 #include "base/paths.h"
 #include "base/text.h"
 #include "engine/converter/media_converter.h"
+#include "engine/ffmpeg/part_file.h"
 
 namespace app {
 
@@ -54,7 +55,9 @@ bool TForm1::ResolveRunClashes() {
   for (int row = 0; row < jobList.Count(); ++row) {
     const std::string output = FileOutPutPath + "/" + jobList.Cell(row, jcOutputFile);
     const std::string key = SameFileKey(output);
-    if (taken.contains(key) || inputs.contains(key)) {
+    // An output is written as its part file first: that name may be none of them either.
+    const std::string partKey = key + engine::kPartSuffix;
+    if (taken.contains(key) || inputs.contains(key) || taken.contains(partKey) || inputs.contains(partKey)) {
       if (Form5.OverwriteFile()) {
         clashing.push_back(row);
         continue;
@@ -67,9 +70,9 @@ bool TForm1::ResolveRunClashes() {
       const std::string name = base::ExtractFileName(renamed);
       jobList.SetCell(row, jcOutputFile, name);
       JobTable.OO1[static_cast<size_t>(row)].FileName = FileOutPutPath + "/" + name;
-      taken.insert(renamed);
+      taken.insert({renamed, renamed + engine::kPartSuffix});
     } else {
-      taken.insert(key);
+      taken.insert({key, partKey});
     }
   }
   if (clashing.empty()) return true;
@@ -121,6 +124,7 @@ void TForm1::StartRun() {
   runState_ = TRunState::rsRunning;
   JournalRunStart();
   EstimateRunStart();
+  BeginJobStops();
   converter_->Start(Form5.ThreadCount());
 }
 
@@ -155,6 +159,7 @@ void TForm1::StopRun() {
   startButton.SetEnabled(true);  // only the toolbar button: it starts the same jobs again
   SetSettingsEnabled(true);
   if (runState_ == TRunState::rsRunning || runState_ == TRunState::rsPaused) runState_ = TRunState::rsStopped;
+  UpdateStopJobItem();
   converter_->Stop(true);
 }
 
@@ -172,6 +177,7 @@ void TForm1::ConverterProgress(const engine::TProgressInfo& AInfo) {
 }
 
 void TForm1::ConverterTerminate(const engine::TTerminateInfo& AInfo) {
+  JobEnded(AInfo.TaskIndex);
   if (AInfo.TaskIndex < 0) {
     EndOfRun();
   } else {
@@ -196,6 +202,7 @@ void TForm1::EndOfRun() {
   SetSettingsEnabled(true);
   runState_ = TRunState::rsEnded;
   EstimateRunEnd();
+  UpdateStopJobItem();
   AfterRunAction();
 }
 

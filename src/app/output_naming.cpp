@@ -4,6 +4,7 @@
 
 #include "base/paths.h"
 #include "catalogue/catalogue.h"
+#include "engine/ffmpeg/part_file.h"
 
 namespace app {
 
@@ -15,8 +16,16 @@ std::string OutputCandidate(const std::string& AFolder, const std::string& AInpu
 
 std::string UniqueOutputName(const std::string& ACandidate, bool AOverwrite,
                              const std::vector<std::string>& AHeld) {
+  // An output is written as "<name>.part" until it is done: a name is taken by that file too, and two
+  // outputs may not be each other's part file.
+  auto held = [&](const std::string& APath) {
+    return std::any_of(AHeld.begin(), AHeld.end(), [&](const std::string& AOther) {
+      return AOther == APath || AOther == APath + engine::kPartSuffix ||
+             AOther + engine::kPartSuffix == APath;
+    });
+  };
   auto taken = [&](const std::string& APath) {
-    return base::FileExists(APath) || std::find(AHeld.begin(), AHeld.end(), APath) != AHeld.end();
+    return base::FileExists(APath) || base::FileExists(APath + engine::kPartSuffix) || held(APath);
   };
   if (AOverwrite || !taken(ACandidate)) return ACandidate;
   const std::string ext = base::ExtractFileExt(ACandidate);

@@ -1,7 +1,8 @@
 #pragma once
 // Output names of new jobs: the input's file name with the preset's extension, in the output folder,
 // numbered "_1", "_2", ... before the extension while the name is taken (unless overwriting). A name is
-// taken by a file on disk or by the output of another job of the same list or run.
+// taken by a file on disk, by its ".part" file (an output being written, or left by a crash) or by the
+// output of another job of the same list or run.
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@ std::string OutputCandidate(const std::string& AFolder, const std::string& AInpu
                             const std::string& AExt);
 
 // The unique-name step. With AOverwrite the candidate is taken as it is. Only files count (a folder of
-// the candidate's name does not), and the paths in AHeld.
+// the candidate's name does not), and the paths in AHeld (and their part names).
 std::string UniqueOutputName(const std::string& ACandidate, bool AOverwrite,
                              const std::vector<std::string>& AHeld = {});
 

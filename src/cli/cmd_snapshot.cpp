@@ -1,4 +1,5 @@
-// vornel-cli snapshot: saves one picture of a media file, taken by the preview player.
+// vornel-cli snapshot: saves one picture of a media file: the picture at the asked time, decoded on from
+// the key frame before it, or with --keyframe the key frame itself, taken by the preview player (faster).
 #include <unistd.h>
 
 #include <atomic>
@@ -10,6 +11,7 @@
 
 #include "base/paths.h"
 #include "cli/command.h"
+#include "cli/exact_snapshot.h"
 #include "cli/stop_signals.h"
 #include "media/ffmpeg_loader.h"
 #include "player/picture_writer.h"
@@ -23,6 +25,7 @@ struct SnapshotArgs {
   double at = 0;
   player::TPictureType type = player::TPictureType::ptBMP;
   std::string out;
+  bool keyframe = false;  // the preview player's key frame instead of the exact picture
 };
 
 // Returns an empty string when the arguments are good, else the usage complaint.
@@ -36,6 +39,8 @@ std::string Parse(const CommandArgs& args, SnapshotArgs& parsed) {
     } else if (optionsEnded) {
       if (!parsed.file.empty()) return "only one FILE, please";
       parsed.file = a;
+    } else if (a == "--keyframe") {
+      parsed.keyframe = true;
     } else if (a == "--at" || a == "--type" || a == "--out") {
       if (!hasValue) return a + " needs a value";
       const std::string& v = args[++i];
@@ -60,9 +65,9 @@ std::string Parse(const CommandArgs& args, SnapshotArgs& parsed) {
   return parsed.file.empty() ? "FILE is missing" : "";
 }
 
-// Takes the snapshot while a stop signal can end it. The player notices a stop between its steps; an open
-// or read blocked in the system (a pipe that never delivers) cannot notice it, so after a short grace the
-// program ends itself. Nothing is written before the picture is complete, so nothing partial stays.
+// Takes the snapshot while a stop signal can end it. The exact decode and the player notice a stop between
+// their steps; an open or read blocked in the system (a pipe that never delivers) may not, so after a short
+// grace the program ends itself. Nothing is written before the picture is complete, so nothing partial stays.
 player::TSnapshotOutcome TakeSnapshotStoppable(const SnapshotArgs& a) {
   std::atomic<bool> finished{false};
   InstallStopSignals();
@@ -74,8 +79,10 @@ player::TSnapshotOutcome TakeSnapshotStoppable(const SnapshotArgs& a) {
     std::fprintf(stderr, "vornel-cli: stopped\n");
     ::_exit(StoppedExitStatus());
   });
-  player::TSnapshotOutcome o = player::TakeSnapshot(a.file, static_cast<int64_t>(a.at * 1000000.0), a.type,
-                                                    a.out, [] { return StopSignal() != 0; });
+  const int64_t at = static_cast<int64_t>(a.at * 1000000.0);
+  const auto stop = [] { return StopSignal() != 0; };
+  player::TSnapshotOutcome o = a.keyframe ? player::TakeSnapshot(a.file, at, a.type, a.out, stop)
+                                          : TakeExactSnapshot(a.file, at, a.type, a.out, stop);
   finished = true;
   watchdog.join();
   RemoveStopSignals();
@@ -87,7 +94,7 @@ int RunSnapshot(const CommandArgs& args) {
   if (const std::string problem = Parse(args, a); !problem.empty()) return UsageError("snapshot: " + problem);
   // No sound is played: SDL's silent driver unless the user chose one.
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  if (!media::Loader().Load(media::kPlayerLibraries)) {
+  if (!media::Loader().Load(a.keyframe ? media::kPlayerLibraries : media::kConverterLibraries)) {
     std::fprintf(stderr, "vornel-cli: %s\n", media::Loader().LastErrMsg().c_str());
     return 1;
   }
@@ -120,8 +127,9 @@ int RunSnapshot(const CommandArgs& args) {
 
 const CommandRegistration kRegistration({
     "snapshot",
-    "snapshot [--at SECONDS] [--type bmp|jpg|gif|png] [--out DIR] [--] FILE",
-    "save the picture at a time of a media file (the key frame at or before it) as an image",
+    "snapshot [--at SECONDS] [--keyframe] [--type bmp|jpg|gif|png] [--out DIR] [--] FILE",
+    "save the picture at a time of a media file as an image (--keyframe: the key frame at or before it, "
+    "faster)",
     &RunSnapshot,
 });
 

@@ -38,7 +38,14 @@ void TMainWindow::BuildMenus() {
   rename->setShortcut(Qt::Key_F2);
   for (QAction* listCommand : {remove, rename})
     listCommand->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-  listCommands_ = {up, down, rename, remove, clear};
+  // The row menu's own command: stopping the selected job of a run.
+  auto* rowSeparator = new QAction(this);
+  rowSeparator->setSeparator(true);
+  auto* stopJob = new QAction(this);
+  stopJob->setObjectName(QString::fromStdString(form_.stopJobItem.Name()));
+  bindings_.Action(form_.stopJobItem, stopJob);
+  actions_[&form_.stopJobItem] = stopJob;
+  listCommands_ = {up, down, rename, remove, clear, rowSeparator, stopJob};
 
   QMenu* convert = bar->addMenu(QStringLiteral("转换"));
   AddAction(convert, form_.startItem);

@@ -159,6 +159,10 @@ std::string FromAVFileName(const std::string& avFileName) {
   return avFileName;
 }
 
+bool IsLocalFileName(const std::string& avFileName) {
+  return FromAVFileName(avFileName) != avFileName || !looksLikeProtocol(avFileName);
+}
+
 int OpenInput(AVFormatContext** ctx, const std::string& fileName, const AVInputFormat* fmt,
               AVDictionary** options) {
   // Converting an already converted name changes nothing, so plain paths are safe here too.

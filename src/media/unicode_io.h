@@ -21,6 +21,9 @@ inline constexpr char kUnicodePrefix[] = "unicode:utf8:";
 std::string ToAVFileName(const std::string& fileName);
 // The path behind a name held by the libraries ("unicode:utf8:" removed).
 std::string FromAVFileName(const std::string& avFileName);
+// True when a name from ToAVFileName stands for a path of the file system, false for a protocol address
+// ("http://...", "pipe:1", "file:...").
+bool IsLocalFileName(const std::string& avFileName);
 
 // Like avformat_open_input; takes plain paths and names from ToAVFileName alike. A context opened from a
 // "unicode:utf8:" name owns a custom I/O context: close it with CloseInput, which works for every context

@@ -108,6 +108,45 @@ TEST(Run, PauseResumeStopAndStartAgain) {
   EXPECT_EQ(s.desktop.folders.size(), 1u);
 }
 
+TEST(Run, TheRowMenuStopsOneJobWhileTheOthersGoOn) {
+  AppSession s;
+  s.AddFiles({AppClip("long.avi", 20.0), AppClip("a.avi"), AppClip("b.avi")});
+  ASSERT_EQ(s.form.jobList.Count(), 3);
+  // One job at a time: the long one first, so the others are still waiting when the menu stops them.
+  for (int row = 0; row < 3; ++row)
+    if (s.Cell(row, jcInputFile).find("long") != std::string::npos) s.form.jobList.SetSelected(row);
+  while (s.form.jobList.Selected() > 0) s.form.MoveJobUp();
+  ASSERT_NE(s.Cell(0, jcInputFile).find("long"), std::string::npos);
+  EXPECT_FALSE(s.form.stopJobItem.Enabled());  // only during a run
+  const int waitingRow = 1;
+  s.form.startButton.Click();
+  // Paused at once, so the long job cannot end before it is stopped; a paused job stops too.
+  s.form.pauseButton.Click();
+  s.form.jobList.SetSelected(waitingRow);
+  EXPECT_TRUE(s.form.stopJobItem.Enabled());  // a waiting job
+  EXPECT_TRUE(s.form.stopJobItem.Click());
+  EXPECT_FALSE(s.form.stopJobItem.Enabled());  // asked already
+  s.form.jobList.SetSelected(0);
+  EXPECT_TRUE(s.form.stopJobItem.Enabled());  // the converting job
+  EXPECT_TRUE(s.form.stopJobItem.Click());
+  s.form.resumeButton.Click();  // the last job starts halted in the paused run
+  ASSERT_TRUE(s.WaitForRunEnd());
+
+  // The run ended as a run ends, with its after-run action; the stopped jobs read as stopped ones do.
+  EXPECT_FALSE(s.form.stopJobItem.Enabled());
+  EXPECT_EQ(s.desktop.folders.size(), 1u);
+  EXPECT_TRUE(s.dialogs.warnings.empty());
+  EXPECT_NE(s.Cell(0, jcProgress), "100%");
+  EXPECT_NE(s.Cell(waitingRow, jcProgress), "100%");
+  EXPECT_EQ(s.Cell(2, jcProgress), "100%");
+  const fixtures::ProbedMedia stopped = fixtures::ProbeMedia(s.OutputPath(0));
+  EXPECT_EQ(stopped.video_streams, 1);
+  EXPECT_LT(stopped.duration, 19.0);
+  EXPECT_FALSE(std::filesystem::exists(s.OutputPath(waitingRow)));
+  EXPECT_FALSE(std::filesystem::exists(s.OutputPath(waitingRow) + ".part"));
+  EXPECT_NEAR(fixtures::ProbeMedia(s.OutputPath(2)).duration, 1.0, 0.2);
+}
+
 TEST(Run, ProgressColumns) {
   AppSession s;
   s.AddFile(AppClip("clip.avi"));
@@ -195,6 +234,35 @@ TEST(Run, TwoJobsNeverWriteOneFileNorOverAnInput) {
     EXPECT_EQ(s.Cell(2, jcOutputFile), "same_1.avi");
     ASSERT_TRUE(s.WaitForRunEnd());
     for (int row = 0; row < 3; ++row) EXPECT_EQ(s.Cell(row, jcProgress), "100%") << row;
+    EXPECT_EQ(fixtures::ProbeMedia(input).video_streams, 1);  // the input is intact
+  }
+}
+
+TEST(Run, AJobsPartFileIsNeverAnInputOfTheRun) {
+  for (const bool overwrite : {false, true}) {
+    AppSession s;
+    s.form5.doNothingChoice.Click();
+    // An input that looks like an unfinished output, in the output folder, and a job that would write
+    // that very part file while it converts.
+    const std::string input = s.dir.write("home/Vornel视频软件/输出/x.avi.part", "");
+    std::filesystem::copy_file(AppClip("a.avi"), input, std::filesystem::copy_options::overwrite_existing);
+    s.AddFiles({input});
+    ASSERT_EQ(s.form.jobList.Count(), 1);
+    s.form.jobList.SetSelected(0);
+    s.form.JobListDoubleClick();
+    s.form.renameEdit.SetText("x");
+    s.form.CommitRename();
+    ASSERT_EQ(s.Cell(0, jcOutputFile), "x.avi");
+    if (overwrite) s.form5.overwriteChoice.Click();
+    s.form.startButton.Click();
+    if (overwrite) {
+      EXPECT_EQ(s.dialogs.informations.size(), 1u);
+      EXPECT_EQ(s.form.RunState(), TRunState::rsIdle);
+    } else {
+      EXPECT_EQ(s.Cell(0, jcOutputFile), "x_1.avi");
+      ASSERT_TRUE(s.WaitForRunEnd());
+      EXPECT_EQ(s.Cell(0, jcProgress), "100%");
+    }
     EXPECT_EQ(fixtures::ProbeMedia(input).video_streams, 1);  // the input is intact
   }
 }

@@ -44,5 +44,26 @@ TEST(OutputNaming, UniqueNameStepsAroundExistingFiles) {
   EXPECT_EQ(UniqueOutputName(dir / "noext", false), dir / "noext_1");
 }
 
+TEST(OutputNaming, PartFilesTakeTheirNamesToo) {
+  // An output is written as "<name>.part" first: a crash leaves one behind, another job may be writing one.
+  TempFolder dir;
+  const std::string clip = dir / "clip.mp4";
+  dir.write("clip.mp4.part", "");
+  EXPECT_EQ(UniqueOutputName(clip, false), dir / "clip_1.mp4");
+  EXPECT_EQ(UniqueOutputName(clip, true), clip);  // overwriting replaces the part file too
+  const struct {
+    const char* held;
+    const char* candidate;
+    const char* expected;
+  } cases[] = {
+      {"a.mp4", "a.mp4.part", "a.mp4_1.part"},  // its name is another output's part file
+      {"a.mp4.part", "a.mp4", "a_1.mp4"},       // its part file is another output
+      {"a.mp4", "a.mp4", "a_1.mp4"},
+      {"a.mp4", "b.mp4", "b.mp4"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(UniqueOutputName(dir / c.candidate, false, {dir / c.held}), dir / c.expected) << c.candidate;
+}
+
 }  // namespace
 }  // namespace app

@@ -292,6 +292,80 @@ TEST_F(MediaConverterTest, StopEndsTheRunningTaskAsAValidFileAndTheWaitingOnesAt
   EXPECT_FALSE(std::filesystem::exists(Out(dir, 2)));
 }
 
+TEST_F(MediaConverterTest, StopTaskEndsOneOfTwoParallelTasksAsAValidFileAndTheOtherFinishes) {
+  const std::string dir = convtest::OutputFolder("stop_task_running");
+  TMediaConverter converter;
+  converter.SetProgressInterval(100);
+  TRunLog log;
+  bool firstStop = false, secondStop = true, otherReported = false;
+  // Task 0 is stopped in one of its own reports (so it is surely converting), once task 1 has
+  // reported too (so both run side by side).
+  log.Attach(converter, [&](const engine::TProgressInfo& AInfo) {
+    if (AInfo.FileIndex < 0) return;
+    otherReported = otherReported || AInfo.TaskIndex == 1;
+    if (AInfo.TaskIndex == 0 && otherReported && !firstStop) {
+      firstStop = converter.StopTask(0);
+      secondStop = converter.StopTask(0);
+    }
+  });
+  for (int i = 0; i < 2; ++i) AddJob(converter, convtest::LongClip(), Out(dir, i));
+  EXPECT_FALSE(converter.StopTask(0));  // no run yet
+  converter.Start(2);
+  EXPECT_FALSE(converter.StopTask(2));
+  ASSERT_TRUE(WaitFor([&] { return log.RunEnded(); }));
+  EXPECT_TRUE(firstStop);
+  EXPECT_FALSE(secondStop);
+  EXPECT_FALSE(converter.StopTask(1));  // the run is over
+  log.ExpectEachTaskOnceThenTheEnd(2);
+  const auto all = log.Terminations();
+  EXPECT_FALSE(log.Of(0, all)->Finished);
+  EXPECT_FALSE(log.Of(0, all)->Exception) << log.Of(0, all)->ExceptionMsg;
+  EXPECT_TRUE(log.Of(1, all)->Finished);
+  const auto stopped = convtest::ProbeOutput(Out(dir, 0));
+  EXPECT_TRUE(stopped.Readable);
+  EXPECT_EQ(stopped.Streams, 2);
+  EXPECT_LT(stopped.Seconds, 11.0);
+  EXPECT_NEAR(convtest::ProbeOutput(Out(dir, 1)).Seconds, 12.0, 0.3);
+}
+
+TEST_F(MediaConverterTest, StopTaskOfAWaitingTaskMeansItNeverStarts) {
+  for (const int threads : {0, 1}) {
+    SCOPED_TRACE(threads);
+    const std::string dir = convtest::OutputFolder("stop_task_waiting");
+    TMediaConverter converter;
+    converter.SetProgressInterval(100);
+    TRunLog log;
+    bool stopped = false;
+    // While task 0 reports, one worker (or the caller's thread) is busy with it: task 1 is waiting.
+    log.Attach(converter, [&](const engine::TProgressInfo& AInfo) {
+      if (AInfo.TaskIndex != 0 || AInfo.FileIndex < 0 || stopped) return;
+      stopped = converter.StopTask(1);
+      // Task 0 waits in its report meanwhile: the stopped task reports its end without waiting for it.
+      for (int i = 0; i < 1000 && log.Terminations().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    AddJob(converter, convtest::LongClip(), Out(dir, 0));
+    AddJob(converter, convtest::ShortClip(), Out(dir, 1));
+    AddJob(converter, convtest::ShortClip(), Out(dir, 2));
+    converter.Start(threads);
+    ASSERT_TRUE(WaitFor([&] { return log.RunEnded(); }));
+    EXPECT_TRUE(stopped);
+    log.ExpectEachTaskOnceThenTheEnd(3);
+    const auto all = log.Terminations();
+    EXPECT_FALSE(log.Of(1, all)->Finished);
+    EXPECT_FALSE(log.Of(1, all)->Exception) << log.Of(1, all)->ExceptionMsg;
+    EXPECT_EQ(all.front().TaskIndex, 1);  // reported while the running task still converted
+    EXPECT_TRUE(log.Of(0, all)->Finished);
+    EXPECT_TRUE(log.Of(2, all)->Finished);
+    for (const auto& info : log.Progress()) EXPECT_NE(info.TaskIndex, 1);
+    EXPECT_LE(log.MaxConverting(), 1);
+    EXPECT_TRUE(convtest::ProbeOutput(Out(dir, 2)).Readable);
+    // Its unfinished file went with its end, not only with the task.
+    EXPECT_FALSE(std::filesystem::exists(Out(dir, 1)));
+    EXPECT_FALSE(std::filesystem::exists(Out(dir, 1) + ".part"));
+  }
+}
+
 TEST_F(MediaConverterTest, PauseHoldsEveryWorkerAndResumeLetsThemFinish) {
   const std::string dir = convtest::OutputFolder("pause_resume");
   TMediaConverter converter;

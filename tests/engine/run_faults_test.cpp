@@ -100,7 +100,7 @@ TEST_F(RunFaultsTest, AnEncoderThatCannotOpenFailsTheTaskAndLeavesNoEmptyFile) {
   // H.263 knows only a few picture sizes; 160x120 is not one of them.
   auto options = enginetest::OutputOptions("h263", "libmp3lame");
   ASSERT_TRUE(task->SetOutputFile(output, &options));
-  ASSERT_TRUE(fs::exists(output));  // opening created it empty
+  ASSERT_TRUE(fs::exists(output + ".part"));  // opening created it empty, under its part name
   EXPECT_EQ(task->RunConversion(), TConversionOutcome::coFailed);
   EXPECT_TRUE(task->FatalException());
   EXPECT_EQ(task->FatalMessage(),
@@ -108,6 +108,7 @@ TEST_F(RunFaultsTest, AnEncoderThatCannotOpenFailsTheTaskAndLeavesNoEmptyFile) {
             "bit_rate, "
             "rate, width or height. Please check error log message to find out more detail information.");
   EXPECT_FALSE(fs::exists(output));
+  EXPECT_FALSE(fs::exists(output + ".part"));
 }
 
 TEST_F(RunFaultsTest, AFullDiskFailsTheTaskWithTheSystemsReason) {

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMimeData>
@@ -38,6 +39,16 @@ void PickEntry(QComboBox* ABox, int AIndex) {
   list->scrollTo(entry);
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(entry).center());
   PumpUntil([&] { return !list->isVisible(); }, 2000);
+}
+
+// Long enough that a run is still going when the test acts on it.
+std::string LongClip() {
+  fixtures::ClipSpec spec;
+  spec.name = "gui_close_during_run.avi";
+  spec.width = 320;
+  spec.height = 240;
+  spec.seconds = 30;
+  return fixtures::MakeClip(spec);
 }
 
 // Types text of any script, one key press per character.
@@ -170,12 +181,7 @@ TEST(MainWindow, RunFillsTheProgressColumnAndWritesThePlayableOutput) {
 TEST(MainWindow, PauseAndResumeShareOnePlaceAndClosingStopsTheRun) {
   ASSERT_TRUE(testsupport::LoadLibraries(media::kPlayerLibraries));
   TWindowFixture f;
-  fixtures::ClipSpec spec;
-  spec.name = "gui_close_during_run.avi";
-  spec.width = 320;
-  spec.height = 240;
-  spec.seconds = 30;
-  ASSERT_TRUE(f.AddThroughMenu(fixtures::MakeClip(spec)));
+  ASSERT_TRUE(f.AddThroughMenu(LongClip()));
   // Paused at once and closed right after resuming, so the run cannot have ended on its own.
   QTest::mouseClick(f.Window().ToolButton(f.Form().startButton), Qt::LeftButton);
   QToolButton* pause = f.Window().ToolButton(f.Form().pauseButton);
@@ -201,6 +207,32 @@ TEST(MainWindow, PauseAndResumeShareOnePlaceAndClosingStopsTheRun) {
   EXPECT_TRUE(f.dialogs.informations.empty());
   EXPECT_TRUE(f.dialogs.warnings.empty());
   EXPECT_NE(f.Cell(0, app::jcProgress), QStringLiteral("100%"));
+}
+
+TEST(MainWindow, TheRowMenuStopsTheSelectedJobOfARun) {
+  ASSERT_TRUE(testsupport::LoadLibraries(media::kPlayerLibraries));
+  TWindowFixture f;
+  ASSERT_TRUE(f.AddThroughMenu(LongClip()));
+  QAction* stopJob = nullptr;
+  for (QAction* action : f.Window().JobList()->actions())
+    if (action->objectName() == QStringLiteral("stopJobItem")) stopJob = action;
+  ASSERT_NE(stopJob, nullptr) << "the row menu offers it";
+  EXPECT_EQ(stopJob->text(), QStringLiteral("停止此任务"));
+  EXPECT_FALSE(stopJob->isEnabled());
+  QTest::mouseClick(f.Window().ToolButton(f.Form().startButton), Qt::LeftButton);
+  // Paused at once, so the job cannot end before the menu stops it.
+  QTest::mouseClick(f.Window().ToolButton(f.Form().pauseButton), Qt::LeftButton);
+  f.Form().jobList.SetSelected(0);
+  ASSERT_TRUE(stopJob->isEnabled());
+  stopJob->trigger();
+  EXPECT_FALSE(stopJob->isEnabled());
+  ASSERT_TRUE(PumpUntil([&] { return f.Form().RunState() == app::TRunState::rsEnded; }, 60000));
+  EXPECT_NE(f.Cell(0, app::jcProgress), QStringLiteral("100%"));
+  EXPECT_EQ(f.desktop.folders.size(), 1u);  // the run ended as runs end
+  media::TAVProbe probe;
+  const std::string output = f.OutputFolder() + "/" + f.Cell(0, app::jcOutputFile).toStdString();
+  ASSERT_TRUE(probe.LoadFile(output)) << probe.LastErrMsg();
+  EXPECT_LT(static_cast<double>(probe.FileStreamInfo().Duration) / 1e6, 29.0);
 }
 
 TEST(MainWindow, KeyboardRemovesAndRenamesJobs) {

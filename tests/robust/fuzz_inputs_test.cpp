@@ -1,6 +1,6 @@
 // A fixed, seeded set of damaged copies of the generated clips goes through the probe, one conversion and
-// one snapshot each: nothing crashes, nothing hangs (a bound per case), and success is only ever reported
-// with an output that can be read back.
+// two snapshots each (the exact picture and the player's key frame): nothing crashes, nothing hangs (a bound
+// per case), and success is only ever reported with an output that can be read back.
 #include <gtest/gtest.h>
 
 #include <future>
@@ -10,6 +10,7 @@
 #include "engine/ffmpeg/custom_ffmpeg.h"
 #include "fixtures/engine_clips.h"
 #include "media/av_probe.h"
+#include "media/picture_at.h"
 #include "player/snapshot.h"
 #include "robust_support.h"
 #include "support/media_libraries.h"
@@ -76,6 +77,12 @@ std::string RunCase(const std::string& AInput, const std::string& AOutDir) {
       }
     }
   }
+  const media::TPictureAt exact = media::DecodePictureAt(AInput, 500000);
+  if (exact.Result == media::TPictureAtResult::paFound &&
+      (exact.Width <= 0 || exact.Pixels.size() != size_t(exact.Width) * 3 * exact.Height))
+    problems += "exact picture found without a whole bitmap; ";
+  if (exact.Result == media::TPictureAtResult::paFailed && exact.ErrMsg.empty())
+    problems += "exact picture failed without a reason; ";
   const player::TSnapshotOutcome shot =
       player::TakeSnapshot(AInput, 500000, player::TPictureType::ptPNG, AOutDir);
   if (shot.Result == player::TSnapshotResult::srSaved &&

@@ -41,10 +41,13 @@ TEST(StopSignalsTest, SnapshotOfAnInputThatNeverDeliversEndsOnTheSignal) {
   ::unlink(fifo.c_str());
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   for (const int signal : kSignals) {
-    SCOPED_TRACE(strsignal(signal));
+    // The exact picture, and the player's key frame with --keyframe.
+    const bool keyframe = signal != kSignals[0];
+    SCOPED_TRACE(std::string(strsignal(signal)) + (keyframe ? " --keyframe" : ""));
+    std::vector<std::string> args = {"snapshot", "--out", dir, "pipe:0"};
+    if (keyframe) args.insert(args.begin() + 1, "--keyframe");
     // Standard input is a pipe nobody writes to: the open reads for ever.
-    const robust::TRun run =
-        robust::RunCli({"snapshot", "--out", dir, "pipe:0"}, 20, {.signal = signal, .delayMs = 500}, fifo);
+    const robust::TRun run = robust::RunCli(args, 20, {.signal = signal, .delayMs = 500}, fifo);
     ASSERT_FALSE(run.timedOut) << robust::Said(run);
     EXPECT_EQ(run.status, 128 + signal) << robust::Said(run);
     EXPECT_NE(run.err.find("stopped"), std::string::npos) << robust::Said(run);

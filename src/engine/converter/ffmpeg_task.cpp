@@ -263,6 +263,7 @@ void TFFmpeg::StopOrTerminate(bool AWaitFor) {
       FTerminating = true;
       FTermEvent.reset();
       FTerminateThread = std::thread([this] {
+        DiscardOutputs();  // never started: nothing of its outputs is kept
         TerminateStep();
         FTermEvent.set();
       });

@@ -177,6 +177,7 @@ void TCustomMediaConverter::ClearTasks() {
   FCompleteTasks = 0;
   FCurrentTask = -1;
   FPendingTasks = 0;
+  FStoppedWaiting.clear();
   FPaused = false;
   FTerminated = false;
   FThreadMode = false;
@@ -191,6 +192,7 @@ void TCustomMediaConverter::Start(int AThreadCount) {
   FCompleteTasks = 0;
   FCurrentTask = 0;
   FPendingTasks = TasksCount();
+  FStoppedWaiting.assign(static_cast<size_t>(TasksCount()), false);
   FPaused = false;
   FTerminated = false;
   FThreadMode = AThreadCount > 0;
@@ -223,6 +225,9 @@ void TCustomMediaConverter::Start(int AThreadCount) {
 TFFmpeg* TCustomMediaConverter::TakeNextTask() {
   std::lock_guard lock(FTerminateLock);
   if (FPendingTasks <= 0) return nullptr;
+  while (FCurrentTask >= 0 && FCurrentTask < TasksCount() &&
+         FStoppedWaiting[static_cast<size_t>(FCurrentTask)])
+    ++FCurrentTask;
   --FPendingTasks;
   // Advance first: a task that ends during its own start hands on to the following task.
   TFFmpeg* task = FFFmpegList.Items(FCurrentTask++);
@@ -274,6 +279,28 @@ void TCustomMediaConverter::Stop(bool AWaitFor) {
     FPaused = false;
   }
   FFFmpegList.StopOrTerminate(AWaitFor);
+}
+
+bool TCustomMediaConverter::StopTask(int ATaskIndex) {
+  TFFmpeg* task = nullptr;
+  {
+    std::lock_guard lock(FTerminateLock);
+    if (!FWorking || FTerminated) return false;
+    task = FFFmpegList.Items(ATaskIndex);
+    if (!task || task->TaskTerminated() || task->FBroken) return false;
+    if (ATaskIndex >= FCurrentTask) {
+      // Still waiting: taken out of the run's queue under the lock, so no worker can start it now.
+      std::vector<bool>::reference stopped = FStoppedWaiting[static_cast<size_t>(ATaskIndex)];
+      if (stopped) return false;
+      stopped = true;
+      --FPendingTasks;
+    }
+    // Marked under the lock: a second request for the same task answers false.
+    task->RequestStop();
+  }
+  // Outside the lock: a converting task's end reports through this lock.
+  task->StopOrTerminate(false);
+  return true;
 }
 
 // ---- Events -----------------------------------------------------------------------------------------
@@ -360,8 +387,11 @@ void TCustomMediaConverter::DoTaskTerminate(TFFmpeg* Sender) {
   FTerminateInfo.ExceptionMsg = Sender->FatalMessage();
   DeliverTerminate();
   ++FCompleteTasks;
+  const size_t index = static_cast<size_t>(FTerminateInfo.TaskIndex);
+  const bool heldWorker = index >= FStoppedWaiting.size() || !FStoppedWaiting[index];
   if (FPendingTasks > 0) {
-    if (FThreadMode) StartNextTask();  // without threads the start loop goes on by itself
+    // Without threads the start loop goes on by itself.
+    if (FThreadMode && heldWorker) StartNextTask();
   } else if (FCompleteTasks >= TasksCount()) {
     DeliverFinalEvent();
   }

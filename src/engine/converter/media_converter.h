@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "engine/converter/ffmpeg_list.h"
 #include "engine/converter/previewer.h"
@@ -54,6 +55,11 @@ class TCustomMediaConverter {
   void Resume();
   // No further task starts; running tasks stop, never-started ones report termination at once.
   void Stop(bool AWaitFor);
+  // Stops one task of the run, from any thread, without waiting: a converting task stops as Stop stops
+  // it (its output stays a valid file), a waiting one never starts and reports its end at once, as a
+  // stopped task. The other tasks go on and the run ends as usual. False outside a run, for a bad index
+  // and for a task that has ended or was stopped already.
+  bool StopTask(int ATaskIndex);
 
   // -- Libraries (the converter's set).
   bool LoadAVLib(const std::string& APath);
@@ -166,6 +172,9 @@ class TCustomMediaConverter {
   int FPendingTasks = 0;   // tasks of this run not yet started
   bool FPaused = false;    // the run is paused: tasks started now begin halted
   int FWorkers = 1;        // tasks of this run that may convert at the same time
+  // Per task: stopped before its start in this run. Such a task is no longer pending, is passed over
+  // when its turn comes and, held by no worker, frees none when it ends.
+  std::vector<bool> FStoppedWaiting;
   // -- Read without the lock by the caller; written under FTerminateLock.
   std::atomic<bool> FTerminated{false};
   std::atomic<bool> FThreadMode{false};

@@ -10,11 +10,11 @@ namespace engine {
 TDoTerminateThread::~TDoTerminateThread() {
   std::thread worker;
   {
-    std::lock_guard lock(mutex_);
-    quit_ = true;
-    worker = std::move(thread_);
+    std::lock_guard lock(FLock);
+    FQuit = true;
+    worker = std::move(FThread);
   }
-  changed_.notify_all();
+  FChanged.notify_all();
   if (worker.joinable()) {
     if (worker.get_id() == std::this_thread::get_id())
       worker.detach();  // destroyed from inside a handler: the thread ends after it returns
@@ -23,25 +23,25 @@ TDoTerminateThread::~TDoTerminateThread() {
   }
 }
 
-void TDoTerminateThread::Deliver(TTerminateEvent FOnTerminate, void* FSender,
-                                 const TTerminateInfo& FTerminateInfo) {
-  if (!FOnTerminate) return;
+void TDoTerminateThread::Deliver(TTerminateEvent AOnTerminate, void* ASender,
+                                 const TTerminateInfo& ATerminateInfo) {
+  if (!AOnTerminate) return;
   {
-    std::lock_guard lock(mutex_);
-    queue_.push_back(TItem{std::move(FOnTerminate), FSender, FTerminateInfo});
-    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+    std::lock_guard lock(FLock);
+    FQueue.push_back(TItem{std::move(AOnTerminate), ASender, ATerminateInfo});
+    if (!FThread.joinable()) FThread = std::thread([this] { Run(); });
   }
-  changed_.notify_all();
+  FChanged.notify_all();
 }
 
 void TDoTerminateThread::Run() {
-  std::unique_lock lock(mutex_);
+  std::unique_lock lock(FLock);
   for (;;) {
-    changed_.wait(lock, [this] { return quit_ || !queue_.empty(); });
-    if (queue_.empty()) return;  // quit with nothing left to deliver
-    TItem item = std::move(queue_.front());
-    queue_.pop_front();
-    busy_ = true;
+    FChanged.wait(lock, [this] { return FQuit || !FQueue.empty(); });
+    if (FQueue.empty()) return;  // quit with nothing left to deliver
+    TItem item = std::move(FQueue.front());
+    FQueue.pop_front();
+    FBusy = true;
     lock.unlock();
     try {
       item.Handler(item.Sender, item.Info);
@@ -52,19 +52,19 @@ void TDoTerminateThread::Run() {
       media::FFLogger().Log(this, media::TLogLevel::llError, "OnTerminate: unknown error");
     }
     lock.lock();
-    busy_ = false;
-    changed_.notify_all();
+    FBusy = false;
+    FChanged.notify_all();
   }
 }
 
 bool TDoTerminateThread::Idle() const {
-  std::lock_guard lock(mutex_);
-  return queue_.empty() && !busy_;
+  std::lock_guard lock(FLock);
+  return FQueue.empty() && !FBusy;
 }
 
 bool TDoTerminateThread::OnDeliveryThread() const {
-  std::lock_guard lock(mutex_);
-  return thread_.joinable() && thread_.get_id() == std::this_thread::get_id();
+  std::lock_guard lock(FLock);
+  return FThread.joinable() && FThread.get_id() == std::this_thread::get_id();
 }
 
 void TDoTerminateThread::WaitIdle() {
@@ -74,8 +74,8 @@ void TDoTerminateThread::WaitIdle() {
     }
     return;
   }
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return queue_.empty() && !busy_; });
+  std::unique_lock lock(FLock);
+  FChanged.wait(lock, [this] { return FQueue.empty() && !FBusy; });
 }
 
 }  // namespace engine

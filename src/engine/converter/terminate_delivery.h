@@ -20,8 +20,8 @@ class TDoTerminateThread {
   TDoTerminateThread(const TDoTerminateThread&) = delete;
   TDoTerminateThread& operator=(const TDoTerminateThread&) = delete;
 
-  // Queues a private copy of the payload for FOnTerminate; returns at once.
-  void Deliver(TTerminateEvent FOnTerminate, void* FSender, const TTerminateInfo& FTerminateInfo);
+  // Queues a private copy of the payload for AOnTerminate; returns at once.
+  void Deliver(TTerminateEvent AOnTerminate, void* ASender, const TTerminateInfo& ATerminateInfo);
 
   // Waits until every notification queued so far has been delivered. On the main thread the wait keeps
   // serving main-thread hand-overs, since a handler may be waiting for the main thread.
@@ -38,13 +38,13 @@ class TDoTerminateThread {
   };
   void Run();
 
-  // -- All of the following fields are guarded by mutex_.
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<TItem> queue_;
-  bool busy_ = false;  // a handler is running
-  bool quit_ = false;
-  std::thread thread_;  // started on the first notification
+  // -- All of the following fields are guarded by FLock.
+  mutable std::mutex FLock;
+  std::condition_variable FChanged;
+  std::deque<TItem> FQueue;
+  bool FBusy = false;  // a handler is running
+  bool FQuit = false;
+  std::thread FThread;  // started on the first notification
 };
 
 }  // namespace engine

@@ -133,6 +133,7 @@ TConversionOutcome TCustomFFmpeg::RunConversion() {
   guarded([this] { Transcode(); });
   guarded([this] { CloseEncoders(); });
   guarded([this] { CloseDecoders(); });
+  guarded([this] { FinishOutputFiles(); });
   guarded([this] { CleanUp(); });
   if (FFatalException) return TConversionOutcome::coFailed;
   return FFinished ? TConversionOutcome::coFinished : TConversionOutcome::coStopped;

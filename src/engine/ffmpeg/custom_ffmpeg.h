@@ -92,6 +92,9 @@ class TCustomFFmpeg : public TFFmpegOptions {
   void CloseDecoders();
   // Releases inputs, outputs (deleting an output file left at 0 bytes), codecs and tables.
   void CleanUp();
+  // Closes the outputs of a task that will never convert, so their unfinished files go at once rather
+  // than with the task (part_file.cpp).
+  void DiscardOutputs();
 
   // Threads each decoder and encoder of the conversion may use, 1 or more (1: none of their own). With
   // AShareOfCores the count is the task's share of the machine, which a codec that threads whole frames
@@ -188,6 +191,40 @@ class TCustomFFmpeg : public TFFmpegOptions {
   void ClearPendingInputSettings();
   bool HasInputStreamOfType(AVMediaType AType, bool AFirstInputOnly) const;
   bool OutputIsInput(const std::string& AFileName) const;
+  // Steps of OpenInputFile; a failing one sets FLastErrMsg and returns false.
+  bool TakeAskedInputFormat(const AVInputFormat*& AFormat);
+  AVDictionary* InputOpenOptions(AVFormatContext* ACtx, bool AFormatForced);
+  bool ForceInputDecoders(AVFormatContext* ACtx, std::array<const AVCodec*, 3>& AForced);
+  bool OpenInputContext(TInputFileEntry& AEntry, const AVInputFormat* AFormat, media::DictPtr& AOptions);
+  bool SelectProgram(AVFormatContext* AIc);
+  bool ReadStreamInfo(const TInputFileEntry& AEntry);
+  int64_t SeekToStartTime(const TInputFileEntry& AEntry);
+  bool SetupInputDecoders(TInputFileEntry& AEntry, const std::array<const AVCodec*, 3>& AForced);
+  void AddOpenedInput(std::unique_ptr<TInputFileEntry> AEntry, int64_t AStartTimestamp);
+  // Steps of OpenOutputFile; a failing one sets FLastErrMsg (or returns the reason as text).
+  struct TOutputStreamKinds {
+    bool Video = false, Audio = false, Subtitle = false;
+  };
+  const AVOutputFormat* TakeOutputFormat(const std::string& AFileName);
+  bool ChooseOutputStreams(const AVOutputFormat* AFormat, bool AJoin, TOutputStreamKinds& AKinds);
+  std::string AddOutputStreams(AVFormatContext* AOc, int AFileIndex, const TOutputStreamKinds& AKinds);
+  void SetOutputMetadata(AVFormatContext* AOc);
+  std::string OpenOutputTarget(TOutputFileEntry& AEntry, const std::string& AFileName);
+  void SetMuxerOptions(TOutputFileEntry& AEntry);
+  void EnterJoinMode(const std::shared_ptr<TOutputFileEntry>& AEntry);
+  // Encoder set-up of new streams (new_streams.cpp).
+  media::CodecContextPtr NewEncoderContext(TOutputStreamSetup& ASetup, AVFormatContext* AOc,
+                                           AVMediaType AType, const std::string& APendingName,
+                                           uint32_t AAskedTag);
+  void SetupVideoEncoder(TOutputStreamSetup& ASetup, AVFormatContext* AOc, AVRational ASar);
+  void SetVideoRateControl(AVCodecContext* AEnc);
+  void SetupAudioEncoder(TOutputStreamSetup& ASetup, AVFormatContext* AOc);
+  // Opens (or only proves) the entry's file, under its part name when it has one; "" or the error text
+  // (part_file.cpp).
+  std::string OpenWrittenFile(TOutputFileEntry& AEntry, const std::string& AFileName);
+  // After the conversion, before CleanUp: finished or stopped outputs take their names, a failed task's
+  // are marked for removal. Throws when a file cannot be closed or named (part_file.cpp).
+  void FinishOutputFiles();
   // Preparation (prepare.cpp, prepare_codecs.cpp).
   void Prepare();
   void BuildInputTables();
@@ -207,6 +244,16 @@ class TCustomFFmpeg : public TFFmpegOptions {
   void BuildVideoFilters(TAVOutputStream& AOst, TAVInputStream& AIst);
   // The loop (transcode_loop.cpp, process_packet.cpp).
   void Loop();
+  // Steps of one loop turn.
+  enum class TReadResult { rrPacket, rrRetry, rrEnd };
+  bool WaitForInputs();
+  bool FileSizeLimitReached() const;
+  TReadResult ReadPacket(int AFileIndex);
+  TAVInputStream* PacketStream(int AFileIndex, const AVPacket* APkt);
+  void AdjustPacketTimes(TInputFileEntry& AInput, TAVInputStream& AIst, AVPacket* APkt);
+  bool PastRecordingTime(const TAVInputStream& AIst, const AVPacket* APkt) const;
+  void DecodePacket(TAVInputStream& AIst, AVPacket* APkt);
+  void ReportWhenDue(int AFileIndex);
   int ChooseInput();
   void JoinSwitch(int AFileIndex, bool& AStopLoop);
   bool ProcessPacket(TAVInputStream& AIst, AVPacket* APkt);

@@ -48,7 +48,7 @@ TOutputFileEntry::~TOutputFileEntry() {
     av::avformat_free_context(ctx);
     ctx = nullptr;
   }
-  if (created_file) RemoveIfEmpty(FileName, discard);
+  if (created_file) RemoveIfEmpty(WrittenName(), discard || !PartName.empty());
 }
 
 }  // namespace engine

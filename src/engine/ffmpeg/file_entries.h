@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/ffmpeg/options/ffmpeg_options.h"
+#include "engine/ffmpeg/part_file.h"
 #include "media/av_handles.h"
 
 namespace engine {
@@ -51,6 +52,9 @@ struct TOutputFileEntry {
   AVDictionary* mux_opts = nullptr;  // for avformat_write_header
   std::vector<std::unique_ptr<TOutputStreamSetup>> streams;
   bool created_file = false;  // we opened (and so created or truncated) the file
+  // The path written while converting (part_file.h); empty once the file has its own name, or when the
+  // output is written under its own name (a device, a protocol address, a picture sequence).
+  TPartName PartName;
   bool header_written = false;
   bool trailer_written = false;
   bool discard = false;  // the conversion failed with nothing worth keeping: delete the file on close
@@ -58,7 +62,9 @@ struct TOutputFileEntry {
   TOutputFileEntry() = default;
   TOutputFileEntry(const TOutputFileEntry&) = delete;
   TOutputFileEntry& operator=(const TOutputFileEntry&) = delete;
-  // Closes the file, deletes it when it was left at 0 bytes or discarded, frees the context.
+  // The path the file is written under now.
+  const std::string& WrittenName() const { return PartName.empty() ? FileName : PartName.Path(); }
+  // Closes the file, deletes it when it was left at 0 bytes, discarded or never finished, frees the context.
   ~TOutputFileEntry();
 };
 

@@ -77,9 +77,9 @@ void CopyBitmap(const media::TBitmap& AFrom, TBitmap24& ATo) {
 
 bool TCustomFFmpeg::DoAddFrameHook(const std::string& AArgs) {
   TFrameHookEntry entry;
-  entry.args = SplitFrameHookArguments(AArgs);
-  if (entry.args.empty()) return false;
-  const std::string& name = entry.args[0];
+  entry.Args = SplitFrameHookArguments(AArgs);
+  if (entry.Args.empty()) return false;
+  const std::string& name = entry.Args[0];
   std::string error;
   void* library = LoadFrameHookLibrary(name, error);
   if (!library) {
@@ -93,15 +93,15 @@ bool TCustomFFmpeg::DoAddFrameHook(const std::string& AArgs) {
     LogMsg(media::TLogLevel::llError, "Failed to find Process entrypoint in " + name);
     return false;
   }
-  if (!entry.Configure && entry.args.size() > 1) {
+  if (!entry.Configure && entry.Args.size() > 1) {
     LogMsg(media::TLogLevel::llError, "Failed to find Configure entrypoint in " + name);
     return false;
   }
   if (entry.Configure) {
     std::vector<char*> argv;
-    for (std::string& arg : entry.args) argv.push_back(arg.data());
+    for (std::string& arg : entry.Args) argv.push_back(arg.data());
     argv.push_back(nullptr);  // as a C main's argv, for hooks that walk to the end
-    if (entry.Configure(&entry.ctx, static_cast<int>(entry.args.size()), argv.data()) != 0) {
+    if (entry.Configure(&entry.Ctx, static_cast<int>(entry.Args.size()), argv.data()) != 0) {
       LogMsg(media::TLogLevel::llError, "Failed to Configure " + name);
       return false;
     }
@@ -135,7 +135,7 @@ void TCustomFFmpeg::RunFrameHooks(AVFrame* APicture, int64_t APTS) {
     picture.linesize[i] = APicture->linesize[i];
   }
   for (const TFrameHookEntry& entry : FHooks->Chain)
-    entry.Process(entry.ctx, &picture, APicture->format, APicture->width, APicture->height, APTS);
+    entry.Process(entry.Ctx, &picture, APicture->format, APicture->width, APicture->height, APTS);
 }
 
 void TCustomFFmpeg::RunCustomHook(AVFrame* APicture, int64_t APTS, int AFrameNumber) {
@@ -215,7 +215,7 @@ bool TCustomFFmpeg::WriteBackHookBitmap(AVFrame* APicture) {
 void TCustomFFmpeg::ReleaseHooks() {
   TTaskHooks& hooks = *FHooks;
   for (TFrameHookEntry& entry : hooks.Chain)
-    if (entry.Release) entry.Release(entry.ctx);
+    if (entry.Release) entry.Release(entry.Ctx);
   hooks.Chain.clear();
   media::FreeRGBContext(hooks.HookContext);
   media::FreeRGBContext(hooks.PostContext);
@@ -225,7 +225,7 @@ void TCustomFFmpeg::ReleaseHooks() {
   {
     std::lock_guard lock(PostHookLock());
     previewer = std::move(hooks.Previewer);
-    hooks.preview_last_time = 0;
+    hooks.PreviewLastTime = 0;
   }
   previewer.reset();  // closes the window in the main thread; never while holding the lock
 }

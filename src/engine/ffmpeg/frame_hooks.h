@@ -5,7 +5,7 @@
 //
 // Threads: the chain is built on the caller's thread while options are set, then used and released by
 // the thread that runs the conversion. Both conversion contexts and bitmaps belong to the conversion's
-// thread. Previewer and preview_last_time are guarded by the process-wide post-hook lock.
+// thread. Previewer and PreviewLastTime are guarded by the process-wide post-hook lock.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,9 +26,9 @@ struct TFrameHookEntry {
   FrameHookConfigureFn Configure = nullptr;
   FrameHookProcessFn Process = nullptr;
   FrameHookReleaseFn Release = nullptr;
-  void* ctx = nullptr;
+  void* Ctx = nullptr;
   // The argument strings stay alive with the entry: a hook may keep pointers into argv.
-  std::vector<std::string> args;
+  std::vector<std::string> Args;
 };
 
 // The arguments of a "vhook" value: split at "|" when it holds one (so arguments may contain spaces),
@@ -49,7 +49,7 @@ struct TTaskHooks {
   TBitmap24 PostBitmap;
   // -- Guarded by the post-hook lock.
   std::shared_ptr<TPreviewer> Previewer;  // created with the first preview picture
-  int64_t preview_last_time = 0;          // wall clock of the last preview, microseconds
+  int64_t PreviewLastTime = 0;            // wall clock of the last preview, microseconds
 };
 
 // Copies a conversion context's bitmap into the bitmap handed to handlers.

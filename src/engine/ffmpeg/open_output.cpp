@@ -38,6 +38,7 @@ bool TCustomFFmpeg::HasInputStreamOfType(AVMediaType AType, bool AFirstInputOnly
     const AVFormatContext* ic = Finput_files[f]->ctx;
     for (unsigned i = 0; i < ic->nb_streams; ++i) {
       const AVMediaType type = ic->streams[i]->codecpar->codec_type;
+      // The message keeps its old wording on purpose, like the other texts users already know.
       if (type < AVMEDIA_TYPE_UNKNOWN || type > AVMEDIA_TYPE_ATTACHMENT)
         throw FFmpegException("check_audio_video_sub_inputs fail: invalid codec_type of input file");
       if (type == AType) return true;
@@ -64,115 +65,138 @@ int TCustomFFmpeg::OpenOutputFile(const std::string& AFileName, bool AJoin) {
     return -1;
   }
   const std::string avFileName = media::ToAVFileName(AFileName);
-  const AVOutputFormat* fmt = nullptr;
-  if (!Flast_asked_format.empty()) {
-    fmt = av::av_guess_format(Flast_asked_format.c_str(), nullptr, nullptr);
-    if (!fmt) {
-      FLastErrMsg = base::Format("Requested output format '%s' is not a suitable output format",
-                                 Flast_asked_format.c_str());
-      Flast_asked_format.clear();
-      return -1;
-    }
-    Flast_asked_format.clear();
-  } else {
-    fmt = av::av_guess_format(nullptr, AFileName.c_str(), nullptr);
-    if (!fmt) {
-      FLastErrMsg = base::Format("Unable to find a suitable output format for '%s'", AFileName.c_str());
-      return -1;
-    }
-  }
+  const AVOutputFormat* fmt = TakeOutputFormat(AFileName);
+  if (!fmt) return -1;
 
   auto entry = std::make_shared<TOutputFileEntry>();
   entry->FileName = media::FromAVFileName(avFileName);
   entry->AVFileName = avFileName;
   if (av::avformat_alloc_output_context2(&entry->ctx, fmt, nullptr, avFileName.c_str()) < 0 || !entry->ctx)
     throw FFmpegException("avformat_alloc_context failed");
-  AVFormatContext* oc = entry->ctx;
-
-  bool useVideo = fmt->video_codec != AV_CODEC_ID_NONE || Fvideo_stream_copy || !Fvideo_codec_name.empty();
-  bool useAudio = fmt->audio_codec != AV_CODEC_ID_NONE || Faudio_stream_copy || !Faudio_codec_name.empty();
-  // Subtitles only when asked for: the container's default subtitle codec can rarely be made from the
-  // input's subtitles, and a task should not fail over a stream nobody asked for.
-  bool useSubtitle = Fsubtitle_stream_copy || !Fsubtitle_codec_name.empty();
-  try {
-    if (!Finput_files.empty()) {
-      const bool join = AJoin && nb_input_files() > 1;
-      useVideo = useVideo && HasInputStreamOfType(AVMEDIA_TYPE_VIDEO, join);
-      useAudio = useAudio && HasInputStreamOfType(AVMEDIA_TYPE_AUDIO, join);
-      useSubtitle = useSubtitle && HasInputStreamOfType(AVMEDIA_TYPE_SUBTITLE, join);
-    }
-  } catch (const std::exception& e) {
-    FLastErrMsg = e.what();
-    return -1;
-  }
-  if (Faudio_disable) useAudio = false;
-  if (Fvideo_disable) useVideo = false;
-  if (Fsubtitle_disable) useSubtitle = false;
+  TOutputStreamKinds kinds;
+  if (!ChooseOutputStreams(fmt, AJoin, kinds)) return -1;
 
   // The entry goes in first: stream creation reads its setup list.
   Foutput_files.push_back(entry);
-  auto fail = [&](const std::string& AMsg) {
-    FLastErrMsg = AMsg;
+  std::string failure = AddOutputStreams(entry->ctx, nb_output_files() - 1, kinds);
+  if (failure.empty()) {
+    SetOutputMetadata(entry->ctx);
+    failure = OpenOutputTarget(*entry, AFileName);
+  }
+  if (!failure.empty()) {
+    FLastErrMsg = failure;
     Foutput_files.pop_back();
     return -1;
-  };
-  const int fileIndex = nb_output_files() - 1;
-  try {
-    if (useVideo) NewVideoStream(oc, fileIndex);
-  } catch (const std::exception& e) {
-    return fail(std::string("new_video_stream fail: ") + e.what());
   }
-  try {
-    if (useAudio) NewAudioStream(oc, fileIndex);
-  } catch (const std::exception& e) {
-    return fail(std::string("new_audio_stream fail: ") + e.what());
-  }
-  try {
-    if (useSubtitle) NewSubtitleStream(oc, fileIndex);
-  } catch (const std::exception& e) {
-    return fail(std::string("new_subtitle_stream fail: ") + e.what());
-  }
+  SetMuxerOptions(*entry);
+  if (AJoin && nb_input_files() > 1) EnterJoinMode(entry);
+  return nb_output_files();
+}
 
+// The format asked for with "f" (for this output only), else the one the file name suggests; nullptr with
+// LastErrMsg when there is none.
+const AVOutputFormat* TCustomFFmpeg::TakeOutputFormat(const std::string& AFileName) {
+  if (Flast_asked_format.empty()) {
+    const AVOutputFormat* fmt = av::av_guess_format(nullptr, AFileName.c_str(), nullptr);
+    if (!fmt)
+      FLastErrMsg = base::Format("Unable to find a suitable output format for '%s'", AFileName.c_str());
+    return fmt;
+  }
+  const AVOutputFormat* fmt = av::av_guess_format(Flast_asked_format.c_str(), nullptr, nullptr);
+  if (!fmt)
+    FLastErrMsg = base::Format("Requested output format '%s' is not a suitable output format",
+                               Flast_asked_format.c_str());
+  Flast_asked_format.clear();
+  return fmt;
+}
+
+// Which kinds of stream the output gets: what the container or the options ask for, and what the inputs
+// can feed.
+bool TCustomFFmpeg::ChooseOutputStreams(const AVOutputFormat* AFormat, bool AJoin,
+                                        TOutputStreamKinds& AKinds) {
+  AKinds.Video = AFormat->video_codec != AV_CODEC_ID_NONE || Fvideo_stream_copy || !Fvideo_codec_name.empty();
+  AKinds.Audio = AFormat->audio_codec != AV_CODEC_ID_NONE || Faudio_stream_copy || !Faudio_codec_name.empty();
+  // Subtitles only when asked for: the container's default subtitle codec can rarely be made from the
+  // input's subtitles, and a task should not fail over a stream nobody asked for.
+  AKinds.Subtitle = Fsubtitle_stream_copy || !Fsubtitle_codec_name.empty();
+  try {
+    if (!Finput_files.empty()) {
+      const bool join = AJoin && nb_input_files() > 1;
+      AKinds.Video = AKinds.Video && HasInputStreamOfType(AVMEDIA_TYPE_VIDEO, join);
+      AKinds.Audio = AKinds.Audio && HasInputStreamOfType(AVMEDIA_TYPE_AUDIO, join);
+      AKinds.Subtitle = AKinds.Subtitle && HasInputStreamOfType(AVMEDIA_TYPE_SUBTITLE, join);
+    }
+  } catch (const std::exception& e) {
+    FLastErrMsg = e.what();
+    return false;
+  }
+  if (Faudio_disable) AKinds.Audio = false;
+  if (Fvideo_disable) AKinds.Video = false;
+  if (Fsubtitle_disable) AKinds.Subtitle = false;
+  return true;
+}
+
+// Empty when the streams were made, else the reason. The "new_..._stream fail: " prefixes are the
+// program's own wording of old, which users' notes and scripts look for: kept on purpose.
+std::string TCustomFFmpeg::AddOutputStreams(AVFormatContext* AOc, int AFileIndex,
+                                            const TOutputStreamKinds& AKinds) {
+  try {
+    if (AKinds.Video) NewVideoStream(AOc, AFileIndex);
+  } catch (const std::exception& e) {
+    return std::string("new_video_stream fail: ") + e.what();
+  }
+  try {
+    if (AKinds.Audio) NewAudioStream(AOc, AFileIndex);
+  } catch (const std::exception& e) {
+    return std::string("new_audio_stream fail: ") + e.what();
+  }
+  try {
+    if (AKinds.Subtitle) NewSubtitleStream(AOc, AFileIndex);
+  } catch (const std::exception& e) {
+    return std::string("new_subtitle_stream fail: ") + e.what();
+  }
+  return {};
+}
+
+void TCustomFFmpeg::SetOutputMetadata(AVFormatContext* AOc) {
   if (Frecording_timestamp)
-    av::av_dict_set(&oc->metadata, "creation_time", IsoTime(Frecording_timestamp).c_str(), 0);
+    av::av_dict_set(&AOc->metadata, "creation_time", IsoTime(Frecording_timestamp).c_str(), 0);
   // Last to first, so that of a key given twice the first value stays.
   for (auto it = Fmetadata.rbegin(); it != Fmetadata.rend(); ++it)
-    av::av_dict_set(&oc->metadata, it->first.c_str(), it->second.c_str(), 0);
+    av::av_dict_set(&AOc->metadata, it->first.c_str(), it->second.c_str(), 0);
   Fmetadata.clear();
+}
 
-  if ((fmt->flags & AVFMT_NEEDNUMBER) && !av::av_filename_number_test(avFileName.c_str()))
-    return fail(AFileName + ": Number syntax expected in filename");
+// Opens the file the output writes (or only proves that it could be created). Empty when done, else the
+// reason.
+std::string TCustomFFmpeg::OpenOutputTarget(TOutputFileEntry& AEntry, const std::string& AFileName) {
+  const AVOutputFormat* fmt = AEntry.ctx->oformat;
+  if ((fmt->flags & AVFMT_NEEDNUMBER) && !av::av_filename_number_test(AEntry.AVFileName.c_str()))
+    return AFileName + ": Number syntax expected in filename";
+  if (fmt->flags & AVFMT_NOFILE) return {};
+  return OpenWrittenFile(AEntry, AFileName);
+}
 
-  if (!(fmt->flags & AVFMT_NOFILE)) {
-    if (OutputIsInput(entry->FileName))
-      return fail(AFileName + ": output file is one of the input files; it would be overwritten");
-    if (FProveOutputsOnly) {
-      const int proved = ProveOutputCreatable(AFileName);
-      if (proved < 0) return fail(media::OpenErrorMessage(AFileName, proved));
-    } else {
-      const int opened = media::OpenOutputIO(&oc->pb, avFileName, AVIO_FLAG_WRITE, nullptr);
-      if (opened < 0) return fail(media::OpenErrorMessage(AFileName, opened));
-      entry->created_file = true;
-    }
-  }
-
+void TCustomFFmpeg::SetMuxerOptions(TOutputFileEntry& AEntry) {
+  AVFormatContext* oc = AEntry.ctx;
   oc->max_delay = static_cast<int>(Fmux_max_delay * 1000000);
-  if (HasPrivateOption(fmt, "preload"))
-    av::av_dict_set_int(&entry->mux_opts, "preload", static_cast<int64_t>(Fmux_preload * 1000000), 0);
-  if (Floop_output >= 0 && HasPrivateOption(fmt, "loop"))
-    av::av_dict_set_int(&entry->mux_opts, "loop", Floop_output, 0);
-  ApplyFormatOptions(oc, AV_OPT_FLAG_ENCODING_PARAM, &entry->mux_opts);
+  if (HasPrivateOption(oc->oformat, "preload"))
+    av::av_dict_set_int(&AEntry.mux_opts, "preload", static_cast<int64_t>(Fmux_preload * 1000000), 0);
+  if (Floop_output >= 0 && HasPrivateOption(oc->oformat, "loop"))
+    av::av_dict_set_int(&AEntry.mux_opts, "loop", Floop_output, 0);
+  ApplyFormatOptions(oc, AV_OPT_FLAG_ENCODING_PARAM, &AEntry.mux_opts);
   Fstreamid_map.fill(0);
+}
 
-  if (AJoin && nb_input_files() > 1) {
-    FJoinMode = true;
-    int64_t total = 0;
-    for (const auto& input : Finput_files)
-      if (input->ctx->duration != AV_NOPTS_VALUE && input->ctx->duration > 0) total += input->ctx->duration;
-    FTotalOutputDuration = total == 0 ? -1 : total;
-    while (nb_output_files() < nb_input_files()) Foutput_files.push_back(entry);
-  }
-  return nb_output_files();
+// Join mode: every input feeds the one output, which repeats as the entry of each input; the expected
+// duration is the inputs' together.
+void TCustomFFmpeg::EnterJoinMode(const std::shared_ptr<TOutputFileEntry>& AEntry) {
+  FJoinMode = true;
+  int64_t total = 0;
+  for (const auto& input : Finput_files)
+    if (input->ctx->duration != AV_NOPTS_VALUE && input->ctx->duration > 0) total += input->ctx->duration;
+  FTotalOutputDuration = total == 0 ? -1 : total;
+  while (nb_output_files() < nb_input_files()) Foutput_files.push_back(AEntry);
 }
 
 }  // namespace engine

@@ -5,10 +5,10 @@
 // Handing the bitmap over (OnPreviewBitmap in the main thread, the window's painting) and closing a
 // window wait for the main thread, so they happen after the lock is released: a main thread that is
 // switching a task's preview waits for that lock and could never serve the hand-over.
+#include "engine/ffmpeg/post_hooks.h"
 #include "base/text.h"
 #include "engine/ffmpeg/custom_ffmpeg.h"
 #include "engine/ffmpeg/frame_hooks.h"
-#include "engine/ffmpeg/post_hooks.h"
 #include "media/ff_logger.h"
 
 namespace engine {
@@ -46,8 +46,8 @@ void TCustomFFmpeg::RunPostHooks(const AVFrame* APicture, const AVCodecContext* 
     toHandler = (set & phBitmap) && FOnPreviewBitmap;
     if (!toHandler && !(set & phPreview)) return;
     const int64_t now = av::av_gettime();
-    if (now - hooks.preview_last_time <= PreviewInterval) return;
-    hooks.preview_last_time = now;
+    if (now - hooks.PreviewLastTime <= PreviewInterval) return;
+    hooks.PreviewLastTime = now;
     previewer = hooks.Previewer;
   }
   const TPostHook hook = toHandler ? phBitmap : phPreview;

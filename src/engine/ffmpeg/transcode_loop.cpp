@@ -36,6 +36,7 @@ void TCustomFFmpeg::Transcode() {
   if (Finput_files.empty()) throw FFmpegException("At least one input file must be specified");
   Fpkt.reset(av::av_packet_alloc());
   Fenc_pkt.reset(av::av_packet_alloc());
+  // "av_mallocz fail" is the old wording of every failed allocation, kept on purpose.
   if (!Fpkt || !Fenc_pkt) throw FFmpegException("av_mallocz fail");
   FHookFrameNumber = 0;
   Fqp_histogram.fill(0);
@@ -91,93 +92,130 @@ void TCustomFFmpeg::Loop() {
     if (FBroken) break;
     const int fileIndex = ChooseInput();
     if (fileIndex < 0) {
-      const bool anyNoPacket = std::find(Fno_packet.begin(), Fno_packet.end(), true) != Fno_packet.end();
-      if (FJoinMode || !anyNoPacket) break;
-      std::fill(Fno_packet.begin(), Fno_packet.end(), false);
-      av::av_usleep(10000);
+      if (!WaitForInputs()) break;
       continue;
     }
-    if (Flimit_filesize) {
-      AVIOContext* pb = Foutput_files[0]->ctx->pb;
-      if (pb && av::avio_seek(pb, 0, SEEK_CUR) >= Flimit_filesize) break;
-    }
-    TInputFileEntry& input = *Finput_files[fileIndex];
-    const int read = av::av_read_frame(input.ctx, pkt);
-    if (read == AVERROR(EAGAIN)) {
-      Fno_packet[fileIndex] = true;
-      continue;
-    }
-    if (read < 0) {
-      if (FBroken) break;  // the read was interrupted by the stop request
-      Ffile_table[fileIndex].eof_reached = true;
-      if (FJoinMode) {
-        bool stop = false;
-        JoinSwitch(fileIndex, stop);
-        if (stop) break;
-        continue;
-      }
-      if (Fopt_shortest) break;
-      continue;
-    }
-    std::fill(Fno_packet.begin(), Fno_packet.end(), false);
-    if (Fdo_pkt_dump)
-      av::av_pkt_dump_log2(nullptr, AV_LOG_DEBUG, pkt, Fdo_hex_dump, input.ctx->streams[pkt->stream_index]);
-    if (pkt->stream_index >= Ffile_table[fileIndex].nb_streams) {
+    if (FileSizeLimitReached()) break;
+    const TReadResult read = ReadPacket(fileIndex);
+    if (read == TReadResult::rrEnd) break;
+    if (read == TReadResult::rrRetry) continue;
+    TAVInputStream* ist = PacketStream(fileIndex, pkt);
+    if (!ist) {
       av::av_packet_unref(pkt);
       continue;
     }
-    TAVInputStream& ist = *Fist_table[Ffile_table[fileIndex].ist_index + pkt->stream_index];
-    if (ist.discard) {
+    AdjustPacketTimes(*Finput_files[fileIndex], *ist, pkt);
+    if (PastRecordingTime(*ist, pkt)) {
+      ist->is_past_recording_time = true;
       av::av_packet_unref(pkt);
       continue;
     }
-    const AVRational tb = ist.st->time_base;
-    const int64_t offset = av::av_rescale_q(input.ts_offset, AV_TIME_BASE_Q, tb);
-    if (pkt->dts != AV_NOPTS_VALUE) pkt->dts += offset;
-    if (pkt->pts != AV_NOPTS_VALUE) pkt->pts += offset;
-    if (pkt->stream_index < kMaxStreams && input.ts_scale[pkt->stream_index] != 0) {
-      const double scale = input.ts_scale[pkt->stream_index];
-      if (pkt->dts != AV_NOPTS_VALUE) pkt->dts = static_cast<int64_t>(pkt->dts * scale);
-      if (pkt->pts != AV_NOPTS_VALUE) pkt->pts = static_cast<int64_t>(pkt->pts * scale);
-    }
-    if ((input.ctx->iformat->flags & AVFMT_TS_DISCONT) && pkt->dts != AV_NOPTS_VALUE &&
-        ist.next_pts != AV_NOPTS_VALUE && !Fcopy_ts) {
-      const int64_t pktDts = av::av_rescale_q(pkt->dts, tb, AV_TIME_BASE_Q);
-      const int64_t delta = pktDts - ist.next_pts;
-      if (std::llabs(delta) > static_cast<int64_t>(Fdts_delta_threshold * AV_TIME_BASE) ||
-          pktDts + 1 < ist.pts) {
-        input.ts_offset -= delta;
-        const int64_t shift = av::av_rescale_q(delta, AV_TIME_BASE_Q, tb);
-        pkt->dts -= shift;
-        if (pkt->pts != AV_NOPTS_VALUE) pkt->pts -= shift;
-        if (Fverbose > 2)
-          LogMsg(media::TLogLevel::llVerbose,
-                 base::Format("timestamp discontinuity %lld, new offset= %lld", static_cast<long long>(delta),
-                              static_cast<long long>(input.ts_offset)));
-      }
-    }
-    if (Frecording_time != INT64_MAX && pkt->pts != AV_NOPTS_VALUE &&
-        av::av_rescale_q(pkt->pts, tb, AV_TIME_BASE_Q) >= Frecording_time + Fstart_time) {
-      ist.is_past_recording_time = true;
-      av::av_packet_unref(pkt);
-      continue;
-    }
-    if (!ProcessPacket(ist, pkt)) {
-      const std::string msg = base::Format("Error while decoding stream #%d.%d (%s)", ist.file_index,
-                                           ist.index, media::MediaTypeName(ist.st->codecpar->codec_type));
-      if (Fexit_on_error) {
-        av::av_packet_unref(pkt);
-        throw FFmpegException(msg);
-      }
-      if (Fverbose >= 0) LogMsg(media::TLogLevel::llVerbose, msg);
-    }
+    DecodePacket(*ist, pkt);
     av::av_packet_unref(pkt);
-    const int64_t now = av::av_gettime_relative();
-    if (now - Flast_report_time > ReportInterval) {
-      PrintReport(false, fileIndex);
-      Flast_report_time = now;
-    }
+    ReportWhenDue(fileIndex);
   }
+}
+
+// No input had a packet this turn. False when the loop ends: every input is done, or join mode has
+// nothing more to switch to; otherwise the inputs that had nothing are asked again after a short pause.
+bool TCustomFFmpeg::WaitForInputs() {
+  const bool anyNoPacket = std::find(Fno_packet.begin(), Fno_packet.end(), true) != Fno_packet.end();
+  if (FJoinMode || !anyNoPacket) return false;
+  std::fill(Fno_packet.begin(), Fno_packet.end(), false);
+  av::av_usleep(10000);
+  return true;
+}
+
+bool TCustomFFmpeg::FileSizeLimitReached() const {
+  if (!Flimit_filesize) return false;
+  AVIOContext* pb = Foutput_files[0]->ctx->pb;
+  return pb && av::avio_seek(pb, 0, SEEK_CUR) >= Flimit_filesize;
+}
+
+// Reads the next packet of the input into Fpkt. At the input's end, join mode moves on to the next input
+// and "shortest" ends the conversion.
+TCustomFFmpeg::TReadResult TCustomFFmpeg::ReadPacket(int AFileIndex) {
+  const int read = av::av_read_frame(Finput_files[AFileIndex]->ctx, Fpkt.get());
+  if (read == AVERROR(EAGAIN)) {
+    Fno_packet[AFileIndex] = true;
+    return TReadResult::rrRetry;
+  }
+  if (read >= 0) {
+    std::fill(Fno_packet.begin(), Fno_packet.end(), false);
+    return TReadResult::rrPacket;
+  }
+  if (FBroken) return TReadResult::rrEnd;  // the read was interrupted by the stop request
+  Ffile_table[AFileIndex].eof_reached = true;
+  if (FJoinMode) {
+    bool stop = false;
+    JoinSwitch(AFileIndex, stop);
+    return stop ? TReadResult::rrEnd : TReadResult::rrRetry;
+  }
+  return Fopt_shortest ? TReadResult::rrEnd : TReadResult::rrRetry;
+}
+
+// The input stream a packet belongs to; nullptr for a stream added after the start or one not used.
+TAVInputStream* TCustomFFmpeg::PacketStream(int AFileIndex, const AVPacket* APkt) {
+  const TInputFileEntry& input = *Finput_files[AFileIndex];
+  if (Fdo_pkt_dump)
+    av::av_pkt_dump_log2(nullptr, AV_LOG_DEBUG, APkt, Fdo_hex_dump, input.ctx->streams[APkt->stream_index]);
+  if (APkt->stream_index >= Ffile_table[AFileIndex].nb_streams) return nullptr;
+  TAVInputStream& ist = *Fist_table[Ffile_table[AFileIndex].ist_index + APkt->stream_index];
+  return ist.discard ? nullptr : &ist;
+}
+
+// The input's offset and scale, and a new offset where the input's clock jumps (formats with timestamp
+// discontinuities, such as MPEG-TS), unless timestamps are copied as they are.
+void TCustomFFmpeg::AdjustPacketTimes(TInputFileEntry& AInput, TAVInputStream& AIst, AVPacket* APkt) {
+  const AVRational tb = AIst.st->time_base;
+  const int64_t offset = av::av_rescale_q(AInput.ts_offset, AV_TIME_BASE_Q, tb);
+  if (APkt->dts != AV_NOPTS_VALUE) APkt->dts += offset;
+  if (APkt->pts != AV_NOPTS_VALUE) APkt->pts += offset;
+  if (APkt->stream_index < kMaxStreams && AInput.ts_scale[APkt->stream_index] != 0) {
+    const double scale = AInput.ts_scale[APkt->stream_index];
+    if (APkt->dts != AV_NOPTS_VALUE) APkt->dts = static_cast<int64_t>(APkt->dts * scale);
+    if (APkt->pts != AV_NOPTS_VALUE) APkt->pts = static_cast<int64_t>(APkt->pts * scale);
+  }
+  if (!(AInput.ctx->iformat->flags & AVFMT_TS_DISCONT) || APkt->dts == AV_NOPTS_VALUE ||
+      AIst.next_pts == AV_NOPTS_VALUE || Fcopy_ts)
+    return;
+  const int64_t pktDts = av::av_rescale_q(APkt->dts, tb, AV_TIME_BASE_Q);
+  const int64_t delta = pktDts - AIst.next_pts;
+  if (std::llabs(delta) <= static_cast<int64_t>(Fdts_delta_threshold * AV_TIME_BASE) &&
+      pktDts + 1 >= AIst.pts)
+    return;
+  AInput.ts_offset -= delta;
+  const int64_t shift = av::av_rescale_q(delta, AV_TIME_BASE_Q, tb);
+  APkt->dts -= shift;
+  if (APkt->pts != AV_NOPTS_VALUE) APkt->pts -= shift;
+  if (Fverbose > 2)
+    LogMsg(media::TLogLevel::llVerbose,
+           base::Format("timestamp discontinuity %lld, new offset= %lld", static_cast<long long>(delta),
+                        static_cast<long long>(AInput.ts_offset)));
+}
+
+bool TCustomFFmpeg::PastRecordingTime(const TAVInputStream& AIst, const AVPacket* APkt) const {
+  return Frecording_time != INT64_MAX && APkt->pts != AV_NOPTS_VALUE &&
+         av::av_rescale_q(APkt->pts, AIst.st->time_base, AV_TIME_BASE_Q) >= Frecording_time + Fstart_time;
+}
+
+// A packet that cannot be decoded fails the conversion with "exit on error", else it is logged and skipped.
+void TCustomFFmpeg::DecodePacket(TAVInputStream& AIst, AVPacket* APkt) {
+  if (ProcessPacket(AIst, APkt)) return;
+  const std::string msg = base::Format("Error while decoding stream #%d.%d (%s)", AIst.file_index, AIst.index,
+                                       media::MediaTypeName(AIst.st->codecpar->codec_type));
+  if (Fexit_on_error) {
+    av::av_packet_unref(APkt);
+    throw FFmpegException(msg);
+  }
+  if (Fverbose >= 0) LogMsg(media::TLogLevel::llVerbose, msg);
+}
+
+void TCustomFFmpeg::ReportWhenDue(int AFileIndex) {
+  const int64_t now = av::av_gettime_relative();
+  if (now - Flast_report_time <= ReportInterval) return;
+  PrintReport(false, AFileIndex);
+  Flast_report_time = now;
 }
 
 void TCustomFFmpeg::JoinSwitch(int AFileIndex, bool& AStopLoop) {

@@ -58,6 +58,7 @@ void TFFmpegOptions::SetCrop(const std::string& AName, const std::string& AValue
     throw std::runtime_error(std::string(vertical ? "Vertical" : "Horizontal") +
                              " crop dimensions are outside the range of the original image.\nRemember to "
                              "crop first and scale second.");
+  // "CropXXX" stands for the four crop options: the warning's old wording, kept on purpose.
   LogMsg(media::TLogLevel::llWarning, "CropXXX is deprecated in favor of the crop avfilter");
   if (AName == "croptop") Fframe_topBand = band;
   if (AName == "cropbottom") Fframe_bottomBand = band;
