@@ -4,7 +4,9 @@
 #include <fnmatch.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
+#include <set>
 #include <utility>
 
 namespace app {
@@ -71,6 +73,34 @@ constexpr TFileType kFileTypes[] = {
     {"AIFF音频编码格式(*.aif; *.aiff)", "*.aif; *.aiff"},
 };
 
+using TDirHandle = std::unique_ptr<DIR, int (*)(DIR*)>;
+
+// The folder's subfolders, by name. Links to folders are not followed: one may lead anywhere on the disk.
+std::vector<std::string> Subfolders(const std::string& AFolder) {
+  std::vector<std::string> folders;
+  const TDirHandle dir(::opendir(AFolder.c_str()), ::closedir);
+  if (!dir) return folders;
+  const std::string prefix = AFolder.ends_with('/') ? AFolder : AFolder + "/";
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat info {};
+    if (::lstat((prefix + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+      folders.push_back(prefix + name);
+  }
+  std::sort(folders.begin(), folders.end());
+  return folders;
+}
+
+void ListTree(const std::string& AFolder, const std::string& AMask,
+              std::set<std::pair<dev_t, ino_t>>& AVisited, std::vector<std::string>& AFiles) {
+  struct stat info {};
+  if (::stat(AFolder.c_str(), &info) != 0 || !AVisited.emplace(info.st_dev, info.st_ino).second) return;
+  const std::vector<std::string> files = GetFilenames(AFolder, AMask);
+  AFiles.insert(AFiles.end(), files.begin(), files.end());
+  for (const std::string& folder : Subfolders(AFolder)) ListTree(folder, AMask, AVisited, AFiles);
+}
+
 }  // namespace
 
 const std::string& FileTypeFilterText() {
@@ -85,7 +115,7 @@ const std::string& FileTypeFilterText() {
 
 std::vector<std::string> GetFilenames(const std::string& AFolder, const std::string& AMask) {
   std::vector<std::string> files;
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(AFolder.c_str()), ::closedir);
+  const TDirHandle dir(::opendir(AFolder.c_str()), ::closedir);
   if (!dir) return files;
   const std::string prefix = AFolder.ends_with('/') ? AFolder : AFolder + "/";
   const bool everything = AMask == "*.*" || AMask == "*";
@@ -98,6 +128,13 @@ std::vector<std::string> GetFilenames(const std::string& AFolder, const std::str
     if (::stat((prefix + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
     files.push_back(prefix + name);
   }
+  return files;
+}
+
+std::vector<std::string> GetFilenamesRecursive(const std::string& AFolder, const std::string& AMask) {
+  std::vector<std::string> files;
+  std::set<std::pair<dev_t, ino_t>> visited;
+  ListTree(AFolder, AMask, visited, files);
   return files;
 }
 

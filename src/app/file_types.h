@@ -13,5 +13,8 @@ const std::string& FileTypeFilterText();
 // hidden ones included. Subfolders are not entered. Empty when the folder does not exist. AMask is a
 // shell pattern matched against the name; "*.*" matches every name, with or without a dot.
 std::vector<std::string> GetFilenames(const std::string& AFolder, const std::string& AMask);
+// GetFilenames of the folder, then of each subfolder in turn, to any depth, subfolders in name order.
+// Links to folders are not entered (a link to a file is listed); a folder reached twice is listed once.
+std::vector<std::string> GetFilenamesRecursive(const std::string& AFolder, const std::string& AMask);
 
 }  // namespace app

@@ -2,7 +2,9 @@
 
 #include <charconv>
 
+#include "app/job_journal.h"
 #include "app/job_row.h"
+#include "base/file_lock.h"
 #include "base/main_thread.h"
 #include "base/paths.h"
 #include "engine/converter/media_converter.h"
@@ -96,6 +98,8 @@ TForm1::TForm1(base::TIniFile& AIni, TForm1Paths APaths, TForm5& AForm5, TPlatfo
     if (!closing_) PlayerState(AState);
   };
   Form5.PreviewSwitchChanged.Connect([this](bool AOn) { converter_->SetPreview(AOn); });
+  if (!paths_.JournalFile.empty())
+    journalLock_ = std::make_unique<base::TFileLock>(paths_.JournalFile + ".lock");
 }
 
 TForm1::~TForm1() {
@@ -181,6 +185,7 @@ void TForm1::FormClose() {
   converter_->Stop(true);
   player_->Stop(true);
   media::FFLogger().SetOnLog(nullptr);
+  if (JournalOwned()) RemoveJobJournal(paths_.JournalFile);  // a normal close: nothing to restore next time
 }
 
 void TForm1::SetVideoPanel(player::VideoSink* APanel) { videoPanel_ = APanel; }

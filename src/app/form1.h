@@ -24,12 +24,16 @@
 #include "app/form5.h"
 #include "app/job_table.h"
 #include "app/platform.h"
+#include "app/run_estimate.h"
 #include "app/working_fields.h"
 #include "base/ini_file.h"
 #include "catalogue/catalogue.h"
 #include "player/component/player_types.h"
 #include "player/output/picture_writer.h"
 
+namespace base {
+class TFileLock;
+}  // namespace base
 namespace engine {
 class TMediaConverter;
 }  // namespace engine
@@ -40,6 +44,8 @@ class VideoSink;
 
 namespace app {
 
+struct TJournalRow;
+
 // Where the window finds its files and folders.
 struct TForm1Paths {
   std::string DefaultOutputFolder;    // created and stored on first start
@@ -47,6 +53,7 @@ struct TForm1Paths {
   std::string LibraryFolder;          // the LibAV folder the libraries are loaded from first
   std::string SoundFile;              // the after-run sound
   std::string HelpFile;               // the help pages
+  std::string JournalFile;            // the job list's journal; empty: none is kept
 };
 
 inline constexpr const char* kProductName = "Vornel";
@@ -72,6 +79,9 @@ class TForm1 : public TWorkingFields {
   static constexpr int kVideoPanelHeight = 124;
   static constexpr int kPositionSliderWidth = 200;
   const std::string Caption = kProductName;
+  // The caption the window shows: Caption, with the whole run's progress and time left while it runs.
+  const std::string& WindowCaption() const { return windowCaption_; }
+  TSignal<const std::string&> CaptionChanged;
 
   // ---- Start and close ----
   // The creation sequence: job table, output folder, file-type filter, skin, choosers, render targets,
@@ -133,6 +143,16 @@ class TForm1 : public TWorkingFields {
   void JobSelectionChanged();  // lvFilesSelectItem
   void JobListClick();         // lvFilesClick
   void ResetJobTable();
+  // Files and folders dropped on the list: added like several files, a folder's media files (its
+  // subfolders too when the add-folder choice says so) in their place, under one progress.
+  void AddDroppedPaths(const std::vector<std::string>& APaths);
+  // The add-folder dialog's "包含子文件夹" choice, kept in option.ini (off unless chosen).
+  bool IncludeSubfolders() const;
+
+  // ---- Journal ----
+  // At start, after the settings are read: when the last session left its journal behind (it did not
+  // close normally), asks whether to restore its job list, and does.
+  void RestoreJobJournal();
 
   // ---- Output folder ----
   void BrowseOutputFolder();     // bsSkinButton5Click
@@ -342,6 +362,40 @@ class TForm1 : public TWorkingFields {
   void HandlePlayerError();
   bool OpenPlayer();
   std::vector<std::string> HeldOutputPaths(int AExceptRow) const;
+  // An input opened as a new job's: probed, a check task added and its information logged.
+  struct TNewInput {
+    int Task = -1;
+    int64_t FileSize = 0;
+    int64_t Duration = 0;  // µs, 0 or less: unknown
+    engine::TInputOptions Input;
+  };
+  TAddResult OpenNewInput(const std::string& AFileName, TNewInput& AInput);
+  void FillInputColumns(int ARow, const TNewInput& AInput);
+  std::vector<std::string> FolderFiles(const std::string& AFolder) const;
+  // Journal (form1_journal.cpp): rewritten after each change of the list, once per user action.
+  void JournalJobs();
+  void JournalRunStart();
+  void JournalTaskEnd(const engine::TTerminateInfo& AInfo);
+  bool RestoreJournalRow(const TJournalRow& ARow);
+  // Holds the journal writes back until the outermost hold ends, then writes once.
+  class TJournalHold {
+   public:
+    explicit TJournalHold(TForm1& AForm) : form_(AForm) { ++form_.journalHolds_; }
+    ~TJournalHold() {
+      if (--form_.journalHolds_ == 0) form_.JournalJobs();
+    }
+    TJournalHold(const TJournalHold&) = delete;
+    TJournalHold& operator=(const TJournalHold&) = delete;
+
+   private:
+    TForm1& form_;
+  };
+  // Whole-run estimate (form1_estimate.cpp).
+  void EstimateRunStart();
+  void EstimateProgress(const engine::TProgressInfo& AInfo);
+  void EstimateTaskEnd(const engine::TTerminateInfo& AInfo);
+  void EstimateRunEnd();
+  void SetWindowCaption(const std::string& ACaption);
   // The row menu's stop (form1_stop_job.cpp).
   void BeginJobStops();
   void JobEnded(int ARow);
@@ -357,6 +411,13 @@ class TForm1 : public TWorkingFields {
   std::map<int, std::string> outputErrors_;  // why a task's output could not be set up at the start  // the
                                              // type marks are set from option.ini, not picked
   player::VideoSink* videoPanel_ = nullptr;
+  // The journal belongs to one window at a time: a second Vornel neither restores nor writes it.
+  std::unique_ptr<base::TFileLock> journalLock_;
+  bool JournalOwned() const;
+  int journalHolds_ = 0;
+  std::string journalText_;  // what the journal holds now, so an unchanged list is not written again
+  TRunEstimate estimate_;
+  std::string windowCaption_ = kProductName;
   std::vector<bool> jobEnded_;  // per row of the run: ended, or asked to stop
   std::unique_ptr<engine::TMediaConverter> converter_;
   std::unique_ptr<player::TCustomPlayer> player_;

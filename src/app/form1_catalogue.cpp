@@ -133,6 +133,7 @@ void TForm1::ChooserChanged(TChooser AChooser) {
   StoreChooserValue(AChooser, box.Text(), *this);
   jobList.SetCell(row, ChooserValueColumn(AChooser), ChooserFieldText(AChooser, *this));
   jobList.SetFocus();
+  JournalJobs();
 }
 
 void TForm1::ResolutionChanged() { ChooserChanged(TChooser::Size); }
@@ -143,6 +144,7 @@ void TForm1::FrameRateChanged() { ChooserChanged(TChooser::FrameRate); }
 void TForm1::SampleRateChanged() { ChooserChanged(TChooser::SampleRate); }
 
 void TForm1::PresetChanged() {
+  const TJournalHold hold(*this);  // the choosers' own changes and the row's, written once
   FillParameterChoosers();
   const std::string ext = catalogue::TitleExtension(presetChooser.Text());
   const int row = jobList.Selected();
@@ -160,21 +162,16 @@ void TForm1::PresetChanged() {
 bool TForm1::RestoreRowChoices(int ARow) {
   if (ARow < 0 || ARow >= jobList.Count()) return false;
   // Both columns are decoded before anything is set: setting the choosers rewrites them.
-  int stored = 0;
-  const std::string& presetText = jobList.Cell(ARow, jcPresetNumber);
-  const auto [ptr, ec] = std::from_chars(presetText.data(), presetText.data() + presetText.size(), stored);
-  if (presetText.empty() || ec != std::errc() || ptr != presetText.data() + presetText.size()) return false;
-  const catalogue::TStoredPreset preset = catalogue::DecodeStoredPresetNumber(stored);
-  const auto presets = catalogue::PresetsOfCategory(preset.CategoryIndex);
-  if (preset.PresetIndex < 0 || preset.PresetIndex >= static_cast<int>(presets.size())) return false;
-  const auto positions = catalogue::ParseOptionIndexString(jobList.Cell(ARow, jcOptionIndexes));
-  if (!positions) return false;
+  const std::optional<TRowChoices> choices = RowChoices(jobList.Row(ARow));
+  if (!choices) return false;
+  const catalogue::TStoredPreset preset = choices->Preset;
+  const auto& positions = choices->Positions;
 
   categoryChooser.SetItemIndex(preset.CategoryIndex);
   presetChooser.SetItemIndex(preset.PresetIndex);
   for (const TChooser chooser : {TChooser::Size, TChooser::VideoBitrate, TChooser::AudioBitrate,
                                  TChooser::Aspect, TChooser::FrameRate, TChooser::SampleRate})
-    Chooser(chooser).SetItemIndex((*positions)[static_cast<size_t>(chooser)]);  // out of range: left as is
+    Chooser(chooser).SetItemIndex(positions[static_cast<size_t>(chooser)]);  // out of range: left as is
   return true;
 }
 

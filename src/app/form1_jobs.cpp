@@ -23,6 +23,8 @@ namespace app {
 namespace {
 
 constexpr const char* kOpenTitle = "打开文件";
+constexpr const char* kAddFolderSection = "AddFolder";
+constexpr const char* kSubfoldersKey = "IncludeSubfolders";
 
 int ParseRowNumber(const std::string& AText) {
   int value = 0;
@@ -75,29 +77,42 @@ bool TForm1::ListFull() {
   return true;
 }
 
-TForm1::TAddResult TForm1::AddOneFile(const std::string& AFileName) {
+TForm1::TAddResult TForm1::OpenNewInput(const std::string& AFileName, TNewInput& AInput) {
   media::TAVProbe& probe = converter_->AVProbe();
   std::string reason;
   if (!IsRegularFile(AFileName, reason) || !probe.LoadFile(AFileName)) {
     LogGroup("***File load error: " + (reason.empty() ? probe.LastErrMsg() : reason));
     return TAddResult::arSkipped;
   }
-  const int64_t fileSize = probe.FileSize();
-  const int64_t duration = probe.FileStreamInfo().Duration;
+  AInput.FileSize = probe.FileSize();
+  AInput.Duration = probe.FileStreamInfo().Duration;
   probe.CloseFile();
 
-  Video_AddFileName = AFileName;
-  engine::TInputOptions input;
-  engine::ResetInputOptions(input);
-  const int task = converter_->AddTask(AFileName, &input);
-  if (task < 0) {
+  engine::ResetInputOptions(AInput.Input);
+  AInput.Task = converter_->AddTask(AFileName, &AInput.Input);
+  if (AInput.Task < 0) {
     LogGroup("***File open error: " + converter_->LastErrMsg());
     return TAddResult::arStopped;
   }
   Log("");
-  if (media::TAVProbe* taskProbe = converter_->AVProbes(task, 0))
+  if (media::TAVProbe* taskProbe = converter_->AVProbes(AInput.Task, 0))
     for (const std::string& line : base::Split(taskProbe->FileInfoText(), '\n'))
       if (!line.empty()) Log(line);
+  return TAddResult::arAdded;
+}
+
+void TForm1::FillInputColumns(int ARow, const TNewInput& AInput) {
+  jobList.SetCell(ARow, jcDuration,
+                  AInput.Duration > 0 ? SecToDate(static_cast<int32_t>(AInput.Duration / 1000000)) : "N/A");
+  jobList.SetCell(ARow, jcFileSize, MegabyteText(AInput.FileSize));
+  jobList.SetCell(ARow, jcTaskNumber, std::to_string(AInput.Task + 1));
+}
+
+TForm1::TAddResult TForm1::AddOneFile(const std::string& AFileName) {
+  TNewInput opened;
+  if (const TAddResult result = OpenNewInput(AFileName, opened); result != TAddResult::arAdded) return result;
+  const int task = opened.Task;
+  Video_AddFileName = AFileName;
   T_Movie_PLayer_FileName = AFileName;
 
   ApplyPreset();
@@ -113,25 +128,25 @@ TForm1::TAddResult TForm1::AddOneFile(const std::string& AFileName) {
 
   pictureOverlay.SetVisible(false);
   const int row = jobList.Add(AFileName);
-  jobList.SetCell(row, jcDuration,
-                  duration > 0 ? SecToDate(static_cast<int32_t>(duration / 1000000)) : "N/A");
-  jobList.SetCell(row, jcFileSize, MegabyteText(fileSize));
+  FillInputColumns(row, opened);
   jobList.SetCell(row, jcOutputFile, base::ExtractFileName(Video_OutPutFileName));
-  jobList.SetCell(row, jcTaskNumber, std::to_string(task + 1));
   jobList.SetCell(
       row, jcPresetNumber,
       std::to_string(catalogue::StoredPresetNumber(categoryChooser.ItemIndex(), presetChooser.ItemIndex())));
   jobList.SetCell(row, jcOptionIndexes, catalogue::FormatOptionIndexString(ChooserPositions()));
   WriteSettingsColumns(jobList, row, output, *this);
   SetJobCommandsEnabled(true);
-  JobTable.IO1[static_cast<size_t>(row)] = input;
+  JobTable.IO1[static_cast<size_t>(row)] = opened.Input;
   JobTable.OO1[static_cast<size_t>(row)] = output;
+  JobTable.States[static_cast<size_t>(row)] = TJobState::jsWaiting;
+  JournalJobs();
   LogGroup("***Can do convert.");
   startButton.SetFocus();
   return TAddResult::arAdded;
 }
 
 TForm1::TAddOutcome TForm1::AddFileList(const std::vector<std::string>& AFiles) {
+  const TJournalHold hold(*this);  // one write for the whole add
   const int total = static_cast<int>(AFiles.size());
   TAddProgress& progress = platform_.AddProgress;
   progress.Begin(total);
@@ -182,12 +197,47 @@ void TForm1::AddFolder() {
   const int rowsBefore = jobList.Count();
   InitialiseWorkingFields();
   if (!LibrariesReady()) return;
-  const std::optional<std::string> folder = platform_.Dialogs.ChooseFolder("选择目录");
+  bool subfolders = IncludeSubfolders();
+  const std::optional<std::string> folder = platform_.Dialogs.ChooseSourceFolder("选择目录", subfolders);
   if (!folder || folder->empty() || !base::DirectoryExists(*folder)) return;
-  const TAddOutcome outcome = AddFileList(GetFilenames(*folder, "*.*"));
+  if (subfolders != IncludeSubfolders())
+    ini_.WriteString(kAddFolderSection, kSubfoldersKey, subfolders ? "1" : "0");
+  const TAddOutcome outcome = AddFileList(FolderFiles(*folder));
   if (outcome == TAddOutcome::aoStopped) return;
   SelectLastRow();
   if (outcome == TAddOutcome::aoCompleted && jobList.Count() <= rowsBefore)
+    platform_.Dialogs.Information(kPromptCaption, "在该目录没有发现可以用的视频或音频文件！");
+}
+
+bool TForm1::IncludeSubfolders() const {
+  return ini_.ReadString(kAddFolderSection, kSubfoldersKey, "0") == "1";
+}
+
+std::vector<std::string> TForm1::FolderFiles(const std::string& AFolder) const {
+  return IncludeSubfolders() ? GetFilenamesRecursive(AFolder, "*.*") : GetFilenames(AFolder, "*.*");
+}
+
+void TForm1::AddDroppedPaths(const std::vector<std::string>& APaths) {
+  if (!addFilesItem.Enabled()) return;  // adding waits for the run to end and the list to be cleared
+  std::vector<std::string> files;
+  bool folderDropped = false;
+  for (const std::string& path : APaths) {
+    if (base::DirectoryExists(path)) {
+      folderDropped = true;
+      const std::vector<std::string> inFolder = FolderFiles(path);
+      files.insert(files.end(), inFolder.begin(), inFolder.end());
+    } else if (base::FileExists(path)) {
+      files.push_back(path);
+    }
+  }
+  if (files.empty() && !folderDropped) return;
+  const int rowsBefore = jobList.Count();
+  InitialiseWorkingFields();
+  if (!LibrariesReady()) return;
+  const TAddOutcome outcome = files.empty() ? TAddOutcome::aoCompleted : AddFileList(files);
+  if (outcome == TAddOutcome::aoStopped) return;
+  SelectLastRow();
+  if (folderDropped && outcome == TAddOutcome::aoCompleted && jobList.Count() <= rowsBefore)
     platform_.Dialogs.Information(kPromptCaption, "在该目录没有发现可以用的视频或音频文件！");
 }
 
@@ -217,6 +267,7 @@ void TForm1::RemoveSelectedJob() {
     player_->Stop(true);
     positionSlider.SetPosition(0);
   }
+  JournalJobs();
 }
 
 void TForm1::ClearJobs() {
@@ -232,6 +283,7 @@ void TForm1::ClearJobs() {
   player_->Stop(true);
   positionSlider.SetPosition(0);
   runState_ = TRunState::rsIdle;
+  JournalJobs();
 }
 
 void TForm1::MoveJob(int AStep) {
@@ -242,6 +294,7 @@ void TForm1::MoveJob(int AStep) {
   JobTable.Exchange(row, neighbour);
   jobList.SetSelected(neighbour);
   jobList.SetFocus();
+  JournalJobs();
 }
 
 void TForm1::MoveJobUp() { MoveJob(-1); }
@@ -281,11 +334,14 @@ void TForm1::CommitRename() {
   const std::string ext = catalogue::TitleExtension(presetChooser.Text());
   jobList.SetCell(row, jcOutputFile, name + ext);
   JobTable.OO1[static_cast<size_t>(row)].FileName = outputFolderEdit.Text() + "/" + name + ext;
+  JournalJobs();
 }
 
 void TForm1::JobSelectionChanged() {
   const int row = jobList.Selected();
   if (row < 0) return;
+  // Putting the choosers back passes through the preset's defaults: only the end result is journalled.
+  const TJournalHold hold(*this);
   // A row that does not decode restores nothing and previews nothing.
   if (!RestoreRowChoices(row)) return;
   positionSlider.SetPosition(0);

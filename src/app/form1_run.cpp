@@ -122,6 +122,8 @@ void TForm1::StartRun() {
   PauseGroup.SetEnabled(true);
   ResumeGroup.SetEnabled(false);
   runState_ = TRunState::rsRunning;
+  JournalRunStart();
+  EstimateRunStart();
   BeginJobStops();
   converter_->Start(Form5.ThreadCount());
 }
@@ -171,14 +173,18 @@ void TForm1::ConverterProgress(const engine::TProgressInfo& AInfo) {
   if (AInfo.FPS > 0) jobList.SetCell(row, jcFPS, std::to_string(AInfo.FPS));
   jobList.SetCell(row, jcCurrentTime, SecToDate(static_cast<int32_t>(AInfo.CurrentDuration / 1000000)));
   jobList.SetCell(row, jcCurrentSize, MegabyteText(AInfo.CurrentSize));
+  EstimateProgress(AInfo);
 }
 
 void TForm1::ConverterTerminate(const engine::TTerminateInfo& AInfo) {
   JobEnded(AInfo.TaskIndex);
   if (AInfo.TaskIndex < 0) {
     EndOfRun();
-  } else if (AInfo.Finished && AInfo.TaskIndex < jobList.Count()) {
-    jobList.SetCell(AInfo.TaskIndex, jcProgress, "100%");
+  } else {
+    if (AInfo.Finished && AInfo.TaskIndex < jobList.Count())
+      jobList.SetCell(AInfo.TaskIndex, jcProgress, "100%");
+    JournalTaskEnd(AInfo);
+    EstimateTaskEnd(AInfo);
   }
   if (!AInfo.Exception) return;
   const auto outputError = outputErrors_.find(AInfo.TaskIndex);
@@ -195,6 +201,7 @@ void TForm1::EndOfRun() {
   ResumeGroup.SetEnabled(false);
   SetSettingsEnabled(true);
   runState_ = TRunState::rsEnded;
+  EstimateRunEnd();
   UpdateStopJobItem();
   AfterRunAction();
 }

@@ -32,6 +32,18 @@ engine::TOptionNormType NormTypeOf(const std::string& text) {
 
 }  // namespace
 
+std::optional<TRowChoices> RowChoices(const std::vector<std::string>& ARow) {
+  if (ARow.size() <= jcOptionIndexes) return std::nullopt;
+  const std::optional<int32_t> stored = ParseDecimal(ARow[jcPresetNumber]);
+  if (!stored) return std::nullopt;
+  const catalogue::TStoredPreset preset = catalogue::DecodeStoredPresetNumber(*stored);
+  const auto presets = catalogue::PresetsOfCategory(preset.CategoryIndex);
+  if (preset.PresetIndex < 0 || preset.PresetIndex >= static_cast<int>(presets.size())) return std::nullopt;
+  const auto positions = catalogue::ParseOptionIndexString(ARow[jcOptionIndexes]);
+  if (!positions) return std::nullopt;
+  return TRowChoices{preset, *positions};
+}
+
 bool ApplyPresetDefaults(int APresetKey, TWorkingFields& AFields) {
   ResetWorkingFields(AFields);
   const catalogue::TPresetDefaults* d = catalogue::FindDefaults(APresetKey);

@@ -37,6 +37,14 @@ void FillOutputOptions(const TWorkingFields& AFields, const std::string& AOutput
 void WriteSettingsColumns(TListView& AList, int ARow, const engine::TOutputOptions& AOptions,
                           const TWorkingFields& AFields);
 
+// The preset and chooser positions a job row's columns 9 and 10 name; nothing when column 9 does not name
+// a preset or column 10 does not decode. The positions are not checked against the choosers' lists.
+struct TRowChoices {
+  catalogue::TStoredPreset Preset;
+  TChooserPositions Positions;
+};
+std::optional<TRowChoices> RowChoices(const std::vector<std::string>& ARow);
+
 // Updates an output record from a job row's settings columns, as a run rebuilds each job: empty columns
 // and the no-bit-rate markers leave the record's values. False, and the record may be half updated, when
 // a column that holds a whole number does not.

@@ -19,6 +19,13 @@ class TDialogs {
   virtual std::vector<std::string> OpenFiles(const std::string& ATitle, const std::string& AFilter) = 0;
   // A folder chooser; nothing when cancelled.
   virtual std::optional<std::string> ChooseFolder(const std::string& ATitle) = 0;
+  // The folder chooser of the add-folder command, with a "包含子文件夹" check box shown as
+  // AIncludeSubfolders says and the user's choice written back to it; nothing when cancelled. Without a
+  // check box of its own it is the plain folder chooser.
+  virtual std::optional<std::string> ChooseSourceFolder(const std::string& ATitle, bool& AIncludeSubfolders) {
+    (void)AIncludeSubfolders;
+    return ChooseFolder(ATitle);
+  }
   // A save dialog for a picture (overwrite prompt, path must exist); nothing when cancelled.
   virtual std::optional<std::string> SavePicture(const std::string& AFilter,
                                                  const std::string& ADefaultExt) = 0;

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "base/atomic_file.h"
 #include "base/paths.h"
 #include "base/text.h"
 
@@ -59,30 +60,6 @@ std::optional<std::string> KeyOf(const std::string& line) {
 }
 
 bool SameName(std::string_view a, std::string_view b) { return AsciiLower(a) == AsciiLower(b); }
-
-// Writes the text to a temporary file in the same folder and renames it over the target.
-bool ReplaceFileAtomically(const std::string& target, const std::string& text) {
-  const std::string folder = std::filesystem::path(target).parent_path().string();
-  if (!folder.empty() && !ForceDirectories(folder)) return false;
-  std::string pattern = target + ".XXXXXX";
-  const int fd = mkstemp(pattern.data());
-  if (fd < 0) return false;
-  struct stat old {};
-  fchmod(fd, stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
-  size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = write(fd, text.data() + written, text.size() - written);
-    if (n <= 0) break;
-    written += static_cast<size_t>(n);
-  }
-  const bool ok = written == text.size() && fsync(fd) == 0;
-  close(fd);
-  if (!ok || std::rename(pattern.c_str(), target.c_str()) != 0) {
-    unlink(pattern.c_str());
-    return false;
-  }
-  return true;
-}
 
 // A symbolic link is followed so that the link itself survives the rename.
 std::string ResolvedTarget(const std::string& fileName) {

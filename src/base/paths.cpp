@@ -60,6 +60,15 @@ std::string OptionIniPath() {
   return OptionIniLocation(ExecutableFolder(), std::getenv("XDG_CONFIG_HOME"), HomeFolder());
 }
 
+std::string JobJournalLocation(const char* xdgStateHome, const std::string& home) {
+  const std::string state = xdgStateHome != nullptr && xdgStateHome[0] == '/'
+                                ? StripTrailingSlashes(xdgStateHome)
+                                : StripTrailingSlashes(home) + "/.local/state";
+  return state + "/vornel/joblist.journal";
+}
+
+std::string JobJournalPath() { return JobJournalLocation(std::getenv("XDG_STATE_HOME"), HomeFolder()); }
+
 std::string DefaultOutputFolderIn(const std::string& home) {
   return StripTrailingSlashes(home) + "/" + kProductFolder + "/" + kOutputFolder;
 }

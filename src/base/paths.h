@@ -20,6 +20,11 @@ std::string OptionIniLocation(const std::string& executableFolder, const char* x
                               const std::string& home);
 std::string OptionIniPath();
 
+// The job list's journal: $XDG_STATE_HOME/vornel/joblist.journal, or
+// $HOME/.local/state/vornel/joblist.journal when XDG_STATE_HOME is unset or not absolute.
+std::string JobJournalLocation(const char* xdgStateHome, const std::string& home);
+std::string JobJournalPath();
+
 // $HOME/Vornel视频软件/输出 and $HOME/Vornel视频软件/快照.
 std::string DefaultOutputFolderIn(const std::string& home);
 std::string DefaultSnapshotFolderIn(const std::string& home);

@@ -1,6 +1,7 @@
 // vornel-cli convert: converts each file as one job, built the way the main window builds it.
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -10,6 +11,7 @@
 
 #include "app/job_records.h"
 #include "app/output_naming.h"
+#include "app/run_estimate.h"
 #include "base/main_thread.h"
 #include "base/paths.h"
 #include "cli/command.h"
@@ -27,6 +29,7 @@ namespace {
 // One job: the file, its task (or -1 when it never got one) and what the display shows of it.
 struct TJob {
   int Task = -1;
+  int64_t Duration = 0;  // µs, from the probe; 0: unknown
 };
 
 // Builds the run's tasks in file order; a file that cannot be used becomes a failed job.
@@ -44,6 +47,7 @@ void BuildTasks(engine::TMediaConverter& AConverter, const TConvertRequest& AReq
       fail(AConverter.AVProbe().LastErrMsg());
       continue;
     }
+    AJobs[i].Duration = AConverter.AVProbe().FileStreamInfo().Duration;
     AConverter.AVProbe().CloseFile();
     engine::TInputOptions input;
     const int task = AConverter.AddTask(file, &input);
@@ -104,8 +108,15 @@ int RunConvert(const CommandArgs& AAllArgs) {
   std::vector<TJob> jobs(request->Files.size());
   BuildTasks(converter, *request, *fields, display, jobs);
   std::vector<int> jobOfTask(static_cast<size_t>(converter.TasksCount()), -1);
+  std::vector<int64_t> taskDurations(jobOfTask.size(), 0);
   for (size_t i = 0; i < jobs.size(); ++i)
-    if (jobs[i].Task >= 0) jobOfTask[static_cast<size_t>(jobs[i].Task)] = static_cast<int>(i);
+    if (jobs[i].Task >= 0) {
+      jobOfTask[static_cast<size_t>(jobs[i].Task)] = static_cast<int>(i);
+      taskDurations[static_cast<size_t>(jobs[i].Task)] = jobs[i].Duration;
+    }
+  // The whole run, by task: the jobs that could not be set up take no part in it.
+  app::TRunEstimate estimate;
+  estimate.Start(taskDurations, std::max(request->Jobs, 1), app::TRunEstimate::Now());
 
   bool runEnded = false;  // main thread
   bool stopped = false;   // main thread
@@ -115,8 +126,11 @@ int RunConvert(const CommandArgs& AAllArgs) {
       stopped = true;
       converter.Stop(false);
     }
-    if (AInfo->TaskIndex >= 0 && AInfo->TaskIndex < static_cast<int>(jobOfTask.size()))
+    if (AInfo->TaskIndex >= 0 && AInfo->TaskIndex < static_cast<int>(jobOfTask.size())) {
       display.Progress(jobOfTask[static_cast<size_t>(AInfo->TaskIndex)], *AInfo);
+      estimate.Progress(AInfo->TaskIndex, AInfo->CurrentDuration, AInfo->TotalDuration,
+                        app::TRunEstimate::Now());
+    }
   };
   // Terminations arrive on a delivery thread; the display belongs to the main thread.
   converter.OnTerminate = [&](void*, const engine::TTerminateInfo& AInfo) {
@@ -131,10 +145,12 @@ int RunConvert(const CommandArgs& AAllArgs) {
                                               : TJobState::jsStopped;
       if (info.TaskIndex < static_cast<int>(jobOfTask.size()))
         display.Ended(jobOfTask[static_cast<size_t>(info.TaskIndex)], state, info.ExceptionMsg);
+      estimate.Ended(info.TaskIndex, state == TJobState::jsFinished, app::TRunEstimate::Now());
     });
   };
 
   InstallStopSignals();
+  display.RunFigures(estimate.Estimate(app::TRunEstimate::Now()));
   display.Redraw();
   converter.Start(request->Jobs);
   while (!runEnded) {
@@ -145,6 +161,7 @@ int RunConvert(const CommandArgs& AAllArgs) {
       display.Message("Stopping...");
       converter.Stop(true);  // like the stop button: running outputs are finished off as valid files
     }
+    display.RunFigures(estimate.Estimate(app::TRunEstimate::Now()));
     display.Redraw();
   }
   RemoveStopSignals();

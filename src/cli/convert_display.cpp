@@ -37,6 +37,15 @@ std::string TConvertDisplay::FormatLine(const TJobView& AJob) {
   return line;
 }
 
+std::string TConvertDisplay::FormatRunLine(const app::TRunEstimate::TFigures& AFigures) {
+  return base::Format("%-32s %5d%%  time left %s", "all jobs", AFigures.Percent,
+                      app::TRunEstimate::TimeText(AFigures.SecondsLeft).c_str());
+}
+
+void TConvertDisplay::RunFigures(const app::TRunEstimate::TFigures& AFigures) {
+  FRunLine = FormatRunLine(AFigures);
+}
+
 void TConvertDisplay::Progress(int AJob, const engine::TProgressInfo& AInfo) {
   if (AJob < 0 || AJob >= static_cast<int>(FJobs.size())) return;
   TJobView& job = FJobs[static_cast<size_t>(AJob)];
@@ -90,6 +99,10 @@ void TConvertDisplay::Redraw() {
   for (size_t i = 0; i < FJobs.size(); ++i)
     std::fprintf(FOut, "\r\x1b[2K[%zu] %s\n", i + 1, FormatLine(FJobs[i]).c_str());
   FDrawn = static_cast<int>(FJobs.size());
+  if (!FRunLine.empty()) {
+    std::fprintf(FOut, "\r\x1b[2K    %s\n", FRunLine.c_str());
+    ++FDrawn;
+  }
   std::fflush(FOut);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run_estimate.h"
 #include "engine/records/options_records.h"
 
 namespace cli {
@@ -31,6 +32,8 @@ class TConvertDisplay {
   // above 0, media time and size.
   void Progress(int AJob, const engine::TProgressInfo& AInfo);
   void Ended(int AJob, TJobState AState, const std::string& AMessage);
+  // Live mode: the whole run's progress and time left, drawn below the jobs from now on.
+  void RunFigures(const app::TRunEstimate::TFigures& AFigures);
   // A line of its own (a log line), printed above the live lines.
   void Message(const std::string& AText);
   // Live mode: draws the lines again (the caller throttles). Plain mode: nothing.
@@ -40,6 +43,7 @@ class TConvertDisplay {
 
   static std::string StateText(TJobState AState);
   static std::string FormatLine(const TJobView& AJob);
+  static std::string FormatRunLine(const app::TRunEstimate::TFigures& AFigures);
 
  private:
   void Clear();  // live mode: removes the drawn lines
@@ -48,7 +52,8 @@ class TConvertDisplay {
   std::FILE* FOut;
   const bool FLive;
   std::vector<TJobView> FJobs;
-  int FDrawn = 0;  // live lines on screen
+  std::string FRunLine;  // the whole run's line; empty until the run's figures come
+  int FDrawn = 0;        // live lines on screen
 };
 
 }  // namespace cli

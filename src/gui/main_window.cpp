@@ -18,7 +18,7 @@ namespace gui {
 
 TMainWindow::TMainWindow(app::TForm1& AForm, QWidget* AParent) : QMainWindow(AParent), form_(AForm) {
   setObjectName(QStringLiteral("mainWindow"));
-  setWindowTitle(ToQ(form_.Caption));
+  setWindowTitle(ToQ(form_.WindowCaption()));
   setWindowIcon(AppIcon());
   setAcceptDrops(true);
 
@@ -37,6 +37,8 @@ TMainWindow::TMainWindow(app::TForm1& AForm, QWidget* AParent) : QMainWindow(APa
   setFixedSize(app::TForm1::kClientWidth, app::TForm1::kClientHeight);
 
   bindings_.Connect(form_.SkinChanged, [](int AIndex) { ApplySkin(AIndex); });
+  bindings_.Connect(form_.CaptionChanged,
+                    [this](const std::string& ACaption) { setWindowTitle(ToQ(ACaption)); });
   bindings_.Connect(form_.Focus.FocusChanged,
                     [this](app::TControl* AControl) { FollowModelFocus(AControl); });
   bindings_.Connect(form_.CloseRequested, [this] { close(); });

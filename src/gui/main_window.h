@@ -32,7 +32,7 @@ class TMainWindow : public QMainWindow {
   explicit TMainWindow(app::TForm1& AForm, QWidget* AParent = nullptr);
   ~TMainWindow() override;
 
-  // Files dropped on the window; the session adds them as jobs.
+  // Files and folders dropped on the window; the session adds them as jobs.
   std::function<void(const std::vector<std::string>&)> OnFilesDropped;
 
   // The widgets, for tests and screenshots.

@@ -12,6 +12,7 @@ app::TForm1Paths ProgramPaths() {
   paths.LibraryFolder = folder + "/LibAV";
   paths.SoundFile = folder + "/sounds/ring001.wav";
   paths.HelpFile = folder + "/help/index.html";
+  paths.JournalFile = base::JobJournalPath();
   return paths;
 }
 

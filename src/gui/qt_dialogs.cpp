@@ -1,7 +1,9 @@
 #include "gui/qt_dialogs.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -53,6 +55,23 @@ std::optional<std::string> TQtDialogs::ChooseFolder(const std::string& ATitle) {
   const QString folder = QFileDialog::getExistingDirectory(owner_, ToQ(ATitle));
   if (folder.isEmpty()) return std::nullopt;
   return FromQ(folder);
+}
+
+std::optional<std::string> TQtDialogs::ChooseSourceFolder(const std::string& ATitle,
+                                                          bool& AIncludeSubfolders) {
+  QFileDialog dialog(owner_, ToQ(ATitle));
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  // Qt's own dialog, so the check box can sit below the folder list.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  auto* subfolders = new QCheckBox(QStringLiteral("包含子文件夹"), &dialog);
+  subfolders->setObjectName(QStringLiteral("includeSubfolders"));
+  subfolders->setChecked(AIncludeSubfolders);
+  if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+    grid->addWidget(subfolders, grid->rowCount(), 0, 1, grid->columnCount());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  AIncludeSubfolders = subfolders->isChecked();
+  return FromQ(dialog.selectedFiles().first());
 }
 
 std::optional<std::string> TQtDialogs::SavePicture(const std::string& AFilter,

@@ -17,6 +17,7 @@ class TQtDialogs : public app::TDialogs {
   std::optional<std::string> OpenFile(const std::string& ATitle, const std::string& AFilter) override;
   std::vector<std::string> OpenFiles(const std::string& ATitle, const std::string& AFilter) override;
   std::optional<std::string> ChooseFolder(const std::string& ATitle) override;
+  std::optional<std::string> ChooseSourceFolder(const std::string& ATitle, bool& AIncludeSubfolders) override;
   std::optional<std::string> SavePicture(const std::string& AFilter, const std::string& ADefaultExt) override;
   void Information(const std::string& ACaption, const std::string& AText) override;
   void Warning(const std::string& ACaption, const std::string& AText) override;
@@ -45,6 +46,10 @@ class TPreparedDialogs : public app::TDialogs {
   std::vector<std::string> OpenFiles(const std::string& ATitle, const std::string& AFilter) override;
   std::optional<std::string> ChooseFolder(const std::string& ATitle) override {
     return inner_.ChooseFolder(ATitle);
+  }
+  std::optional<std::string> ChooseSourceFolder(const std::string& ATitle,
+                                                bool& AIncludeSubfolders) override {
+    return inner_.ChooseSourceFolder(ATitle, AIncludeSubfolders);
   }
   std::optional<std::string> SavePicture(const std::string& AFilter,
                                          const std::string& ADefaultExt) override {

@@ -16,7 +16,9 @@ TSession::TSession(const std::string& AIniFile, app::TForm1Paths APaths, TSessio
                                 AServices.Sound ? *AServices.Sound : sound_, progress_};
   form1_ = std::make_unique<app::TForm1>(ini_, std::move(APaths), form5_, platform);
   window_ = std::make_unique<TMainWindow>(*form1_);
-  window_->OnFilesDropped = [this](const std::vector<std::string>& AFiles) { AddFiles(AFiles); };
+  window_->OnFilesDropped = [this](const std::vector<std::string>& APaths) {
+    form1_->AddDroppedPaths(APaths);
+  };
   qtDialogs_.SetOwner(window_.get());
   progress_.SetOwner(window_.get());
 }
@@ -32,6 +34,7 @@ void TSession::Start(const std::vector<std::string>& AFiles, bool AShow) {
   form5_.LoadOptions();
   ApplySkin(form1_->SkinIndex());
   if (AShow) window_->show();
+  form1_->RestoreJobJournal();
   AddFiles(AFiles);
 }
 

@@ -18,6 +18,10 @@ struct FakeDialogs : TDialogs {
   std::deque<std::optional<std::string>> pictureAnswers;
   std::deque<std::optional<int>> skinAnswers;
   bool questionAnswer = false;
+  std::vector<std::string> questions;  // "caption|text" per question asked
+  // The add-folder chooser's check box: what it showed each time, and the user's setting (none: left).
+  std::vector<bool> subfoldersShown;
+  std::optional<bool> subfoldersAnswer;
   // What was shown: "caption|text" per box; titles of the dialogs asked.
   std::vector<std::string> informations, warnings, titles;
   std::string lastFilter;
@@ -44,6 +48,12 @@ struct FakeDialogs : TDialogs {
     titles.push_back(ATitle);
     return Take(folderAnswers);
   }
+  std::optional<std::string> ChooseSourceFolder(const std::string& ATitle,
+                                                bool& AIncludeSubfolders) override {
+    subfoldersShown.push_back(AIncludeSubfolders);
+    if (subfoldersAnswer) AIncludeSubfolders = *subfoldersAnswer;
+    return ChooseFolder(ATitle);
+  }
   std::optional<std::string> SavePicture(const std::string& AFilter, const std::string&) override {
     lastFilter = AFilter;
     return Take(pictureAnswers);
@@ -54,7 +64,10 @@ struct FakeDialogs : TDialogs {
   void Warning(const std::string& ACaption, const std::string& AText) override {
     warnings.push_back(ACaption + "|" + AText);
   }
-  bool Question(const std::string&, const std::string&) override { return questionAnswer; }
+  bool Question(const std::string& ACaption, const std::string& AText) override {
+    questions.push_back(ACaption + "|" + AText);
+    return questionAnswer;
+  }
   std::optional<int> ChooseSkin(int) override { return Take(skinAnswers); }
   void ShowOptions() override { ++optionsShown; }
   void ShowAbout() override { ++aboutShown; }

@@ -16,6 +16,7 @@ struct Form1Fixture {
   base::TIniFile ini{dir / "option.ini"};
   std::string defaultOutput = dir / "home/Vornel视频软件/输出";
   std::string defaultSnapshots = dir / "home/Vornel视频软件/快照";
+  std::string journal = dir / "state/vornel/joblist.journal";
   FakeDialogs dialogs;
   FakeDesktop desktop;
   FakePower power;
@@ -27,7 +28,8 @@ struct Form1Fixture {
                           .DefaultSnapshotFolder = defaultSnapshots,
                           .LibraryFolder = dir / "LibAV",
                           .SoundFile = dir / "sounds/ring001.wav",
-                          .HelpFile = dir / "help/index.html"},
+                          .HelpFile = dir / "help/index.html",
+                          .JournalFile = journal},
               form5, TPlatform{dialogs, desktop, power, sound, progress}};
 
   void Start() {

@@ -33,6 +33,19 @@ TEST(Paths, OptionIniBesideWritableExecutableElseInConfigFolder) {
     EXPECT_EQ(OptionIniLocation(c.exeFolder, c.xdg, "/home/u"), c.expected) << c.exeFolder;
 }
 
+TEST(Paths, JobJournalLocation) {
+  const struct {
+    const char* xdg;
+    const char* expected;
+  } cases[] = {
+      {"/st/", "/st/vornel/joblist.journal"},
+      {nullptr, "/home/u/.local/state/vornel/joblist.journal"},
+      {"", "/home/u/.local/state/vornel/joblist.journal"},
+      {"rel/state", "/home/u/.local/state/vornel/joblist.journal"},  // must be absolute
+  };
+  for (const auto& c : cases) EXPECT_EQ(JobJournalLocation(c.xdg, "/home/u/"), c.expected);
+}
+
 TEST(Paths, DefaultFoldersUnderHome) {
   EXPECT_EQ(DefaultOutputFolderIn("/home/u"), "/home/u/Vornel视频软件/输出");
   EXPECT_EQ(DefaultSnapshotFolderIn("/home/u/"), "/home/u/Vornel视频软件/快照");

@@ -175,6 +175,33 @@ TEST(Dialogs, OpenDialogHasItsTitleAndTheFileTypes) {
   EXPECT_EQ(*chosen, clip);
 }
 
+TEST(Dialogs, AddFolderDialogOffersSubfolders) {
+  App();
+  fixtures::TempFolder dir;
+  base::TIniFile ini(dir / "option.ini");
+  app::TForm5 form(ini);
+  TQtDialogs dialogs(form);
+  for (const bool shown : {false, true}) {
+    WhenModalOpens([&](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_EQ(dialog->windowTitle(), QStringLiteral("选择目录"));
+      auto* box = dialog->findChild<QCheckBox*>(QStringLiteral("includeSubfolders"));
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(box->text(), QStringLiteral("包含子文件夹"));
+      EXPECT_EQ(box->isChecked(), shown);
+      box->setChecked(!shown);
+      dialog->setDirectory(QString::fromStdString(dir.path()));
+      static_cast<QDialog*>(dialog)->accept();  // the "Choose" button
+    });
+    bool subfolders = shown;
+    const std::optional<std::string> chosen = dialogs.ChooseSourceFolder("选择目录", subfolders);
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, dir.path());
+    EXPECT_EQ(subfolders, !shown);
+  }
+}
+
 TEST(Dialogs, SkinChooserShowsTheHighlightedSkinAndRestoresOnCancel) {
   App();
   ApplySkin(0);
@@ -196,7 +223,7 @@ TEST(Dialogs, SkinChooserShowsTheHighlightedSkinAndRestoresOnCancel) {
       dialog->List()->setCurrentRow(3);
       appliedWhileOpen = AppliedSkin();
       if (c.confirm)
-        dialog->accept();
+        static_cast<QDialog*>(dialog)->accept();  // the "Choose" button
       else
         QTest::keyClick(dialog, Qt::Key_Escape);
     });

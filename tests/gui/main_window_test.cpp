@@ -8,14 +8,17 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <filesystem>
 
 #include "app/job_row.h"
 #include "base/paths.h"
 #include "engine/converter/media_converter.h"
 #include "fixtures/media_fixtures.h"
+#include "fixtures/temp_folder.h"
 #include "gui/office_combo.h"
 #include "gui/window_fixture.h"
 #include "media/av_probe.h"
@@ -325,6 +328,35 @@ TEST(MainWindow, FilesOfTheCommandLineBecomeJobs) {
   // The answer was used up: the menu's several-files command asks the user again.
   f.Window().ActionOf(f.Form().addFilesItem)->trigger();
   EXPECT_EQ(f.dialogs.titles.size(), 1u);
+}
+
+TEST(MainWindow, DroppedFoldersAndFilesBecomeJobsAndTheCaptionFollowsTheRun) {
+  ASSERT_TRUE(testsupport::LoadLibraries(media::kPlayerLibraries));
+  TWindowFixture f;
+  fixtures::TempFolder folder;
+  const std::string clip = fixtures::AviMpeg4Mp3();
+  std::filesystem::copy_file(clip, folder / "in folder.avi");
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(folder.path())),
+                QUrl::fromLocalFile(QString::fromStdString(clip))});
+  QWidget* list = f.Window().JobList()->viewport();
+  const QPoint centre = list->rect().center();
+  QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(list, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(list, &drop);
+  ASSERT_EQ(f.Rows().rowCount(), 2);
+  EXPECT_TRUE(f.dialogs.titles.empty()) << "no dialog was asked";
+
+  QStringList titles;
+  QObject::connect(&f.Window(), &QWidget::windowTitleChanged,
+                   [&](const QString& ATitle) { titles << ATitle; });
+  QTest::mouseClick(f.Window().ToolButton(f.Form().startButton), Qt::LeftButton);
+  ASSERT_TRUE(PumpUntil([&] { return f.Form().RunState() == app::TRunState::rsEnded; }, 60000));
+  ASSERT_FALSE(titles.isEmpty());
+  EXPECT_TRUE(titles.first().startsWith(QStringLiteral("Vornel - 0%"))) << titles.first().toStdString();
+  EXPECT_EQ(f.Window().windowTitle(), QStringLiteral("Vornel"));
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // vornel_screenshots OUTDIR [SKIN...]: pictures of the real windows for a person to look at. For each
 // skin (default 0, 2 and 8): the main window at start-up, with five jobs added, during a run (paused with
 // the progress cells at different values), with the preset drop-down open, the options dialog, the about
-// box and the skin chooser. Settings and outputs live in a temporary folder. Run it under Xvfb
-// (scripts/screenshots) or on Qt's offscreen platform; QT_SCALE_FACTOR=2 gives the high-DPI pictures.
-// vornel_screenshots --help-images OUTDIR: the pictures the user guide shows (help/images/*.png).
+// box, the skin chooser and the add-folder dialog. Settings and outputs live in a temporary folder. Run it
+// under Xvfb (scripts/screenshots) or on Qt's offscreen platform; QT_SCALE_FACTOR=2 gives the high-DPI
+// pictures. vornel_screenshots --help-images OUTDIR: the pictures the user guide shows (help/images/*.png).
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <cstdio>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include "gui/office_combo.h"
 #include "gui/options_dialog.h"
 #include "gui/preview_window.h"
+#include "gui/qt_dialogs.h"
 #include "gui/resources.h"
 #include "gui/session.h"
 #include "gui/skin_dialog.h"
@@ -274,6 +276,26 @@ void ShootSkin(int ASkin, const QString& AOutDir, const std::vector<std::string>
     skins.show();
     Settle();
     Save(skins.grab().toImage(), prefix + "7-skins.png");
+  }
+  {
+    // The add-folder dialog over a folder of the temporary tree, with its subfolder check box ticked.
+    std::filesystem::create_directories(dir / "媒体/电影");
+    std::filesystem::create_directories(dir / "媒体/音乐");
+    const QString current = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(dir / "媒体"));
+    gui::TQtDialogs dialogs(session.Form5());
+    dialogs.SetOwner(&window);
+    QTimer::singleShot(0, [&] {
+      Pump([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
+      Settle();
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        Save(modal->grab().toImage(), prefix + "8-add-folder.png");
+        modal->close();
+      }
+    });
+    bool subfolders = true;
+    dialogs.ChooseSourceFolder("选择目录", subfolders);
+    QDir::setCurrent(current);
   }
 }
 

@@ -1,0 +1,61 @@
+// The whole run's progress and time left in the window's caption, while a run goes on.
+#include <charconv>
+#include <chrono>
+
+#include "app/form1.h"
+#include "app/job_row.h"
+
+namespace app {
+
+namespace {
+
+// A row's duration column ("HH:MM:SS") in µs; 0 for "N/A" or anything else.
+int64_t RowDuration(const std::string& AText) {
+  int parts[3] = {0, 0, 0};
+  if (AText.size() < 8) return 0;
+  const char* p = AText.data();
+  const char* end = p + AText.size();
+  for (int i = 0; i < 3; ++i) {
+    const auto [next, ec] = std::from_chars(p, end, parts[i]);
+    if (ec != std::errc() || (i < 2 && (next == end || *next != ':'))) return 0;
+    p = next + (i < 2 ? 1 : 0);
+  }
+  return p == end ? (int64_t{parts[0]} * 3600 + parts[1] * 60 + parts[2]) * 1000000 : 0;
+}
+
+}  // namespace
+
+void TForm1::SetWindowCaption(const std::string& ACaption) {
+  if (ACaption == windowCaption_) return;
+  windowCaption_ = ACaption;
+  CaptionChanged(windowCaption_);
+}
+
+void TForm1::EstimateRunStart() {
+  std::vector<int64_t> durations;
+  for (int row = 0; row < jobList.Count(); ++row)
+    durations.push_back(RowDuration(jobList.Cell(row, jcDuration)));
+  estimate_.Start(durations, Form5.ThreadCount(), TRunEstimate::Now());
+  SetWindowCaption(TRunEstimate::Caption(Caption, estimate_.Estimate(TRunEstimate::Now())));
+}
+
+void TForm1::EstimateProgress(const engine::TProgressInfo& AInfo) {
+  if (!estimate_.Running()) return;
+  const double now = TRunEstimate::Now();
+  estimate_.Progress(AInfo.TaskIndex, AInfo.CurrentDuration, AInfo.TotalDuration, now);
+  SetWindowCaption(TRunEstimate::Caption(Caption, estimate_.Estimate(now)));
+}
+
+void TForm1::EstimateTaskEnd(const engine::TTerminateInfo& AInfo) {
+  if (!estimate_.Running()) return;
+  const double now = TRunEstimate::Now();
+  estimate_.Ended(AInfo.TaskIndex, AInfo.Finished && !AInfo.Exception, now);
+  SetWindowCaption(TRunEstimate::Caption(Caption, estimate_.Estimate(now)));
+}
+
+void TForm1::EstimateRunEnd() {
+  estimate_.Clear();
+  SetWindowCaption(Caption);
+}
+
+}  // namespace app

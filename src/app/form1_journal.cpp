@@ -1,0 +1,135 @@
+// The main window's job-list journal: written after every change of the list and each job's end,
+// removed by a normal close, and offered for restoring at the next start when it was left behind.
+#include "app/form1.h"
+#include "app/job_journal.h"
+#include "app/job_records.h"
+#include "app/job_row.h"
+#include "base/atomic_file.h"
+#include "base/file_lock.h"
+#include "base/paths.h"
+#include "engine/converter/media_converter.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* kRestoreQuestion = "上次的任务列表没有正常结束，是否恢复？";
+constexpr const char* kLostInputs = "下列任务的输入文件已不存在或无法打开，没有恢复：\n";
+
+// A waiting job shows no progress of an earlier, unfinished conversion.
+constexpr TJobColumn kProgressColumns[] = {jcProgress, jcFPS, jcCurrentTime, jcCurrentSize};
+
+}  // namespace
+
+bool TForm1::JournalOwned() const { return journalLock_ && journalLock_->Held(); }
+
+void TForm1::JournalJobs() {
+  if (!JournalOwned() || closing_) return;
+  if (journalHolds_ > 0) return;  // the hold's end writes
+  std::vector<TJournalRow> rows;
+  rows.reserve(static_cast<size_t>(jobList.Count()));
+  for (int row = 0; row < jobList.Count(); ++row)
+    rows.push_back(TJournalRow{JobTable.States[static_cast<size_t>(row)], jobList.Row(row)});
+  std::string text = rows.empty() ? std::string() : FormatJobJournal(rows);
+  if (text == journalText_ && base::FileExists(paths_.JournalFile) == !text.empty()) return;
+  // The text is formatted already: written as it is rather than formatted again.
+  const bool written = rows.empty() ? WriteJobJournal(paths_.JournalFile, rows)
+                                    : base::ReplaceFileAtomically(paths_.JournalFile, text);
+  if (!written) {
+    Log("***Job list journal not written: " + paths_.JournalFile);
+    return;
+  }
+  journalText_ = std::move(text);
+}
+
+void TForm1::JournalRunStart() {
+  // Every row converts again, so every row waits again.
+  for (int row = 0; row < jobList.Count(); ++row)
+    JobTable.States[static_cast<size_t>(row)] = TJobState::jsWaiting;
+  JournalJobs();
+}
+
+void TForm1::JournalTaskEnd(const engine::TTerminateInfo& AInfo) {
+  const int row = AInfo.TaskIndex;
+  if (row < 0 || row >= jobList.Count()) return;
+  TJobState& state = JobTable.States[static_cast<size_t>(row)];
+  if (AInfo.Exception)
+    state = TJobState::jsFailed;
+  else if (AInfo.Finished)
+    state = TJobState::jsFinished;
+  else if (!jobList.Cell(row, jcProgress).empty())  // a stop reaches the jobs never started as well
+    state = TJobState::jsStopped;
+  JournalJobs();
+}
+
+void TForm1::RestoreJobJournal() {
+  if (paths_.JournalFile.empty()) return;
+  if (!JournalOwned()) {
+    Log("***Job list journal in use by another Vornel window, not kept here: " + paths_.JournalFile);
+    return;
+  }
+  std::vector<TJournalRow> rows;
+  std::string error;
+  const TJournalRead read = ReadJobJournal(paths_.JournalFile, rows, error);
+  if (read == TJournalRead::jrDamaged)
+    Log("***Job list journal ignored (" + error + "): " + paths_.JournalFile);
+  if (read == TJournalRead::jrRead && !rows.empty() &&
+      platform_.Dialogs.Question(kPromptCaption, kRestoreQuestion)) {
+    InitialiseWorkingFields();
+    // Without the libraries no input can be probed: the journal stays for the next start.
+    if (!LibrariesReady()) return;
+    const TJournalHold hold(*this);
+    std::vector<std::string> lost;
+    TAddProgress& progress = platform_.AddProgress;
+    const int total = static_cast<int>(rows.size());
+    progress.Begin(total);
+    for (int i = 0; i < total; ++i) {
+      const TJournalRow& row = rows[static_cast<size_t>(i)];
+      if (!progress.Step(i, total, row.Columns[jcInputFile]) || ListFull()) break;
+      if (!RestoreJournalRow(row)) lost.push_back(row.Columns[jcInputFile]);
+    }
+    progress.End();
+    if (!lost.empty()) {
+      std::string text = kLostInputs;
+      for (const std::string& file : lost) text += file + "\n";
+      text.pop_back();
+      platform_.Dialogs.Information(kPromptCaption, text);
+    }
+    SelectLastRow();
+  }
+  journalText_.clear();
+  JournalJobs();  // the journal now holds this session's list (none: removed)
+}
+
+bool TForm1::RestoreJournalRow(const TJournalRow& ARow) {
+  const std::string& inputFile = ARow.Columns[jcInputFile];
+  const std::optional<TRowChoices> choices = RowChoices(ARow.Columns);
+  const int presetKey =
+      choices ? catalogue::PresetKey(choices->Preset.CategoryIndex, choices->Preset.PresetIndex) : -1;
+  const std::optional<TWorkingFields> fields =
+      choices ? WorkingFieldsForPreset(presetKey, choices->Positions) : std::nullopt;
+  engine::TOutputOptions output;
+  if (fields) FillOutputOptions(*fields, FileOutPutPath + "/" + ARow.Columns[jcOutputFile], output);
+  if (!fields || !OutputOptionsFromRow(ARow.Columns, output)) {
+    Log("***Job list journal: the settings of " + inputFile + " are damaged");
+    return false;
+  }
+  TNewInput opened;
+  if (!base::FileExists(inputFile) || OpenNewInput(inputFile, opened) != TAddResult::arAdded) return false;
+
+  pictureOverlay.SetVisible(false);
+  const int row = jobList.Add(inputFile);
+  for (int column = 1; column < kJobColumnCount; ++column)
+    jobList.SetCell(row, column, ARow.Columns[static_cast<size_t>(column)]);
+  FillInputColumns(row, opened);
+  if (ARow.State == TJobState::jsWaiting)
+    for (const TJobColumn column : kProgressColumns) jobList.SetCell(row, column, "");
+  JobTable.IO1[static_cast<size_t>(row)] = opened.Input;
+  JobTable.OO1[static_cast<size_t>(row)] = output;
+  JobTable.States[static_cast<size_t>(row)] = ARow.State;
+  SetJobCommandsEnabled(true);
+  JournalJobs();
+  return true;
+}
+
+}  // namespace app

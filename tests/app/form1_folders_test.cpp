@@ -1,0 +1,104 @@
+// Folders with their subfolders, and files and folders dropped on the list.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "app/file_types.h"
+#include "app_session.h"
+#include "base/paths.h"
+#include "fixtures/temp_folder.h"
+
+namespace app {
+namespace {
+
+using testing::AppClip;
+using testing::AppSession;
+
+std::vector<std::string> Inputs(const AppSession& AS) {
+  std::vector<std::string> names;
+  for (int row = 0; row < AS.form.jobList.Count(); ++row)
+    names.push_back(base::ExtractFileName(AS.Cell(row, jcInputFile)));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// one.avi, sub/two.avi, sub/deeper/three.avi, and a link back up that is not entered.
+void MakeTree(const fixtures::TempFolder& AFolder) {
+  std::filesystem::copy_file(AppClip("a.avi"), AFolder / "one.avi");
+  std::filesystem::create_directories(AFolder / "sub/deeper");
+  std::filesystem::copy_file(AppClip("a.avi"), AFolder / "sub/two.avi");
+  std::filesystem::copy_file(AppClip("a.avi"), AFolder / "sub/deeper/three.avi");
+  std::filesystem::create_directory_symlink(AFolder.path(), AFolder / "sub/deeper/loop");
+}
+
+TEST(Folders, RecursiveListingEntersEverySubfolderOnce) {
+  fixtures::TempFolder folder;
+  MakeTree(folder);
+  EXPECT_EQ(GetFilenamesRecursive(folder.path(), "*.*"),
+            (std::vector<std::string>{folder / "one.avi", folder / "sub/two.avi",
+                                      folder / "sub/deeper/three.avi"}));
+  EXPECT_EQ(GetFilenamesRecursive(folder.path(), "t*"),
+            (std::vector<std::string>{folder / "sub/two.avi", folder / "sub/deeper/three.avi"}));
+  EXPECT_TRUE(GetFilenamesRecursive(folder / "missing", "*.*").empty());
+}
+
+TEST(Folders, TheSubfolderChoiceIsOfferedOffFirstAndRemembered) {
+  AppSession s;
+  fixtures::TempFolder folder;
+  MakeTree(folder);
+  s.dialogs.folderAnswers.push_back(folder.path());
+  s.form.addFolderItem.Click();
+  EXPECT_EQ(s.dialogs.subfoldersShown, (std::vector<bool>{false}));
+  EXPECT_EQ(Inputs(s), (std::vector<std::string>{"one.avi"}));
+
+  s.form.clearButton.Click();
+  s.dialogs.subfoldersAnswer = true;
+  s.dialogs.folderAnswers.push_back(folder.path());
+  s.form.addFolderItem.Click();
+  EXPECT_EQ(Inputs(s), (std::vector<std::string>{"one.avi", "three.avi", "two.avi"}));
+  EXPECT_EQ(s.ini.ReadString("AddFolder", "IncludeSubfolders", ""), "1");
+  EXPECT_EQ(s.progress.begun, 2);  // one progress per add
+
+  s.dialogs.subfoldersAnswer.reset();
+  s.form.addFolderItem.Click();  // cancelled: the choice shown is the remembered one
+  EXPECT_EQ(s.dialogs.subfoldersShown, (std::vector<bool>{false, false, true}));
+  EXPECT_TRUE(s.form.IncludeSubfolders());
+}
+
+TEST(Folders, DroppedFilesAndFoldersAreAddedUnderOneProgress) {
+  AppSession s;
+  fixtures::TempFolder folder;
+  MakeTree(folder);
+  const std::string song = testing::AppAudioClip("song.mp3");
+  s.form.AddDroppedPaths({folder.path(), song, folder / "missing.avi"});
+  EXPECT_EQ(Inputs(s), (std::vector<std::string>{"app_song.mp3", "one.avi"}));
+  EXPECT_EQ(s.progress.begun, 1);
+  EXPECT_EQ(s.form.jobList.Selected(), 1);
+  EXPECT_TRUE(s.dialogs.informations.empty());
+
+  s.form.clearButton.Click();
+  s.ini.WriteString("AddFolder", "IncludeSubfolders", "1");  // a dropped folder follows the add-folder choice
+  s.form.AddDroppedPaths({folder / "sub"});
+  EXPECT_EQ(Inputs(s), (std::vector<std::string>{"three.avi", "two.avi"}));
+
+  fixtures::TempFolder textOnly;
+  textOnly.write("a.txt", "text");
+  s.form.clearButton.Click();
+  s.form.AddDroppedPaths({textOnly.path()});
+  EXPECT_EQ(s.dialogs.informations,
+            (std::vector<std::string>{"提示|在该目录没有发现可以用的视频或音频文件！"}));
+  s.form.AddDroppedPaths({folder / "missing.avi"});  // nothing usable at all: nothing happens
+  EXPECT_EQ(s.progress.begun, 3);
+
+  // While a run goes on, and until the list is cleared, nothing is added.
+  s.form.AddDroppedPaths({song});
+  s.form.startButton.Click();
+  s.form.AddDroppedPaths({folder / "one.avi"});
+  EXPECT_TRUE(s.WaitForRunEnd());
+  s.form.AddDroppedPaths({folder / "one.avi"});
+  EXPECT_EQ(s.form.jobList.Count(), 1);
+}
+
+}  // namespace
+}  // namespace app

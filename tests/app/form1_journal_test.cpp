@@ -1,0 +1,187 @@
+// The job list's journal as a user meets it: after a crash the next start offers the list back (inputs
+// probed again, missing ones named in one message), after a normal close nothing is asked, and a
+// damaged journal is passed over with a log line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/job_journal.h"
+#include "app_session.h"
+#include "base/paths.h"
+#include "fixtures/engine_clips.h"
+#include "fixtures/temp_folder.h"
+
+namespace app {
+namespace {
+
+using testing::AppClip;
+using testing::AppSession;
+
+constexpr const char* kQuestion = "提示|上次的任务列表没有正常结束，是否恢复？";
+
+// What a crash leaves behind: the journal as it stood, without the close that would remove it.
+std::string JournalLeftBy(AppSession& AOld) {
+  EXPECT_TRUE(base::FileExists(AOld.journal));
+  return fixtures::TempFolder::read(AOld.journal);
+}
+
+void Crashed(AppSession& ANew, const std::string& AJournal) {
+  std::filesystem::create_directories(std::filesystem::path(ANew.journal).parent_path());
+  std::ofstream(ANew.journal, std::ios::binary) << AJournal;
+}
+
+TEST(Journal, AfterAnUncleanEndTheListIsRestored) {
+  fixtures::TempFolder inputs;
+  const std::string gone = inputs / "gone.avi";
+  std::filesystem::copy_file(AppClip("a.avi"), gone);
+  std::string journal;
+  std::vector<std::vector<std::string>> rowsBefore;
+  {
+    AppSession old;
+    old.form5.threadCountChooser.Select(1);  // "2"
+    old.AddFiles({AppClip("a.avi"), gone, AppClip("b.avi")});
+    old.form.jobList.SetSelected(0);
+    old.form.renameButton.Click();
+    old.form.renameEdit.SetText("renamed");
+    old.form.CommitRename();
+    old.form.startButton.Click();
+    ASSERT_TRUE(old.WaitForRunEnd());
+    old.form.jobList.SetSelected(2);
+    old.SelectPreset(200);  // a change after the run: the row's settings are journalled again
+    for (int row = 0; row < old.form.jobList.Count(); ++row) rowsBefore.push_back(old.form.jobList.Row(row));
+    journal = JournalLeftBy(old);
+  }
+  std::filesystem::remove(gone);
+
+  AppSession s;
+  Crashed(s, journal);
+  s.dialogs.questionAnswer = true;
+  s.form.RestoreJobJournal();
+  EXPECT_EQ(s.dialogs.questions, (std::vector<std::string>{kQuestion}));
+  EXPECT_EQ(s.dialogs.informations,
+            (std::vector<std::string>{"提示|下列任务的输入文件已不存在或无法打开，没有恢复：\n" + gone}));
+  ASSERT_EQ(s.form.jobList.Count(), 2);
+  // Every column as it was, but for the task numbers of the new check tasks.
+  const std::vector<std::vector<std::string>> kept = {rowsBefore[0], rowsBefore[2]};
+  for (int row = 0; row < 2; ++row)
+    for (int column = 0; column < kJobColumnCount; ++column)
+      if (column != jcTaskNumber) {
+        EXPECT_EQ(s.Cell(row, column), kept[row][column]) << row << "," << column;
+      }
+  EXPECT_EQ(s.Cell(0, jcTaskNumber), "1");
+  EXPECT_EQ(s.Cell(1, jcTaskNumber), "2");
+  EXPECT_EQ(s.Cell(0, jcProgress), "100%");  // finished, as a finished row shows it
+  EXPECT_EQ(s.form.JobTable.States[0], TJobState::jsFinished);
+  EXPECT_TRUE(s.form.startButton.Enabled());
+
+  // The restored jobs run as they were set: a run converts every row again, as it always has.
+  std::vector<std::string> captions;
+  s.form.CaptionChanged.Connect([&](const std::string& ACaption) { captions.push_back(ACaption); });
+  s.form.startButton.Click();
+  ASSERT_TRUE(s.WaitForRunEnd());
+  EXPECT_TRUE(s.dialogs.warnings.empty());
+  EXPECT_TRUE(s.Cell(0, jcOutputFile).starts_with("renamed.")) << s.Cell(0, jcOutputFile);
+  EXPECT_EQ(fixtures::ProbeMedia(s.OutputPath(0)).video_streams, 1);
+  EXPECT_EQ(fixtures::ProbeMedia(s.OutputPath(1)).audio_codec, "mp3");
+  ASSERT_FALSE(captions.empty());
+  EXPECT_EQ(captions.front().rfind("Vornel - 0%", 0), 0u) << captions.front();
+  EXPECT_EQ(s.form.WindowCaption(), "Vornel");
+
+  // The journal follows the list: both rows finished now.
+  std::vector<TJournalRow> rows;
+  std::string error;
+  ASSERT_EQ(ReadJobJournal(s.journal, rows, error), TJournalRead::jrRead);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].State, TJobState::jsFinished);
+  s.form.FormClose();
+  EXPECT_FALSE(base::FileExists(s.journal));
+}
+
+TEST(Journal, ANormalCloseLeavesNothingToAsk) {
+  std::string journal;
+  {
+    AppSession old;
+    old.AddFile(AppClip("a.avi"));
+    EXPECT_TRUE(base::FileExists(old.journal));
+    old.form.FormClose();
+    EXPECT_FALSE(base::FileExists(old.journal));
+  }
+  AppSession s;
+  s.form.RestoreJobJournal();
+  EXPECT_TRUE(s.dialogs.questions.empty());
+  EXPECT_EQ(s.form.jobList.Count(), 0);
+}
+
+TEST(Journal, ADeclinedOrDamagedJournalIsDroppedWithoutAQuestionOrALostList) {
+  std::string journal;
+  {
+    AppSession old;
+    old.AddFile(AppClip("a.avi"));
+    journal = JournalLeftBy(old);
+  }
+  {
+    AppSession s;
+    Crashed(s, journal);
+    s.dialogs.questionAnswer = false;
+    s.form.RestoreJobJournal();
+    EXPECT_EQ(s.dialogs.questions.size(), 1u);
+    EXPECT_EQ(s.form.jobList.Count(), 0);
+    EXPECT_FALSE(base::FileExists(s.journal));
+  }
+  AppSession s;
+  Crashed(s, journal.substr(0, journal.size() - 4));  // cut off
+  s.form.RestoreJobJournal();
+  EXPECT_TRUE(s.dialogs.questions.empty());
+  EXPECT_TRUE(s.LogHas("***Job list journal ignored (not a complete text file): " + s.journal));
+  EXPECT_FALSE(base::FileExists(s.journal));
+  s.AddFile(AppClip("a.avi"));  // journalling goes on
+  EXPECT_TRUE(base::FileExists(s.journal));
+}
+
+TEST(Journal, ASecondWindowLeavesTheFirstOnesJournalAlone) {
+  AppSession s;
+  s.AddFile(AppClip("a.avi"));
+  const std::string before = fixtures::TempFolder::read(s.journal);
+  {
+    TForm1 second(s.ini,
+                  TForm1Paths{.DefaultOutputFolder = s.defaultOutput,
+                              .DefaultSnapshotFolder = s.defaultSnapshots,
+                              .JournalFile = s.journal},
+                  s.form5, TPlatform{s.dialogs, s.desktop, s.power, s.sound, s.progress});
+    second.FormCreate();
+    second.RestoreJobJournal();
+    EXPECT_TRUE(s.dialogs.questions.empty());
+    EXPECT_EQ(second.jobList.Count(), 0);
+    second.FormClose();
+  }
+  EXPECT_EQ(fixtures::TempFolder::read(s.journal), before);
+  s.form.clearButton.Click();  // the first window goes on journalling
+  EXPECT_FALSE(base::FileExists(s.journal));
+}
+
+TEST(Journal, TheJournalFollowsEveryChangeOfTheList) {
+  AppSession s;
+  s.AddFiles({AppClip("a.avi"), AppClip("b.avi")});
+  std::vector<TJournalRow> rows;
+  std::string error;
+  const auto inputs = [&] {
+    std::vector<std::string> names;
+    EXPECT_EQ(ReadJobJournal(s.journal, rows, error), TJournalRead::jrRead) << error;
+    for (const TJournalRow& row : rows) names.push_back(base::ExtractFileName(row.Columns[jcInputFile]));
+    return names;
+  };
+  EXPECT_EQ(inputs(), (std::vector<std::string>{"app_b.avi", "app_a.avi"}));
+  s.form.jobList.SetSelected(0);
+  s.form.moveDownButton.Click();
+  EXPECT_EQ(inputs(), (std::vector<std::string>{"app_a.avi", "app_b.avi"}));
+  s.form.resolutionChooser.Select(2);
+  inputs();
+  EXPECT_EQ(rows[1].Columns[jcOptionIndexes], s.Cell(1, jcOptionIndexes));
+  s.form.removeButton.Click();
+  EXPECT_EQ(inputs().size(), 1u);
+  s.form.clearButton.Click();
+  EXPECT_FALSE(base::FileExists(s.journal));
+}
+
+}  // namespace
+}  // namespace app
