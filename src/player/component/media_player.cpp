@@ -31,9 +31,9 @@ TCustomPlayer::~TCustomPlayer() {
 
 bool TCustomPlayer::AVLibLoaded() { return media::Loader().Loaded(media::kPlayerLibraries); }
 
-bool TCustomPlayer::LoadAVLib(const std::string& libraryPath) {
+bool TCustomPlayer::LoadAVLib(const std::string& ALibraryPath) {
   auto& loader = media::Loader();
-  if (!libraryPath.empty()) loader.SetLibraryPath(libraryPath);
+  if (!ALibraryPath.empty()) loader.SetLibraryPath(ALibraryPath);
   if (loader.Load(media::kPlayerLibraries)) return true;
   SetLastErrMsg(loader.LastErrMsg());
   return false;
@@ -76,9 +76,9 @@ std::string TCustomPlayer::VideoFilters() const {
   return FCore->FVideoFilters;
 }
 
-void TCustomPlayer::SetVideoFilters(const std::string& filters) {
+void TCustomPlayer::SetVideoFilters(const std::string& AFilters) {
   std::lock_guard lock(FCore->FTextLock);
-  FCore->FVideoFilters = filters;
+  FCore->FVideoFilters = AFilters;
 }
 
 void TCustomPlayer::ReportError(const std::string& msg, bool store) {
@@ -86,25 +86,25 @@ void TCustomPlayer::ReportError(const std::string& msg, bool store) {
   media::FFLogger().Log(this, TLogLevel::llError, msg);
 }
 
-void TCustomPlayer::SetFormat(const std::string& name) {
+void TCustomPlayer::SetFormat(const std::string& AName) {
   if (!AVLibLoaded()) {
     ReportError("libav or libsdl not loaded.", true);
     return;
   }
   const AVInputFormat* fmt = nullptr;
-  if (!name.empty()) {
-    fmt = av::av_find_input_format(name.c_str());
-    if (!fmt) throw std::runtime_error(base::Format("Unknown input format: %s", name.c_str()));
+  if (!AName.empty()) {
+    fmt = av::av_find_input_format(AName.c_str());
+    if (!fmt) throw std::runtime_error(base::Format("Unknown input format: %s", AName.c_str()));
   }
   std::lock_guard lock(FCore->FTextLock);
-  FCore->FFormat = name;
+  FCore->FFormat = AName;
   FCore->FInputFormat = fmt;
 }
 
 int TCustomPlayer::AudioVolume() const { return FCore->FAudioVolume; }
-void TCustomPlayer::SetAudioVolume(int volume) { FCore->FAudioVolume = std::clamp(volume, 0, 128); }
+void TCustomPlayer::SetAudioVolume(int AVolume) { FCore->FAudioVolume = std::clamp(AVolume, 0, 128); }
 bool TCustomPlayer::Mute() const { return FCore->FMute; }
-void TCustomPlayer::SetMute(bool on) { FCore->FMute = on; }
+void TCustomPlayer::SetMute(bool AOn) { FCore->FMute = AOn; }
 float TCustomPlayer::AspectRatio() const { return FCore->FAspectRatio; }
 TShowAudio TCustomPlayer::ShowAudio() const { return FCore->FShowAudio; }
 VideoSink* TCustomPlayer::ScreenHandle() const { return FCore->FScreenHandle; }
@@ -113,15 +113,15 @@ TPlayState TCustomPlayer::PlayState() const { return FCore->FState; }
 bool TCustomPlayer::Seeking() const { return FCore->FSeeking; }
 int TCustomPlayer::PendingEvents() const { return FCore->FPlayEvent.Count(); }
 
-void TCustomPlayer::SetAspectRatio(float ratio) {
-  if (FCore->FAspectRatio.exchange(ratio) != ratio && State()) PushLoopEvent({TLoopEventKind::leRedisplay});
+void TCustomPlayer::SetAspectRatio(float ARatio) {
+  if (FCore->FAspectRatio.exchange(ARatio) != ARatio && State()) PushLoopEvent({TLoopEventKind::leRedisplay});
 }
 
-void TCustomPlayer::SetShowAudio(TShowAudio mode) {
-  FCore->FShowAudio = mode;
+void TCustomPlayer::SetShowAudio(TShowAudio AMode) {
+  FCore->FShowAudio = AMode;
   auto is = State();
   if (is && is->HasAudio() && !DisableDisplay) {
-    is->show_audio = mode;
+    is->show_audio = AMode;
     is->NudgeRefresh();
   }
 }
@@ -335,11 +335,11 @@ void TCustomPlayer::ResetPerPlay() {
   FCore->FLastPTS = kNoPTS;
   FCore->FCurrentPTS = -1;
   FCore->FStepping = false;
-  wanted_video_stream = -1;
-  wanted_audio_stream = -1;
-  wanted_subtitle_stream = -1;
-  seek_by_bytes = -1;
-  start_time = kNoPTS;
+  WantedVideoStream = -1;
+  WantedAudioStream = -1;
+  WantedSubtitleStream = -1;
+  SeekByBytes = -1;
+  StartTime = kNoPTS;
   PlayTime = kNoPTS;
   RepeatType = TRepeatType::rtStop;
   VerticalFlip = false;
@@ -516,7 +516,7 @@ void TCustomPlayer::CheckPosition(TVideoState& is) {
   }
   const int64_t playTime = PlayTime;
   if (playTime != kNoPTS) {
-    const int64_t start = start_time;
+    const int64_t start = StartTime;
     const int64_t limit = start != kNoPTS ? start + playTime : playTime;
     if (p >= limit) {
       switch (RepeatType.load()) {

@@ -29,7 +29,7 @@ class TCustomPlayer {
   TCustomPlayer& operator=(const TCustomPlayer&) = delete;
 
   static bool AVLibLoaded();
-  bool LoadAVLib(const std::string& libraryPath);
+  bool LoadAVLib(const std::string& ALibraryPath);
   static void UnloadAVLib();
 
   // AScreenHandle: where pictures go (may be null: pictures are decoded but not shown).
@@ -64,42 +64,42 @@ class TCustomPlayer {
   std::atomic<int> FrameWidth{0}, FrameHeight{0};
   std::atomic<int> ScreenWidth{0}, ScreenHeight{0};
   std::atomic<bool> TriggerEventInMainThread{true};
-  std::atomic<bool> is_full_screen{false};
-  std::atomic<Tav_sync_type> av_sync_type{Tav_sync_type::AV_SYNC_AUDIO_MASTER};
-  std::atomic<int> workaround_bugs{1}, debug_mv{0}, lowres{0}, idct_algo{0};
-  std::atomic<bool> fast{false}, genpts{false};
-  std::atomic<int> error_recognition{1}, error_concealment{3};
-  std::atomic<int> decoder_reorder_pts{-1};
-  std::atomic<int> framedrop{1};
-  std::atomic<int> rdftspeed{20};
-  std::atomic<int> sws_flags{kSwsBicubic};
+  std::atomic<bool> IsFullScreen{false};
+  std::atomic<Tav_sync_type> AVSyncType{Tav_sync_type::AV_SYNC_AUDIO_MASTER};
+  std::atomic<int> WorkaroundBugs{1}, DebugMV{0}, LowRes{0}, IDCTAlgo{0};
+  std::atomic<bool> Fast{false}, GenPTS{false};
+  std::atomic<int> ErrorRecognition{1}, ErrorConcealment{3};
+  std::atomic<int> DecoderReorderPTS{-1};
+  std::atomic<int> FrameDrop{1};
+  std::atomic<int> RDFTSpeed{20};
+  std::atomic<int> SwsFlags{kSwsBicubic};
   // -- Per play: reset when the engine closes.
   std::atomic<bool> VerticalFlip{false};
   std::atomic<TRepeatType> RepeatType{TRepeatType::rtStop};
   std::atomic<int64_t> PlayTime{kNoPTS};
-  std::atomic<int64_t> start_time{kNoPTS};
-  std::atomic<int> wanted_video_stream{-1}, wanted_audio_stream{-1}, wanted_subtitle_stream{-1};
-  std::atomic<int> seek_by_bytes{-1};
+  std::atomic<int64_t> StartTime{kNoPTS};
+  std::atomic<int> WantedVideoStream{-1}, WantedAudioStream{-1}, WantedSubtitleStream{-1};
+  std::atomic<int> SeekByBytes{-1};
 
   int AudioVolume() const;
-  void SetAudioVolume(int volume);  // 0..128, applied at once
+  void SetAudioVolume(int AVolume);  // 0..128, applied at once
   bool Mute() const;
-  void SetMute(bool on);
+  void SetMute(bool AOn);
   float AspectRatio() const;
-  void SetAspectRatio(float ratio);
+  void SetAspectRatio(float ARatio);
   TShowAudio ShowAudio() const;
-  void SetShowAudio(TShowAudio mode);
+  void SetShowAudio(TShowAudio AMode);
   std::string Format() const;
   // Throws std::runtime_error "Unknown input format: %s"; reports when the libraries are missing.
-  void SetFormat(const std::string& name);
+  void SetFormat(const std::string& AName);
   std::string VideoFilters() const;
-  void SetVideoFilters(const std::string& filters);
+  void SetVideoFilters(const std::string& AFilters);
 
   // -- Read-only.
   std::string FileName() const;
   std::string LastErrMsg() const;
   VideoSink* ScreenHandle() const;
-  bool FullScreen() const { return is_full_screen; }
+  bool FullScreen() const { return IsFullScreen; }
   int64_t CurrentPTS() const;
   bool Paused() const;
   TPlayState PlayState() const;
@@ -111,9 +111,9 @@ class TCustomPlayer {
   int VideoStreamIndex() const;
   int AudioStreamIndex() const;
   int SubtitleStreamIndex() const;
-  bool SetVideoStreamIndex(int index);
-  bool SetAudioStreamIndex(int index);
-  bool SetSubtitleStreamIndex(int index);
+  bool SetVideoStreamIndex(int AIndex);
+  bool SetAudioStreamIndex(int AIndex);
+  bool SetSubtitleStreamIndex(int AIndex);
   // The open file's format context (null when nothing is open); valid while the file stays open.
   const AVFormatContext* FormatContext() const;
 

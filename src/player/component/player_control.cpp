@@ -151,9 +151,11 @@ int TCustomPlayer::SubtitleStreamIndex() const {
   auto is = State();
   return is ? is->subtitle_stream.load() : -1;
 }
-bool TCustomPlayer::SetVideoStreamIndex(int index) { return SwitchStream(TStreamKind::skVideo, index); }
-bool TCustomPlayer::SetAudioStreamIndex(int index) { return SwitchStream(TStreamKind::skAudio, index); }
-bool TCustomPlayer::SetSubtitleStreamIndex(int index) { return SwitchStream(TStreamKind::skSubtitle, index); }
+bool TCustomPlayer::SetVideoStreamIndex(int AIndex) { return SwitchStream(TStreamKind::skVideo, AIndex); }
+bool TCustomPlayer::SetAudioStreamIndex(int AIndex) { return SwitchStream(TStreamKind::skAudio, AIndex); }
+bool TCustomPlayer::SetSubtitleStreamIndex(int AIndex) {
+  return SwitchStream(TStreamKind::skSubtitle, AIndex);
+}
 
 bool TCustomPlayer::SwitchStream(TStreamKind kind, int index) {
   auto is = State();

@@ -55,7 +55,7 @@ void TVideoState::AllocPicture() {
 bool TVideoState::VideoOpen(bool force) {
   VideoSink* sink = Owner.ScreenHandle();
   int w, h;
-  if (Owner.is_full_screen && sink && sink->DesktopWidth() > 0) {
+  if (Owner.IsFullScreen && sink && sink->DesktopWidth() > 0) {
     w = sink->DesktopWidth();
     h = sink->DesktopHeight();
   } else if (Owner.ScreenWidth > 0 && Owner.ScreenHeight > 0) {
@@ -69,7 +69,7 @@ bool TVideoState::VideoOpen(bool force) {
     h = 480;
   }
   if (!force && display_open && width == w && height == h) return true;
-  if (sink && !sink->SetVideoMode(w, h, Owner.is_full_screen)) {
+  if (sink && !sink->SetVideoMode(w, h, Owner.IsFullScreen)) {
     media::FFLogger().Log(&Owner, TLogLevel::llError, "SDL: could not set video mode.");
     return false;
   }
@@ -157,7 +157,7 @@ void TVideoState::VideoRefresh(bool advance) {
         next_target = vp.target + video_clock - vp.pts;
       }
       // Nothing is late while paused: the pictures queued then (opening paused, a step) are all shown.
-      if ((Owner.framedrop && !paused && now > next_target && !IsDevice) || seek_done) {
+      if ((Owner.FrameDrop && !paused && now > next_target && !IsDevice) || seek_done) {
         skip_frames = skip_frames * (1.0 + FRAME_SKIP_FACTOR);
         if (pictq_size > 1 || now > next_target + 0.5 || seek_done) {
           pictq_rindex = (pictq_rindex + 1) % VIDEO_PICTURE_QUEUE_SIZE;

@@ -22,7 +22,7 @@ TVideoState::TVideoState(TCustomPlayer& owner, const std::string& fileName, cons
     paused = true;
     open_paused = TOpenPause::opFirstPicture;
   }
-  av_sync_type = owner.av_sync_type;
+  av_sync_type = owner.AVSyncType;
   audio_buf1.assign(AUDIO_BUF_BYTES, 0);
   audio_buf2.assign(AUDIO_BUF_BYTES, 0);
   sample_array.assign(SAMPLE_ARRAY_SIZE, 0);

@@ -73,7 +73,7 @@ bool TVideoState::OpenInput() {
     p.ReportError(media::OpenErrorMessage(filename, err), true);
     return false;
   }
-  if (p.genpts) ic->flags |= AVFMT_FLAG_GENPTS;
+  if (p.GenPTS) ic->flags |= AVFMT_FLAG_GENPTS;
   if (media::FindStreamInfo(ic) < 0) {
     p.ReportError(base::Format("%s: could not find codec parameters", filename.c_str()), true);
     return false;
@@ -86,7 +86,7 @@ bool TVideoState::OpenInput() {
 void TVideoState::ReadStreamInfo() {
   TCustomPlayer& p = Owner;
   if (ic->pb) ic->pb->eof_reached = 0;
-  if (p.seek_by_bytes < 0) p.seek_by_bytes = (ic->iformat->flags & AVFMT_TS_DISCONT) ? 1 : 0;
+  if (p.SeekByBytes < 0) p.SeekByBytes = (ic->iformat->flags & AVFMT_TS_DISCONT) ? 1 : 0;
   const std::string fmt = ic->iformat->name;
   IsImage2 = fmt == "image2";
   IsDevice = fmt == "vfwcap" || fmt == "vfwcapture" || fmt == "video4linux2,v4l2";
@@ -97,7 +97,7 @@ void TVideoState::ReadStreamInfo() {
 }
 
 void TVideoState::SeekToStartTime() {
-  const int64_t start = Owner.start_time;
+  const int64_t start = Owner.StartTime;
   if (start == kNoPTS) return;
   int64_t timestamp = start;
   if (ic->start_time != AV_NOPTS_VALUE) timestamp += ic->start_time;
@@ -110,13 +110,12 @@ void TVideoState::SeekToStartTime() {
 bool TVideoState::OpenStreams() {
   TCustomPlayer& p = Owner;
   for (unsigned i = 0; i < ic->nb_streams; ++i) ic->streams[i]->discard = AVDISCARD_ALL;
-  const int video_index = p.DisableVideo || p.DisableDisplay
-                              ? -1
-                              : ChooseStream(ic, AVMEDIA_TYPE_VIDEO, p.wanted_video_stream, -1);
+  const int video_index =
+      p.DisableVideo || p.DisableDisplay ? -1 : ChooseStream(ic, AVMEDIA_TYPE_VIDEO, p.WantedVideoStream, -1);
   const int audio_index =
-      p.DisableAudio ? -1 : ChooseStream(ic, AVMEDIA_TYPE_AUDIO, p.wanted_audio_stream, video_index);
+      p.DisableAudio ? -1 : ChooseStream(ic, AVMEDIA_TYPE_AUDIO, p.WantedAudioStream, video_index);
   const int subtitle_index =
-      p.DisableVideo ? -1 : ChooseStream(ic, AVMEDIA_TYPE_SUBTITLE, p.wanted_subtitle_stream, video_index);
+      p.DisableVideo ? -1 : ChooseStream(ic, AVMEDIA_TYPE_SUBTITLE, p.WantedSubtitleStream, video_index);
   if (audio_index >= 0) StreamComponentOpen(audio_index);
   if (video_index >= 0) StreamComponentOpen(video_index);
   if (subtitle_index >= 0) StreamComponentOpen(subtitle_index);

@@ -21,7 +21,7 @@ Clock::time_point TVideoState::NextRefreshTime(Clock::time_point last) {
   auto next = Clock::time_point::max();
   if (audio_open && !paused && (show_audio != TShowAudio::saNone || !video_open)) {
     const auto period = show_audio != TShowAudio::saNone
-                            ? std::chrono::milliseconds(std::max<int>(Owner.rdftspeed, 1))
+                            ? std::chrono::milliseconds(std::max<int>(Owner.RDFTSpeed, 1))
                             : kAudioPositionPeriod;
     next = last + period;
   }

@@ -46,14 +46,14 @@ media::CodecContextPtr TVideoState::OpenDecoder(AVStream* st) {
     return nullptr;
   }
   dec->pkt_timebase = st->time_base;
-  dec->workaround_bugs = Owner.workaround_bugs;
-  dec->lowres = std::min<int>(Owner.lowres, codec->max_lowres);
-  dec->idct_algo = Owner.idct_algo;
-  if (Owner.fast) dec->flags2 |= AV_CODEC_FLAG2_FAST;
-  const int er = Owner.error_recognition;
+  dec->workaround_bugs = Owner.WorkaroundBugs;
+  dec->lowres = std::min<int>(Owner.LowRes, codec->max_lowres);
+  dec->idct_algo = Owner.IDCTAlgo;
+  if (Owner.Fast) dec->flags2 |= AV_CODEC_FLAG2_FAST;
+  const int er = Owner.ErrorRecognition;
   dec->err_recognition =
       (er >= 1 ? AV_EF_CAREFUL : 0) | (er >= 2 ? AV_EF_COMPLIANT : 0) | (er >= 3 ? AV_EF_AGGRESSIVE : 0);
-  dec->error_concealment = Owner.error_concealment;
+  dec->error_concealment = Owner.ErrorConcealment;
   dec->thread_count = 1;
   if (media::OpenCodec(dec.get(), codec, nullptr, &Owner) < 0) {
     media::FFLogger().Log(&Owner, TLogLevel::llError, "avcodec_open() failed.");

@@ -22,7 +22,7 @@ bool TVideoState::ConfigureFilters(const AVFrame* frame) {
   graph.reset(av::avfilter_graph_alloc());
   in_video_filter = out_video_filter = nullptr;
   if (!graph) return false;
-  graph->scale_sws_opts = av::av_strdup(base::Format("flags=%d", Owner.sws_flags.load()).c_str());
+  graph->scale_sws_opts = av::av_strdup(base::Format("flags=%d", Owner.SwsFlags.load()).c_str());
   AVRational sar = frame->sample_aspect_ratio;
   if (sar.num <= 0 || sar.den <= 0) sar = {0, 1};
   const std::string args = base::Format("video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d",
@@ -74,7 +74,7 @@ TFrameResult TVideoState::GetVideoFrame(AVFrame* frame) {
         faulty_pts += frame->pts <= last_pts_for_fault_detection;
         last_pts_for_fault_detection = frame->pts;
       }
-      const int reorder = Owner.decoder_reorder_pts;
+      const int reorder = Owner.DecoderReorderPTS;
       int64_t pts = AV_NOPTS_VALUE;
       if (frame->pts != AV_NOPTS_VALUE &&
           (reorder == 1 || (reorder && faulty_pts < faulty_dts) || frame->pkt_dts == AV_NOPTS_VALUE))
