@@ -201,9 +201,11 @@ void TForm1::PlayerState(player::TPlayState AState) {
       if (player_->ScreenHandle() != nullptr) VideoPanelRepaint();
       break;
     case player::TPlayState::psEnd:
-      // At the end the preview jumps back to the start and waits there.
-      player_->Seek(int64_t{0}, player::sfAny, false);
+      // At the end the preview jumps back to the start and waits there. Paused first: a seek while paused
+      // shows the start's picture and stays there, whereas a pause asked for after the seek waits for the
+      // seek's picture while the preview plays on, and on a busy machine landed a second or more later.
       player_->Pause();
+      player_->Seek(int64_t{0}, player::sfAny, false);
       break;
   }
 }

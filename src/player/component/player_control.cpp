@@ -12,6 +12,9 @@ using media::TLogLevel;
 void TCustomPlayer::Pause() {
   auto is = State();
   if (!is || is->paused) return;
+  // A seek asked for just before and not shown yet still shows its picture, as a seek while paused does
+  // (the window seeks to the start and pauses at the end of the file).
+  if (is->seek_req || is->seek_done) is->seek_paused = true;
   is->TogglePauseEngine();
   FCore->FStepping = false;
   PostState(TPlayState::psPause);
@@ -28,6 +31,7 @@ void TCustomPlayer::Resume() {
 void TCustomPlayer::TogglePause() {
   auto is = State();
   if (!is) return;
+  if (!is->paused && (is->seek_req || is->seek_done)) is->seek_paused = true;  // as in Pause
   is->TogglePauseEngine();
   FCore->FStepping = false;
   PostState(is->paused ? TPlayState::psPause : TPlayState::psResume);

@@ -140,7 +140,6 @@ void TVideoState::VideoRefresh(bool advance) {
       VideoDisplay();
       return;
     }
-    bool dropped = false;
     for (;;) {
       std::unique_lock lock(pictq_mutex);
       if (pictq_size == 0) return;
@@ -164,7 +163,6 @@ void TVideoState::VideoRefresh(bool advance) {
           pictq_size--;
           pictq_cond.notify_all();
           PicturesDropped++;
-          dropped = true;
           continue;
         }
       }
@@ -210,7 +208,9 @@ void TVideoState::VideoRefresh(bool advance) {
       pictq_cond.notify_all();
       break;
     }
-    if (!dropped) Owner.CheckPosition(*this);
+    // Every picture shown reports the position, also one shown after drops (the old position's pictures
+    // skipped after a seek): nothing polls the position while paused, so it would stay stale.
+    Owner.CheckPosition(*this);
   } else if (audio_st) {
     VideoDisplay();
     Owner.CheckPosition(*this);
