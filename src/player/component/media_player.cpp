@@ -493,7 +493,8 @@ void TCustomPlayer::CheckPosition(TVideoState& is) {
   if (is.HasVideo()) {
     clock = is.get_video_clock();
   } else if (is.HasAudio()) {
-    clock = is.get_audio_clock();
+    // Played out, the position is the end of the sound; the last block may still be sounding.
+    clock = is.ReachEOF ? is.audio_clock.load() : is.get_audio_clock();
   } else {
     Stop(false);
     return;

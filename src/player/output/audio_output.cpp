@@ -16,11 +16,24 @@ void SDLCALL TVideoState::AudioCallback(void* opaque, Uint8* stream, int len) {
 
 void TVideoState::FillAudio(Uint8* stream, int len) {
   static const uint8_t kSilence[SDL_AUDIO_BUFFER_SIZE] = {};
-  Core.FAudioCallbackTime = av::av_gettime_relative();
+  const int64_t calledAt = av::av_gettime_relative();
+  Core.FAudioCallbackTime = calledAt;
+  if (audio_preroll && calledAt < audio_preroll_deadline) {
+    std::memset(stream, 0, len);
+    return;
+  }
+  const int wanted = len;
+  int soundFrom = -1;  // where the sound handed over starts in this block (bytes); -1: none yet
+  int soundBytes = 0;
   while (len > 0) {
     if (audio_buf_index >= audio_buf_size) {
       double pts = 0;
       int size = AudioDecodeFrame(&pts);
+      if (audio_flushed) {  // what was handed before belongs to the old position
+        audio_flushed = false;
+        soundFrom = -1;
+        soundBytes = 0;
+      }
       if (size < 0) {
         if (audioq.aborted()) {
           std::memset(stream, 0, len);
@@ -49,10 +62,20 @@ void TVideoState::FillAudio(Uint8* stream, int len) {
       std::memset(stream, 0, len1);
       sdl::SDL_MixAudioFormat(stream, audio_buf + audio_buf_index, AUDIO_S16SYS, len1, volume);
     }
+    if (!audio_buf_silence) {
+      if (soundFrom < 0) soundFrom = wanted - len;
+      soundBytes += len1;
+    }
     len -= len1;
     stream += len1;
     audio_buf_index += len1;
   }
+  // The device plays the block from now on: note where its sound starts and ends.
+  const double bytesPerSecond = 2.0 * audio_channels * audio_freq;
+  const double end =
+      audio_clock - (audio_buf_silence ? 0.0 : (audio_buf_size - audio_buf_index) / bytesPerSecond);
+  const double startsAt = static_cast<double>(calledAt) / 1e6 + std::max(soundFrom, 0) / bytesPerSecond;
+  audio_heard.Handed(end - soundBytes / bytesPerSecond, end, startsAt);
 }
 
 // Decodes one block into audio_buf; returns its size in bytes, or -1 when there is nothing to play now.
@@ -113,6 +136,8 @@ int TVideoState::AudioDecodeFrame(double* pts_ptr) {
     if (paused || audioq.aborted()) return -1;
     if (audioq.Get(audio_pkt.get(), false) != TQueueResult::qrPacket) return -1;
     if (IsFlushPacket(audio_pkt.get())) {
+      audio_heard.Flushed();
+      audio_flushed = true;
       audio_pkt->data = nullptr;
       av::avcodec_flush_buffers(dec);
       if (reformat_ctx) av::swr_convert(reformat_ctx.get(), nullptr, 0, nullptr, 0);

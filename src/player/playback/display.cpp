@@ -143,22 +143,17 @@ void TVideoState::VideoRefresh(bool advance) {
     for (;;) {
       std::unique_lock lock(pictq_mutex);
       if (pictq_size == 0) return;
-      const double now = NowSeconds();
       TVideoPicture& vp = pictq[pictq_rindex];
-      if (now < vp.target) return;
+      const double target = HeadTarget();
+      const double now = NowSeconds();
+      if (now < target) return;
       video_current_pts = vp.pts;
       video_current_pts_drift = vp.pts - now;
       video_current_pos = vp.pos;
-      double next_target;
-      if (pictq_size > 1) {
-        next_target = pictq[(pictq_rindex + 1) % VIDEO_PICTURE_QUEUE_SIZE].target;
-      } else {
-        next_target = vp.target + video_clock - vp.pts;
-      }
       // Nothing is late while paused: the pictures queued then (opening paused, a step) are all shown.
-      if ((Owner.FrameDrop && !paused && now > next_target && !IsDevice) || seek_done) {
+      if ((Owner.FrameDrop && !paused && !IsDevice && NextIsDue(vp, target, now)) || seek_done) {
         skip_frames = skip_frames * (1.0 + FRAME_SKIP_FACTOR);
-        if (pictq_size > 1 || now > next_target + 0.5 || seek_done) {
+        if (pictq_size > 1 || now > target + DurationAfter(vp) + 0.5 || seek_done) {
           pictq_rindex = (pictq_rindex + 1) % VIDEO_PICTURE_QUEUE_SIZE;
           pictq_size--;
           pictq_cond.notify_all();

@@ -141,6 +141,7 @@ void TVideoState::StreamComponentClose(int stream_index) {
 }
 
 double TVideoState::get_audio_clock() {
+  if (const double heard = audio_heard.At(NowSeconds()); !std::isnan(heard)) return heard;
   double pts = audio_clock;
   if (audio_buf_silence) return pts;
   const int hw_buf_size = audio_buf_size - audio_buf_index;

@@ -116,8 +116,10 @@ bool TVideoState::OpenStreams() {
       p.DisableAudio ? -1 : ChooseStream(ic, AVMEDIA_TYPE_AUDIO, p.WantedAudioStream, video_index);
   const int subtitle_index =
       p.DisableVideo ? -1 : ChooseStream(ic, AVMEDIA_TYPE_SUBTITLE, p.WantedSubtitleStream, video_index);
+  audio_preroll = video_index >= 0;
   if (audio_index >= 0) StreamComponentOpen(audio_index);
   if (video_index >= 0) StreamComponentOpen(video_index);
+  if (video_stream < 0) audio_preroll = false;
   if (subtitle_index >= 0) StreamComponentOpen(subtitle_index);
   if (video_stream < 0 && !p.DisableDisplay) show_audio = TShowAudio::saRDFT;
   if (video_stream < 0 && audio_stream < 0) {
@@ -172,6 +174,7 @@ void TVideoState::CarryOutSeek() {
     if (video_stream >= 0) seek_flushed = false;
     seek_done = true;
     if (audio_stream >= 0) {
+      audio_heard.ForgetUntilFlush();
       audioq.Flush();
       audioq.PutFlush();
     }
@@ -197,6 +200,7 @@ void TVideoState::CarryOutSeek() {
   Core.FSeekEvent.set();  // WakeAll below tells the waiters
   if (video_stream < 0) Core.FSeeking = false;
   eof = false;
+  InputEnded = false;
   end_marker_sent = false;
   WakeAll();  // a paused video thread lets the new position's picture through
 }
@@ -218,6 +222,7 @@ bool TVideoState::PlayedOut() const {
 // waiters, as no picture can come before a seek); once everything is played out the end is reached and
 // the event loop reports it.
 void TVideoState::AtEndOfInput() {
+  InputEnded = true;
   if (video_stream >= 0 && !end_marker_sent) {
     media::PacketPtr empty(av::av_packet_alloc());
     empty->stream_index = video_stream;

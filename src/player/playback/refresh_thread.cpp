@@ -28,7 +28,7 @@ Clock::time_point TVideoState::NextRefreshTime(Clock::time_point last) {
   if (video_open) {
     std::lock_guard lock(pictq_mutex);
     if (pictq_size > 0) {
-      const double wait = std::max(pictq[pictq_rindex].target - NowSeconds(), 0.0);
+      const double wait = std::max(HeadTarget() - NowSeconds(), 0.0);
       next = std::min(next, now + std::chrono::microseconds(std::llround(wait * 1e6)));
     }
   }

@@ -102,6 +102,9 @@ void TVideoState::StartAudio(int stream_index, AVStream* st, media::CodecContext
   audio_diff_avg_count = 0;
   audio_diff_cum = 0;
   audio_diff_threshold = 2.0 * SDL_AUDIO_BUFFER_SIZE / audio_freq;
+  audio_flushed = false;
+  audio_heard.Forget();
+  audio_preroll_deadline = av::av_gettime_relative() + std::llround(AUDIO_PREROLL_MAX * 1e6);
   audioq.Init();
   audio_stream = stream_index;
   audio_open = true;
@@ -113,8 +116,11 @@ void TVideoState::StartVideo(int stream_index, AVStream* st, media::CodecContext
   video_dec = std::move(dec);
   const AVRational rate = av::av_guess_frame_rate(ic, st, nullptr);
   frame_delay = rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : 0.04;
-  frame_timer = NowSeconds();
-  frame_last_delay = 40e-3;
+  {
+    std::lock_guard lock(pictq_mutex);
+    frame_last_pts = NAN;
+    frame_last_delay = frame_delay;
+  }
   video_current_pos = -1;
   videoq.Init();
   video_stream = stream_index;

@@ -5,6 +5,7 @@
 // play thread.
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "media/av.h"
 #include "media/av_handles.h"
 #include "player/component/player_types.h"
+#include "player/output/audio_clock.h"
 #include "player/output/video_sink.h"
 #include "player/playback/packet_queue.h"
 #include "player/playback/wakeup.h"
@@ -32,17 +34,19 @@ constexpr int MIN_AUDIOQ_SIZE = 20 * 16 * 1024;
 constexpr int MIN_FRAMES = 5;
 constexpr int SDL_AUDIO_BUFFER_SIZE = 1024;
 constexpr int SAMPLE_ARRAY_SIZE = 2 * 65536;
-constexpr double AV_SYNC_THRESHOLD = 0.01;
 constexpr double AV_NOSYNC_THRESHOLD = 10.0;
+constexpr double AV_REBASE_THRESHOLD = 0.1;  // without a master clock, a pace this far behind restarts now
+constexpr double AUDIO_PREROLL_MAX = 1.0;    // sound waits at most this long for the first picture
 constexpr int AUDIO_DIFF_AVG_NB = 20;
 constexpr int SAMPLE_CORRECTION_PERCENT_MAX = 10;
 constexpr double FRAME_SKIP_FACTOR = 0.05;
 constexpr int AUDIO_BUF_BYTES = 288000;  // (192000 * 3) / 2
 
 struct TVideoPicture {
-  double pts = 0;     // presentation time (seconds)
-  double target = 0;  // wall-clock time at which it is shown (seconds)
-  int64_t pos = -1;   // byte position in the file
+  double pts = 0;      // presentation time (seconds)
+  double target = 0;   // wall-clock time at which it is shown (seconds), once timed
+  bool timed = false;  // target is fixed (when the picture reached the head of the queue)
+  int64_t pos = -1;    // byte position in the file
   std::unique_ptr<TOverlay> bmp;
   int width = 0, height = 0;
   bool allocated = false;
@@ -122,7 +126,8 @@ class TVideoState {
   Tav_sync_type av_sync_type = Tav_sync_type::AV_SYNC_AUDIO_MASTER;  // constant
   std::atomic<double> external_clock{0};
   std::atomic<int64_t> external_clock_time{0};
-  std::atomic<double> audio_clock{0};  // written by the audio callback
+  std::atomic<double> audio_clock{0};  // written by the audio callback: the end of the sound decoded so far
+  TAudioClock audio_heard;             // the sound being heard now
 
   // -- Streams. The indexes are read by any thread. The stream pointers and decoders are written by the
   // read thread while opening (before Opened is published) or at its end, and by SwitchStream under
@@ -154,6 +159,11 @@ class TVideoState {
   double audio_diff_avg_coef = 0;
   double audio_diff_threshold = 0;
   int audio_diff_avg_count = 0;
+  bool audio_flushed = false;  // the callback met a seek's marker while decoding the current block
+  // Opening a file with pictures, the sound waits (silence, the clock unknown) until the first picture
+  // is queued, so that neither starts ahead of the other; at most until the deadline.
+  std::atomic<bool> audio_preroll{false};
+  std::atomic<int64_t> audio_preroll_deadline{0};  // av_gettime_relative()
 
   // -- Audio drawing: the sample ring is written by the audio callback under sample_mutex; the rest
   // belongs to the play thread.
@@ -185,10 +195,11 @@ class TVideoState {
   AVStream* video_st = nullptr;
   media::CodecContextPtr video_dec;
   TPacketQueue videoq;
+  // The pace: the target of the picture timed last (pictq_mutex, or the caller's thread while paused).
   std::atomic<double> frame_timer{0};
-  double frame_last_pts = 0;  // video thread
-  double frame_delay = 0.04;  // video thread: one frame's duration
-  double frame_last_delay = 0;
+  double frame_last_pts = NAN;         // pictq_mutex: the stamp of the picture timed last; NaN after a seek
+  double frame_last_delay = 0;         // pictq_mutex: the time between the last two pictures timed
+  double frame_delay = 0.04;           // video thread: one frame's duration
   std::atomic<double> video_clock{0};  // written by the video thread
   std::atomic<double> video_current_pts{0};
   std::atomic<double> video_current_pts_drift{0};
@@ -221,12 +232,13 @@ class TVideoState {
   std::atomic<int64_t> StartTime{0};
   std::atomic<int64_t> Duration{-1};
   std::atomic<int64_t> AudioDuration{-1};
-  std::atomic<bool> IsImage2{false};  // written by the read thread while opening
-  std::atomic<bool> IsDevice{false};  // written by the read thread while opening
-  std::atomic<bool> ErrorEOF{false};  // the end (or a read error) has been logged
-  std::atomic<bool> EventEOF{false};  // the end has been reported (psEnd)
-  std::atomic<bool> ReachEOF{false};  // everything read was played out (set by the read thread)
-  std::atomic<bool> Reading{false};   // the read thread is inside av_read_frame
+  std::atomic<bool> IsImage2{false};    // written by the read thread while opening
+  std::atomic<bool> IsDevice{false};    // written by the read thread while opening
+  std::atomic<bool> ErrorEOF{false};    // the end (or a read error) has been logged
+  std::atomic<bool> EventEOF{false};    // the end has been reported (psEnd)
+  std::atomic<bool> ReachEOF{false};    // everything read was played out (set by the read thread)
+  std::atomic<bool> InputEnded{false};  // the read thread met the end of the input (until a seek)
+  std::atomic<bool> Reading{false};     // the read thread is inside av_read_frame
   std::atomic<TOpenPause> open_paused{TOpenPause::opNone};
   std::atomic<bool> seek_paused{false};
   std::atomic<bool> seek_done{false};
@@ -276,7 +288,14 @@ class TVideoState {
   void WaitWhilePaused();
   TFrameResult GetVideoFrame(AVFrame* frame);
   bool OutputPicture(AVFrame* frame, bool stamped, double pts, int64_t pos);
-  double ComputeTargetTime(double frame_current_pts);
+
+  // Picture timing (picture_timing.cpp); pictq_mutex held.
+  double HeadTarget();
+  double TargetFor(double pts);
+  double DurationAfter(const TVideoPicture& vp) const;
+  bool NextIsDue(const TVideoPicture& vp, double target, double now);
+  double VideoMasterClock(double now);
+  bool SoundPlayedOut() const;
   bool ConfigureFilters(const AVFrame* frame);
   void RunHook(AVFrame* frame, TOverlay& overlay, double pts);
 

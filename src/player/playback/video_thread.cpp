@@ -105,7 +105,11 @@ TFrameResult TVideoState::GetVideoFrame(AVFrame* frame) {
       end_signalled = false;
       {
         std::unique_lock lock(pictq_mutex);
-        for (auto& vp : pictq) vp.target = 0;
+        for (auto& vp : pictq) {
+          vp.target = 0;
+          vp.timed = true;
+        }
+        frame_last_pts = NAN;
         lock.unlock();
         NudgeRefresh();  // the old pictures are due now: the event loop drops them
         lock.lock();
@@ -114,9 +118,6 @@ TFrameResult TVideoState::GetVideoFrame(AVFrame* frame) {
       video_current_pos = -1;
       faulty_dts = faulty_pts = 0;
       last_dts_for_fault_detection = last_pts_for_fault_detection = INT64_MIN;
-      frame_last_pts = static_cast<double>(AV_NOPTS_VALUE);
-      frame_last_delay = 0;
-      frame_timer = NowSeconds();
       skip_frames = 1;
       skip_frames_index = 0;
       seek_flushed = true;
@@ -184,33 +185,12 @@ bool TVideoState::OutputPicture(AVFrame* frame, bool stamped, double pts, int64_
   vp.pts = pts;
   vp.pos = pos;
   pictq_windex = (pictq_windex + 1) % VIDEO_PICTURE_QUEUE_SIZE;
-  vp.target = ComputeTargetTime(vp.pts);
+  vp.timed = false;
   pictq_size++;
   lock.unlock();
+  audio_preroll = false;
   NudgeRefresh();
   return true;
-}
-
-double TVideoState::ComputeTargetTime(double frame_current_pts) {
-  double delay = frame_current_pts - frame_last_pts;
-  if (delay <= 0 || delay >= 10.0)
-    delay = frame_last_delay;
-  else
-    frame_last_delay = delay;
-  frame_last_pts = frame_current_pts;
-  if ((av_sync_type == Tav_sync_type::AV_SYNC_AUDIO_MASTER && audio_open) ||
-      av_sync_type == Tav_sync_type::AV_SYNC_EXTERNAL_CLOCK) {
-    const double diff = get_video_clock() - get_master_clock();
-    const double sync_threshold = std::max(AV_SYNC_THRESHOLD, delay);
-    if (std::fabs(diff) < AV_NOSYNC_THRESHOLD) {
-      if (diff <= -sync_threshold)
-        delay = 0;
-      else if (diff >= sync_threshold)
-        delay = 2 * delay;
-    }
-  }
-  frame_timer = frame_timer + delay;
-  return frame_timer;
 }
 
 void TVideoState::RunHook(AVFrame*, TOverlay& overlay, double pts) {

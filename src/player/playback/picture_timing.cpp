@@ -1,0 +1,85 @@
+// When each picture is shown. A picture is timed when it reaches the head of the queue, which is right
+// after the one before it was shown (or when it is queued into an empty queue): then the clocks say
+// where playback really is, not where it was when the picture was decoded.
+#include <algorithm>
+#include <cmath>
+
+#include "player/component/player_core.h"
+
+namespace player {
+
+// The sound has ended before the pictures: its clock stands still from here on.
+bool TVideoState::SoundPlayedOut() const {
+  return InputEnded && audioq.nb_packets() == 0 && audio_buf_silence;
+}
+
+// The clock the pictures follow; NaN when they keep their own pace.
+double TVideoState::VideoMasterClock(double now) {
+  switch (av_sync_type) {
+    case Tav_sync_type::AV_SYNC_AUDIO_MASTER:
+      return audio_open && !SoundPlayedOut() ? audio_heard.At(now) : NAN;
+    case Tav_sync_type::AV_SYNC_EXTERNAL_CLOCK:
+      return get_external_clock();
+    default:
+      return NAN;  // the pictures are the master: they keep their own pace
+  }
+}
+
+double TVideoState::HeadTarget() {
+  TVideoPicture& vp = pictq[pictq_rindex];
+  if (vp.timed) return vp.target;
+  vp.target = TargetFor(vp.pts);
+  vp.timed = true;
+  return vp.target;
+}
+
+// The stream's own pace (the time between stamps), pulled onto the master clock: a picture is due when
+// the sound reaches its stamp. While paused (opening paused, a step, a seek) the pictures let through
+// keep the pace alone: the clocks stand still. It is held back by one picture's time at most, so a master
+// clock that has not yet moved on after a seek or a stall cannot freeze the pictures; a late one is due at
+// once and the display drops it if the next is due too.
+double TVideoState::TargetFor(double pts) {
+  const double now = NowSeconds();
+  double delay = pts - frame_last_pts;
+  if (std::isnan(frame_last_pts)) {
+    frame_timer = now - frame_last_delay;  // the first picture after opening or a seek starts the pace
+    delay = frame_last_delay;
+  } else if (delay <= 0 || delay >= 10.0) {
+    delay = frame_last_delay;
+  } else {
+    frame_last_delay = delay;
+  }
+  frame_last_pts = pts;
+  double target = frame_timer + delay;
+  const double master = paused ? NAN : VideoMasterClock(now);
+  if (!std::isnan(master) && std::fabs(pts - master) < AV_NOSYNC_THRESHOLD)
+    target = std::min(now + (pts - master), target + delay);
+  else if (target < now - AV_REBASE_THRESHOLD)
+    target = now;  // a stall: going on from here beats racing through the pictures it held up
+  frame_timer = target;
+  return target;
+}
+
+// The picture at the head (due at `target`) is behind when the next one is already due: by the master
+// clock when there is one, so that a stall of the whole process, which holds the sound too, drops
+// nothing; else by the wall clock.
+bool TVideoState::NextIsDue(const TVideoPicture& vp, double target, double now) {
+  const double duration = DurationAfter(vp);
+  const double master = VideoMasterClock(now);
+  if (!std::isnan(master) && std::fabs(vp.pts - master) < AV_NOSYNC_THRESHOLD)
+    return master > vp.pts + duration;
+  return now > target + duration;
+}
+
+// How long a picture stays on screen: until the next one queued is due by the stamps, else one frame.
+double TVideoState::DurationAfter(const TVideoPicture& vp) const {
+  if (pictq_size > 1) {
+    const double d = pictq[(pictq_rindex + 1) % VIDEO_PICTURE_QUEUE_SIZE].pts - vp.pts;
+    if (d > 0 && d < 10.0) return d;
+  } else if (const double d = video_clock - vp.pts; d > 0 && d < 10.0) {
+    return d;
+  }
+  return frame_last_delay;
+}
+
+}  // namespace player
