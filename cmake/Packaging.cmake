@@ -33,7 +33,8 @@ set(VORNEL_DEB_RUNTIME_DEPENDS
     "libqt6gui6"
     "libqt6svg6"
     "libqt6dbus6"
-    "qt6-qpa-plugins")
+    "qt6-qpa-plugins"
+    "qt6-translations-l10n")
 list(JOIN VORNEL_DEB_RUNTIME_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 # The Chinese captions need a CJK font; xdg-open shows the output folder and the help page.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, xdg-utils")

@@ -12,6 +12,7 @@
 #include "gui/main_thread_pump.h"
 #include "gui/preview_window.h"
 #include "gui/program_files.h"
+#include "gui/qt_translations.h"
 #include "gui/resources.h"
 #include "gui/session.h"
 
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Vornel"));
   QApplication::setApplicationDisplayName(QStringLiteral("Vornel"));
   QApplication::setDesktopFileName(QStringLiteral("vornel"));
+  gui::InstallQtTranslations(application);
   gui::InitResources();
   QApplication::setWindowIcon(gui::AppIcon());
   QFont font(QStringLiteral("Noto Sans CJK SC"), 9);

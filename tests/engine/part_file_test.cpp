@@ -3,8 +3,11 @@
 // until the new one replaces it.
 #include "engine/ffmpeg/part_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -183,6 +186,33 @@ TEST(PartNameTest, TwoOutputsOfOneNameHoldPartFilesOfTheirOwn) {
   EXPECT_EQ(engine::TPartName("/out/clip.mp4").Path(), "/out/clip.mp4.1.part");  // free again
   first = engine::TPartName();
   EXPECT_EQ(engine::TPartName("/out/clip.mp4").Path(), "/out/clip.mp4.part");
+}
+
+// Another process writing the same name holds its part file locked: this one takes the next name. A part
+// file left by a crash (nobody holds it) is taken over, and a claim that was never written leaves nothing.
+TEST(PartNameTest, APartFileHeldByAnotherProcessIsLeftAlone) {
+  const std::string dir = fixtures::FreshOutputDir("part_other_process");
+  const std::string final = dir + "/clip.mp4";
+  {
+    // flock locks belong to an open file: a second open in this process stands in for another process.
+    const int other = ::open((final + ".part").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    ASSERT_EQ(::write(other, "theirs", 6), 6);
+    {
+      const engine::TPartName mine(final);
+      EXPECT_EQ(mine.Path(), final + ".1.part");
+      EXPECT_TRUE(fs::exists(mine.Path()));
+    }
+    EXPECT_FALSE(fs::exists(final + ".1.part")) << "the unused claim is removed";
+    EXPECT_EQ(ReadAll(final + ".part"), "theirs");
+    ::close(other);  // the other process ends (or crashed): its part file is stale now
+  }
+  {
+    const engine::TPartName mine(final);
+    EXPECT_EQ(mine.Path(), final + ".part");
+  }
+  EXPECT_EQ(ReadAll(final + ".part"), "theirs") << "a part file it did not make is not removed";
 }
 
 TEST_F(PartFileTest, AnInputNamedLikeTheOutputsPartFileIsNeverWritten) {

@@ -1,11 +1,13 @@
 // The window's dialogs as the user meets them: the options dialog writes option.ini on OK only, the
-// message boxes carry their captions, the open dialog its title and file types, the skin chooser shows
-// and restores skins, a chosen skin restyles the window and is stored.
+// message boxes carry their captions, the open dialog its title and file types, the add-folder dialog
+// its subfolder box and Qt's own buttons in Chinese, the skin chooser shows and restores skins, a
+// chosen skin restyles the window and is stored.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -190,6 +192,11 @@ TEST(Dialogs, AddFolderDialogOffersSubfolders) {
       ASSERT_NE(box, nullptr);
       EXPECT_EQ(box->text(), QStringLiteral("包含子文件夹"));
       EXPECT_EQ(box->isChecked(), shown);
+      // Qt's own buttons speak the program's language too.
+      auto* buttons = dialog->findChild<QDialogButtonBox*>();
+      ASSERT_NE(buttons, nullptr);
+      ASSERT_NE(buttons->button(QDialogButtonBox::Cancel), nullptr);
+      EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
       box->setChecked(!shown);
       dialog->setDirectory(QString::fromStdString(dir.path()));
       static_cast<QDialog*>(dialog)->accept();  // the "Choose" button

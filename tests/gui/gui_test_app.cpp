@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "base/main_thread.h"
+#include "gui/qt_translations.h"
 
 namespace gui::testing {
 
@@ -31,6 +32,7 @@ QApplication& App() {
   if (!application) {
     QApplication::setStyle(QStringLiteral("Fusion"));  // as the program does
     application = std::make_unique<QApplication>(argc, argv);
+    InstallQtTranslations(*application);
     ::testing::AddGlobalTestEnvironment(new TApplicationEnvironment);  // gtest owns it
   }
   return *application;

@@ -28,6 +28,7 @@
 #include "gui/options_dialog.h"
 #include "gui/preview_window.h"
 #include "gui/qt_dialogs.h"
+#include "gui/qt_translations.h"
 #include "gui/resources.h"
 #include "gui/session.h"
 #include "gui/skin_dialog.h"
@@ -310,6 +311,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 9));
+  gui::InstallQtTranslations(application);
   gui::InitResources();
   gui::ServeMainThreadFromQt();
   if (!media::Loader().Load(media::kConverterLibraries)) {

@@ -1,6 +1,7 @@
 #include "engine/ffmpeg/part_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,22 +76,58 @@ std::set<std::string>& HeldParts() {  // guarded by HeldPartsLock
   return held;
 }
 
+// Claims APath for this process: opens it (creating it when missing) and locks it. False when another
+// process holds it. A part file that cannot be made here (no such folder, no right to write) counts as
+// free: opening the output then fails with the system's reason, as it would without part files.
+bool ClaimPartFile(const std::string& APath, int& AFd, bool& ACreated) {
+  AFd = -1;
+  ACreated = false;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    int fd = ::open(APath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
+                    0666);  // as the output's own open: umask applies
+    const bool created = fd >= 0;
+    if (!created) {
+      if (errno != EEXIST) return true;
+      fd = ::open(APath.c_str(), O_RDWR | O_CLOEXEC);
+      if (fd < 0 && errno == ENOENT) continue;  // removed between the two opens
+      if (fd < 0) return true;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const bool held = errno == EWOULDBLOCK;
+      if (created) ::unlink(APath.c_str());
+      ::close(fd);
+      if (held) return false;
+      return true;  // a file system without locks: counted within the process only
+    }
+    AFd = fd;
+    ACreated = created;
+    return true;
+  }
+  return true;
+}
+
 }  // namespace
 
 TPartName::TPartName(const std::string& AFinalPath) {
   std::lock_guard lock(HeldPartsLock());
   std::string path = AFinalPath + kPartSuffix;
-  for (int n = 1; HeldParts().contains(path); ++n) path = AFinalPath + "." + std::to_string(n) + kPartSuffix;
+  for (int n = 1; HeldParts().contains(path) || !ClaimPartFile(path, fd_, created_); ++n)
+    path = AFinalPath + "." + std::to_string(n) + kPartSuffix;
   HeldParts().insert(path);
   path_ = std::move(path);
 }
 
-TPartName::TPartName(TPartName&& AOther) noexcept : path_(std::exchange(AOther.path_, {})) {}
+TPartName::TPartName(TPartName&& AOther) noexcept
+    : path_(std::exchange(AOther.path_, {})),
+      fd_(std::exchange(AOther.fd_, -1)),
+      created_(std::exchange(AOther.created_, false)) {}
 
 TPartName& TPartName::operator=(TPartName&& AOther) noexcept {
   if (this != &AOther) {
     Release();
     path_ = std::exchange(AOther.path_, {});
+    fd_ = std::exchange(AOther.fd_, -1);
+    created_ = std::exchange(AOther.created_, false);
   }
   return *this;
 }
@@ -100,6 +137,17 @@ TPartName::~TPartName() { Release(); }
 void TPartName::Release() {
   if (path_.empty()) return;
   std::lock_guard lock(HeldPartsLock());
+  if (fd_ >= 0) {
+    // Never written (the output did not open): the empty file made for the claim goes, while it is
+    // still the one claimed and locked.
+    struct stat held {
+    }, named{};
+    if (created_ && ::fstat(fd_, &held) == 0 && held.st_size == 0 && ::stat(path_.c_str(), &named) == 0 &&
+        named.st_ino == held.st_ino && named.st_dev == held.st_dev)
+      ::unlink(path_.c_str());
+    ::close(fd_);
+    fd_ = -1;
+  }
   HeldParts().erase(path_);
   path_.clear();
 }

@@ -19,9 +19,12 @@ inline constexpr char kPartSuffix[] = ".part";
 // sequence or a format that opens no file itself.
 std::string PartPathOf(const std::string& AAVFileName, const AVOutputFormat* AFormat);
 
-// A part file name held by an open output of this process. Two outputs of one name (a run that writes
-// one file twice, the last to end wins) get part files of their own, "<name>.part", "<name>.1.part", ...,
-// so neither renames or removes the other's. Released when it goes.
+// A part file name held by an open output. Two outputs of one name (a run that writes one file twice,
+// the last to end wins, or another Vornel process writing the same name) get part files of their own,
+// "<name>.part", "<name>.1.part", ..., so neither writes into, renames or removes the other's. Within the
+// process the names are counted; across processes the part file is created (when missing) and locked
+// (flock) while held, so a part file left by a crash is taken over. Released when it goes; a part file
+// it created that is still empty then is removed.
 class TPartName {
  public:
   TPartName() = default;
@@ -36,6 +39,8 @@ class TPartName {
  private:
   void Release();
   std::string path_;
+  int fd_ = -1;           // holds the lock on the part file; -1 when it could not be made here
+  bool created_ = false;  // the part file did not exist before
 };
 
 }  // namespace engine
