@@ -323,7 +323,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s --help-images OUTDIR\n", argv[0]);
     return 2;
   }
-  const QString outDir = QString::fromLocal8Bit(argv[help ? 2 : 1]);
+  // Absolute: the add-folder dialog is shot with the current folder moved into the temporary tree.
+  const QString outDir = QDir(QString::fromLocal8Bit(argv[help ? 2 : 1])).absolutePath();
   QDir().mkpath(outDir);
   const std::vector<std::string> clips = Clips();
   if (help) {
