@@ -140,9 +140,11 @@ int RunConvert(const CommandArgs& AAllArgs) {
         runEnded = true;
         return;
       }
+      // A stop also ends the jobs still waiting: they wrote nothing and were never "stopped".
       const TJobState state = info.Exception  ? TJobState::jsFailed
                               : info.Finished ? TJobState::jsFinished
-                                              : TJobState::jsStopped;
+                              : info.Started  ? TJobState::jsStopped
+                                              : TJobState::jsNotStarted;
       if (info.TaskIndex < static_cast<int>(jobOfTask.size()))
         display.Ended(jobOfTask[static_cast<size_t>(info.TaskIndex)], state, info.ExceptionMsg);
       estimate.Ended(info.TaskIndex, state == TJobState::jsFinished, app::TRunEstimate::Now());

@@ -1,7 +1,5 @@
 #include "cli/convert_display.h"
 
-#include <filesystem>
-
 #include "app/job_row.h"
 #include "base/paths.h"
 #include "base/text.h"
@@ -62,12 +60,6 @@ void TConvertDisplay::Progress(int AJob, const engine::TProgressInfo& AInfo) {
 void TConvertDisplay::Ended(int AJob, TJobState AState, const std::string& AMessage) {
   if (AJob < 0 || AJob >= static_cast<int>(FJobs.size())) return;
   TJobView& job = FJobs[static_cast<size_t>(AJob)];
-  // A stop also ends the tasks still waiting: they wrote nothing (their output is at most an empty
-  // placeholder, deleted with the task) and were never "stopped".
-  std::error_code ec;
-  if (AState == TJobState::jsStopped && job.State == TJobState::jsWaiting &&
-      (job.Output.empty() || std::filesystem::file_size(job.Output, ec) == 0 || ec))
-    AState = TJobState::jsNotStarted;
   job.State = AState;
   job.Message = AMessage;
   if (AState == TJobState::jsFinished) job.Percent = "100%";

@@ -280,6 +280,7 @@ TEST_F(MediaConverterTest, StopEndsTheRunningTaskAsAValidFileAndTheWaitingOnesAt
   for (int i = 0; i < 3; ++i) {
     EXPECT_FALSE(log.Of(i, all)->Finished) << i;
     EXPECT_FALSE(log.Of(i, all)->Exception) << log.Of(i, all)->ExceptionMsg;
+    EXPECT_EQ(log.Of(i, all)->Started, i == 0) << "only the first was started: " << i;
   }
   const auto facts = convtest::ProbeOutput(Out(dir, 0));
   EXPECT_TRUE(facts.Readable);
@@ -320,6 +321,7 @@ TEST_F(MediaConverterTest, StopTaskEndsOneOfTwoParallelTasksAsAValidFileAndTheOt
   const auto all = log.Terminations();
   EXPECT_FALSE(log.Of(0, all)->Finished);
   EXPECT_FALSE(log.Of(0, all)->Exception) << log.Of(0, all)->ExceptionMsg;
+  EXPECT_TRUE(log.Of(0, all)->Started);
   EXPECT_TRUE(log.Of(1, all)->Finished);
   const auto stopped = convtest::ProbeOutput(Out(dir, 0));
   EXPECT_TRUE(stopped.Readable);
@@ -354,6 +356,8 @@ TEST_F(MediaConverterTest, StopTaskOfAWaitingTaskMeansItNeverStarts) {
     const auto all = log.Terminations();
     EXPECT_FALSE(log.Of(1, all)->Finished);
     EXPECT_FALSE(log.Of(1, all)->Exception) << log.Of(1, all)->ExceptionMsg;
+    EXPECT_FALSE(log.Of(1, all)->Started);
+    EXPECT_TRUE(log.Of(2, all)->Started);
     EXPECT_EQ(all.front().TaskIndex, 1);  // reported while the running task still converted
     EXPECT_TRUE(log.Of(0, all)->Finished);
     EXPECT_TRUE(log.Of(2, all)->Finished);

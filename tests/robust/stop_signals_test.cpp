@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "fixtures/engine_clips.h"
 #include "robust_support.h"
 #include "support/media_libraries.h"
@@ -32,6 +35,25 @@ TEST(StopSignalsTest, ConvertFinishesItsOutputsOffAndSaysItWasStopped) {
     }
     EXPECT_NE(run.out.find("not started"), std::string::npos) << robust::Said(run);
   }
+}
+
+// With --overwrite an older file sits under the waiting job's name: the stop leaves it as it was, and the
+// job is reported as never started, not as stopped.
+TEST(StopSignalsTest, AWaitingJobOverAnOlderFileIsReportedNotStarted) {
+  ASSERT_TRUE(testsupport::LoadLibraries(media::kConverterLibraries));
+  const std::string dir = robust::OutputFolder("signals_overwrite");
+  const std::string second = dir + "/../signals_second.mp4";
+  robust::fs::copy_file(robust::LongClip(), second, robust::fs::copy_options::overwrite_existing);
+  const std::string older = dir + "/signals_second.mp4";
+  { std::ofstream(older) << "an older file"; }
+  const robust::TRun run = robust::RunCli(
+      {"convert", "--preset", "101", "--jobs", "1", "--overwrite", "--out", dir, robust::LongClip(), second},
+      60, {.signal = SIGINT, .after = "converting"});
+  ASSERT_FALSE(run.timedOut) << robust::Said(run);
+  EXPECT_EQ(run.status, 128 + SIGINT) << robust::Said(run);
+  EXPECT_NE(run.out.find("signals_second.mp4: not started"), std::string::npos) << robust::Said(run);
+  std::ifstream in(older);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "an older file");
 }
 
 TEST(StopSignalsTest, SnapshotOfAnInputThatNeverDeliversEndsOnTheSignal) {

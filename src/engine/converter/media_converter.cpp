@@ -368,6 +368,7 @@ void TCustomMediaConverter::DeliverFinalEvent() {
   FTerminateInfo.Finished = true;
   FTerminateInfo.Exception = false;
   FTerminateInfo.ExceptionMsg.clear();
+  FTerminateInfo.Started = false;
   // A threaded run's handler runs on the delivery thread, maybe before this worker gets on again: the
   // run must already count as over then, or a caller who saw the event and clears the list is refused.
   if (FThreadMode) FTerminated = true;
@@ -385,10 +386,12 @@ void TCustomMediaConverter::DoTaskTerminate(TFFmpeg* Sender) {
   FTerminateInfo.Finished = Sender->Finished();
   FTerminateInfo.Exception = Sender->FatalException();
   FTerminateInfo.ExceptionMsg = Sender->FatalMessage();
-  DeliverTerminate();
-  ++FCompleteTasks;
   const size_t index = static_cast<size_t>(FTerminateInfo.TaskIndex);
   const bool heldWorker = index >= FStoppedWaiting.size() || !FStoppedWaiting[index];
+  // Tasks are taken in order: those before the next to take were started, unless stopped while waiting.
+  FTerminateInfo.Started = FTerminateInfo.TaskIndex < FCurrentTask && heldWorker;
+  DeliverTerminate();
+  ++FCompleteTasks;
   if (FPendingTasks > 0) {
     // Without threads the start loop goes on by itself.
     if (FThreadMode && heldWorker) StartNextTask();

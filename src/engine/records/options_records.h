@@ -155,6 +155,7 @@ struct TTerminateInfo {
   bool Finished = false;   // the loop ended by itself; always true in the final event
   bool Exception = false;  // ended because of an error
   std::string ExceptionMsg;
+  bool Started = false;  // a worker started the task; false for one a stop ended while it waited
 };
 
 struct THookInfo {
