@@ -83,8 +83,8 @@ bool ClaimPartFile(const std::string& APath, int& AFd, bool& ACreated) {
   AFd = -1;
   ACreated = false;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    int fd = ::open(APath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
-                    0666);  // as the output's own open: umask applies
+    // Made as the output's own open would make it: 0666 less the umask.
+    int fd = ::open(APath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     const bool created = fd >= 0;
     if (!created) {
       if (errno != EEXIST) return true;
@@ -140,8 +140,8 @@ void TPartName::Release() {
   if (fd_ >= 0) {
     // Never written (the output did not open): the empty file made for the claim goes, while it is
     // still the one claimed and locked.
-    struct stat held {
-    }, named{};
+    struct stat held {};
+    struct stat named {};
     if (created_ && ::fstat(fd_, &held) == 0 && held.st_size == 0 && ::stat(path_.c_str(), &named) == 0 &&
         named.st_ino == held.st_ino && named.st_dev == held.st_dev)
       ::unlink(path_.c_str());
