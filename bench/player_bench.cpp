@@ -3,7 +3,7 @@
 // (the mean distance between a picture's stamp and the sound heard as it is shown). Targets on the
 // reference machine: no drops at 720p, under 0.5 % at 1080p, first picture within 150 ms, A/V difference
 // under 15 ms. Then how long a clip whose sound ends early takes to play (its pictures keep their pace
-// after the sound: 4 s), and the CPU time a paused player takes. --repeat N plays the clips N times.
+// after the sound: 8 s), and the CPU time a paused player takes. --repeat N plays the clips N times.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     const double took = PlayToEnd(fixtures::PlayerShortSoundClip(), mp, sink, ended);
     mp.Stop(true);
     if (took < 0) return 1;
-    std::printf("sound ends at 1 s of 4 s: played in %.2f s\n", took);
+    std::printf("sound ends at 1 s of 8 s: played in %.2f s\n", took);
   }
   return PausedCpu();
 }

@@ -203,6 +203,7 @@ void TVideoState::VideoRefresh(bool advance) {
       pictq_cond.notify_all();
       break;
     }
+    if (InputEnded && pictq_size == 0) reader_wake.Notify();  // the last picture shown: the end may have come
     // Every picture shown reports the position, also one shown after drops (the old position's pictures
     // skipped after a seek): nothing polls the position while paused, so it would stay stale.
     Owner.CheckPosition(*this);

@@ -8,9 +8,10 @@
 
 namespace player {
 
-// The sound has ended before the pictures: its clock stands still from here on.
+// The sound has ended before the pictures, or pauses for longer than the reader reads ahead: its clock
+// stands still. (An empty queue while the reader still reads is a late read: the pictures wait then.)
 bool TVideoState::SoundPlayedOut() const {
-  return InputEnded && audioq.nb_packets() == 0 && audio_buf_silence;
+  return (InputEnded || NoSoundAhead) && audioq.nb_packets() == 0 && audio_buf_silence;
 }
 
 // The clock the pictures follow; NaN when they keep their own pace.

@@ -144,6 +144,9 @@ void TVideoState::ReadPackets() {
     }
     if (seek_req) CarryOutSeek();
     if (QueuesFull()) {
+      // Read ahead as far as it may go and still no sound: the sound has ended or pauses for longer
+      // than the queues reach, and the pictures go on at their own pace until it comes back.
+      if (audio_stream >= 0 && audioq.nb_packets() == 0) NoSoundAhead = true;
       reader_wake.Wait([&] { return woken() || !QueuesFull(); });
       continue;
     }
@@ -201,6 +204,7 @@ void TVideoState::CarryOutSeek() {
   if (video_stream < 0) Core.FSeeking = false;
   eof = false;
   InputEnded = false;
+  NoSoundAhead = false;
   end_marker_sent = false;
   WakeAll();  // a paused video thread lets the new position's picture through
 }
@@ -212,10 +216,11 @@ bool TVideoState::QueuesFull() const {
           (subtitleq.nb_packets() > MIN_FRAMES || subtitle_stream < 0));
 }
 
-// Every queue has run empty and the audio callback has nothing left of the last packet.
+// Every queue has run empty, the audio callback has nothing left of the last packet, and the video
+// decoder has given its last picture and that has been shown.
 bool TVideoState::PlayedOut() const {
   return audioq.nb_packets() == 0 && videoq.nb_packets() == 0 && subtitleq.nb_packets() == 0 &&
-         (audio_stream < 0 || audio_buf_silence);
+         (audio_stream < 0 || audio_buf_silence) && (video_stream < 0 || (end_signalled && pictq_size == 0));
 }
 
 // The input has ended: one end marker drains the video decoder (the video thread then releases picture
@@ -271,12 +276,14 @@ bool TVideoState::ReadOnePacket(AVPacket* pkt) {
 
 void TVideoState::Dispatch(AVPacket* pkt) {
   std::lock_guard lock(stream_mutex);
-  if (pkt->stream_index == audio_stream)
+  if (pkt->stream_index == audio_stream) {
     audioq.Put(pkt);
-  else if (pkt->stream_index == video_stream)
+    NoSoundAhead = false;
+  } else if (pkt->stream_index == video_stream) {
     videoq.Put(pkt);
-  else if (pkt->stream_index == subtitle_stream)
+  } else if (pkt->stream_index == subtitle_stream) {
     subtitleq.Put(pkt);
+  }
 }
 
 void TVideoState::CloseInput() {

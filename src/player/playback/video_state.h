@@ -208,7 +208,8 @@ class TVideoState {
   std::condition_variable pictq_cond;
   // -- Guarded by pictq_mutex (the slot contents: written by the video thread, read by the play thread).
   TVideoPicture pictq[VIDEO_PICTURE_QUEUE_SIZE];
-  int pictq_size = 0, pictq_rindex = 0, pictq_windex = 0;
+  std::atomic<int> pictq_size{0};  // also read without the lock by the read thread (the end)
+  int pictq_rindex = 0, pictq_windex = 0;
   int last_shown = -1;  // the slot shown last (the picture on screen)
   // -- Video thread only.
   int faulty_pts = 0, faulty_dts = 0;
@@ -221,7 +222,8 @@ class TVideoState {
   std::atomic<double> skip_frames{1};
   double skip_frames_index = 0;
   bool decoder_drained = false;  // the decoder has been sent the end; flushed by the next marker
-  bool end_signalled = false;    // the drained decoder's end has released the picture waiters
+  // The drained decoder's end has released the picture waiters (the read thread reads it: the end).
+  std::atomic<bool> end_signalled{false};
 
   // -- Display (play thread).
   int width = 0, height = 0, xleft = 0, ytop = 0;
@@ -238,7 +240,9 @@ class TVideoState {
   std::atomic<bool> EventEOF{false};    // the end has been reported (psEnd)
   std::atomic<bool> ReachEOF{false};    // everything read was played out (set by the read thread)
   std::atomic<bool> InputEnded{false};  // the read thread met the end of the input (until a seek)
-  std::atomic<bool> Reading{false};     // the read thread is inside av_read_frame
+  // The read thread's queues are full with no sound among them (until a sound packet or a seek).
+  std::atomic<bool> NoSoundAhead{false};
+  std::atomic<bool> Reading{false};  // the read thread is inside av_read_frame
   std::atomic<TOpenPause> open_paused{TOpenPause::opNone};
   std::atomic<bool> seek_paused{false};
   std::atomic<bool> seek_done{false};
@@ -313,7 +317,7 @@ class TVideoState {
   void ReadPackets();
   void CarryOutSeek();
   bool QueuesFull() const;
-  bool PlayedOut() const;
+  bool PlayedOut() const;  // wake reader_wake when any of its conditions may have come true
   void AtEndOfInput();
   bool ReadOnePacket(AVPacket* pkt);
   void Dispatch(AVPacket* pkt);

@@ -94,6 +94,7 @@ TFrameResult TVideoState::GetVideoFrame(AVFrame* frame) {
     if (got == AVERROR_EOF && decoder_drained && !end_signalled) {
       end_signalled = true;
       Core.Signal(Core.FPictEvent);  // no picture will come before the next seek
+      reader_wake.Notify();          // the end may have come
     }
 
     media::PacketPtr pkt(av::av_packet_alloc());
