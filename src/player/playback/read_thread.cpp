@@ -219,8 +219,10 @@ bool TVideoState::QueuesFull() const {
 // Every queue has run empty, the audio callback has nothing left of the last packet, and the video
 // decoder has given its last picture and that has been shown.
 bool TVideoState::PlayedOut() const {
-  return audioq.nb_packets() == 0 && videoq.nb_packets() == 0 && subtitleq.nb_packets() == 0 &&
-         (audio_stream < 0 || audio_buf_silence) && (video_stream < 0 || (end_signalled && pictq_size == 0));
+  const bool picturesOut =
+      video_stream < 0 || video_thread_done || (videoq.nb_packets() == 0 && end_signalled && pictq_size == 0);
+  return audioq.nb_packets() == 0 && subtitleq.nb_packets() == 0 && (audio_stream < 0 || audio_buf_silence) &&
+         picturesOut;
 }
 
 // The input has ended: one end marker drains the video decoder (the video thread then releases picture
@@ -228,7 +230,7 @@ bool TVideoState::PlayedOut() const {
 // the event loop reports it.
 void TVideoState::AtEndOfInput() {
   InputEnded = true;
-  if (video_stream >= 0 && !end_marker_sent) {
+  if (video_stream >= 0 && !video_thread_done && !end_marker_sent) {
     media::PacketPtr empty(av::av_packet_alloc());
     empty->stream_index = video_stream;
     videoq.Put(empty.get());
@@ -280,7 +282,7 @@ void TVideoState::Dispatch(AVPacket* pkt) {
     audioq.Put(pkt);
     NoSoundAhead = false;
   } else if (pkt->stream_index == video_stream) {
-    videoq.Put(pkt);
+    if (!video_thread_done) videoq.Put(pkt);
   } else if (pkt->stream_index == subtitle_stream) {
     subtitleq.Put(pkt);
   }

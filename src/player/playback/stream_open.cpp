@@ -122,6 +122,8 @@ void TVideoState::StartVideo(int stream_index, AVStream* st, media::CodecContext
     frame_last_delay = frame_delay;
   }
   video_current_pos = -1;
+  video_thread_done = false;
+  end_signalled = false;
   videoq.Init();
   video_stream = stream_index;
   video_open = true;

@@ -224,6 +224,7 @@ class TVideoState {
   bool decoder_drained = false;  // the decoder has been sent the end; flushed by the next marker
   // The drained decoder's end has released the picture waiters (the read thread reads it: the end).
   std::atomic<bool> end_signalled{false};
+  std::atomic<bool> video_thread_done{false};  // it has ended: no picture comes, its queue is not fed
 
   // -- Display (play thread).
   int width = 0, height = 0, xleft = 0, ytop = 0;

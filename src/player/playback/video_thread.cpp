@@ -272,6 +272,11 @@ void TVideoState::VideoThread() {
     }
     if (failed) break;
   }
+  // No picture comes any more (the filters could not be set up, or the player closes): the reader stops
+  // feeding the queue, and the sound can still play to the end of the file.
+  video_thread_done = true;
+  videoq.Flush();
+  reader_wake.Notify();
 }
 
 }  // namespace player
