@@ -14,9 +14,9 @@
 
 #include "base/main_thread.h"
 #include "fixtures/player_clips.h"
-#include "media/ffmpeg_loader.h"
 #include "player/component/media_player.h"
 #include "player/output/memory_video_sink.h"
+#include "player_setup.h"
 
 namespace {
 
@@ -84,13 +84,7 @@ int main(int argc, char** argv) {
   int repeat = 1;
   for (int i = 1; i + 1 < argc; ++i)
     if (std::strcmp(argv[i], "--repeat") == 0) repeat = std::max(1, std::atoi(argv[i + 1]));
-  media::SetupFloatingPoint();
-  base::MainThread::bindCurrentThread();
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  if (!media::Loader().Load(media::kPlayerLibraries)) {
-    std::fprintf(stderr, "%s\n", media::Loader().LastErrMsg().c_str());
-    return 1;
-  }
+  if (!bench::StartPlayerBench()) return 1;
   std::printf("%-10s %8s %8s %8s %14s %12s\n", "clip", "shown", "dropped", "drop %", "first pic ms",
               "A/V diff ms");
   for (int run = 0; run < repeat; ++run)

@@ -3,14 +3,12 @@
 // (player::TakeSnapshot, which also writes a BMP). Prints milliseconds and the time of the picture found.
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
-#include "base/main_thread.h"
 #include "fixtures/media_fixtures.h"
-#include "media/ffmpeg_loader.h"
 #include "media/picture_at.h"
 #include "player/output/snapshot.h"
+#include "player_setup.h"
 
 namespace {
 
@@ -21,13 +19,7 @@ double MsSince(std::chrono::steady_clock::time_point AStart) {
 }  // namespace
 
 int main() {
-  media::SetupFloatingPoint();
-  base::MainThread::bindCurrentThread();
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  if (!media::Loader().Load(media::kPlayerLibraries)) {
-    std::fprintf(stderr, "%s\n", media::Loader().LastErrMsg().c_str());
-    return 1;
-  }
+  if (!bench::StartPlayerBench()) return 1;
   const std::string out = fixtures::FixtureDir() + "/snapshot_bench";
   std::filesystem::create_directories(out);
   std::printf("%-8s %6s %12s %10s %14s %10s\n", "gop", "at s", "exact ms", "exact at", "key frame ms",
