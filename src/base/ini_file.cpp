@@ -22,16 +22,22 @@ namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
+struct TIniText {
+  std::string Body;     // without the byte order mark
+  bool HasBom = false;  // written back, so that what follows it keeps its meaning
+};
+
 // The whole file, or nothing when it cannot be read or is not UTF-8 text.
-std::optional<std::string> ReadText(const std::string& fileName) {
+std::optional<TIniText> ReadText(const std::string& fileName) {
   std::ifstream in(fileName, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream buffer;
   buffer << in.rdbuf();
   if (in.bad()) return std::nullopt;
-  std::string text = buffer.str();
-  if (StartsWith(text, kBom)) text.erase(0, kBom.size());
-  if (!IsValidUtf8(text) || text.find('\0') != std::string::npos) return std::nullopt;
+  TIniText text{buffer.str()};
+  text.HasBom = StartsWith(text.Body, kBom);
+  if (text.HasBom) text.Body.erase(0, kBom.size());
+  if (!IsValidUtf8(text.Body) || text.Body.find('\0') != std::string::npos) return std::nullopt;
   return text;
 }
 
@@ -83,7 +89,7 @@ std::string TIniFile::ReadString(std::string_view ASection, std::string_view AKe
   const auto text = ReadText(fileName_);
   if (!text) return std::string(ADefault);
   bool inSection = false;
-  for (const auto& line : SplitLines(*text)) {
+  for (const auto& line : SplitLines(text->Body)) {
     if (const auto section = SectionOf(line)) {
       inSection = SameName(*section, ASection);
       continue;
@@ -103,7 +109,8 @@ bool TIniFile::WriteString(std::string_view ASection, std::string_view AKey, std
   // Bytes that are not UTF-8 text would turn the whole file into one that reads as missing.
   for (std::string_view part : {ASection, AKey, AValue})
     if (!IsValidUtf8(part) || part.find('\0') != std::string_view::npos) return false;
-  std::vector<std::string> lines = SplitLines(ReadText(fileName_).value_or(""));
+  const TIniText old = ReadText(fileName_).value_or(TIniText{});
+  std::vector<std::string> lines = SplitLines(old.Body);
   const std::string entry = std::string(AKey) + "=" + std::string(AValue);
 
   // Find the first matching section and, within it, the key and the last key line.
@@ -141,7 +148,7 @@ bool TIniFile::WriteString(std::string_view ASection, std::string_view AKey, std
     lines.push_back(entry);
   }
 
-  std::string text;
+  std::string text = old.HasBom ? std::string(kBom) : std::string();
   for (const auto& line : lines) text += line + "\n";
   return ReplaceFileAtomically(ResolvedTarget(fileName_), text);
 }

@@ -145,6 +145,19 @@ TEST(IniFile, ReadOnlyFolderRejectsWrite) {
   EXPECT_EQ(ini.ReadString("Skin", "SetSkin", "Error"), "2");
 }
 
+TEST(IniFile, WriteKeepsTheByteOrderMark) {
+  // Only the first mark is one; a second stays part of the first line, which is therefore no section
+  // header. Dropping the first when writing would turn that line into "[Options]".
+  TempFolder dir;
+  const std::string file = dir.write(
+      "option.ini", "\xEF\xBB\xBF\xEF\xBB\xBF[Options]\r\nThread_Count=1\r\n[Skin]\r\nSetSkin=2\r\n");
+  TIniFile ini(file);
+  ASSERT_TRUE(ini.WriteString("Options", "Thread_Count", "4"));
+  EXPECT_EQ(ini.ReadString("Options", "Thread_Count", "Error"), "4");
+  EXPECT_EQ(ini.ReadString("Skin", "SetSkin", "Error"), "2");
+  EXPECT_EQ(TempFolder::read(file).substr(0, 6), "\xEF\xBB\xBF\xEF\xBB\xBF");
+}
+
 TEST(IniFile, WriteThroughSymlinkKeepsTheLink) {
   TempFolder dir;
   const std::string real = dir.write("real.ini", "[Skin]\nSetSkin=1\n");

@@ -90,7 +90,9 @@ TEST(Maps, SeparatorsOfAnyKindAndTheDefaultSyncStream) {
 TEST(Aspect, RatioOrNumberAndZeroIsAnError) {
   EXPECT_FLOAT_EQ(ParseAspect("16:9"), 16.0f / 9.0f);
   EXPECT_FLOAT_EQ(ParseAspect("1.85"), 1.85f);
-  for (const char* bad : {"4:0", "wide", "0"}) EXPECT_THROW(ParseAspect(bad), std::runtime_error) << bad;
+  // Numbers a float cannot hold would become 0 ("keep the source's shape") or infinity.
+  for (const char* bad : {"4:0", "wide", "0", "1e-91", "1e99", "inf", "nan"})
+    EXPECT_THROW(ParseAspect(bad), std::runtime_error) << bad;
 }
 
 TEST(LegacyOptions, OldNamesAndFlagsBecomePresentOptions) {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <stdexcept>
@@ -135,8 +136,11 @@ float ParseAspect(const std::string& AValue) {
     size_t pos = 0;
     ratio = LeadingFloat(AValue, pos);  // 0 when the text is not a number
   }
-  if (ratio == 0.0) throw std::runtime_error("Incorrect aspect ratio specification.");
-  return static_cast<float>(ratio);
+  // A ratio too small or too large for a float would pass as "keep" or as no shape at all.
+  const float aspect = static_cast<float>(ratio);
+  if (aspect == 0.0f || !std::isfinite(aspect))
+    throw std::runtime_error("Incorrect aspect ratio specification.");
+  return aspect;
 }
 
 }  // namespace engine
