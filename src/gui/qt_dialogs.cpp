@@ -18,7 +18,8 @@ namespace gui {
 namespace {
 
 // The open dialogs show the descriptions as they are; the patterns are for Qt only.
-void SetupOpenDialog(QFileDialog& ADialog, const std::string& AFilter) {
+void SetupOpenDialog(QFileDialog& ADialog, const std::string& AFilter, QAbstractFileIconProvider* ATypes) {
+  ADialog.setIconProvider(ATypes);
   const QStringList filters = QtNameFilters(AFilter);
   ADialog.setOption(QFileDialog::HideNameFilterDetails);
   ADialog.setNameFilters(filters);
@@ -36,7 +37,7 @@ void Box(QWidget* AOwner, QMessageBox::Icon AIcon, const std::string& ACaption, 
 std::optional<std::string> TQtDialogs::OpenFile(const std::string& ATitle, const std::string& AFilter) {
   QFileDialog dialog(owner_, ToQ(ATitle));
   dialog.setFileMode(QFileDialog::ExistingFile);
-  SetupOpenDialog(dialog, AFilter);
+  SetupOpenDialog(dialog, AFilter, &typeNames_);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return FromQ(dialog.selectedFiles().first());
 }
@@ -44,7 +45,7 @@ std::optional<std::string> TQtDialogs::OpenFile(const std::string& ATitle, const
 std::vector<std::string> TQtDialogs::OpenFiles(const std::string& ATitle, const std::string& AFilter) {
   QFileDialog dialog(owner_, ToQ(ATitle));
   dialog.setFileMode(QFileDialog::ExistingFiles);
-  SetupOpenDialog(dialog, AFilter);
+  SetupOpenDialog(dialog, AFilter, &typeNames_);
   std::vector<std::string> files;
   if (dialog.exec() != QDialog::Accepted) return files;
   for (const QString& file : dialog.selectedFiles()) files.push_back(FromQ(file));
@@ -52,9 +53,12 @@ std::vector<std::string> TQtDialogs::OpenFiles(const std::string& ATitle, const 
 }
 
 std::optional<std::string> TQtDialogs::ChooseFolder(const std::string& ATitle) {
-  const QString folder = QFileDialog::getExistingDirectory(owner_, ToQ(ATitle));
-  if (folder.isEmpty()) return std::nullopt;
-  return FromQ(folder);
+  QFileDialog dialog(owner_, ToQ(ATitle));
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  dialog.setIconProvider(&typeNames_);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return FromQ(dialog.selectedFiles().first());
 }
 
 std::optional<std::string> TQtDialogs::ChooseSourceFolder(const std::string& ATitle,
@@ -64,6 +68,7 @@ std::optional<std::string> TQtDialogs::ChooseSourceFolder(const std::string& ATi
   dialog.setOption(QFileDialog::ShowDirsOnly);
   // Qt's own dialog, so the check box can sit below the folder list.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setIconProvider(&typeNames_);
   auto* subfolders = new QCheckBox(QStringLiteral("包含子文件夹"), &dialog);
   subfolders->setObjectName(QStringLiteral("includeSubfolders"));
   subfolders->setChecked(AIncludeSubfolders);
@@ -79,6 +84,7 @@ std::optional<std::string> TQtDialogs::SavePicture(const std::string& AFilter,
   QFileDialog dialog(owner_);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setIconProvider(&typeNames_);
   dialog.setNameFilters(QtNameFilters(AFilter));
   dialog.setDefaultSuffix(ToQ(ADefaultExt));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;

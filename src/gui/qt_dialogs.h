@@ -5,6 +5,7 @@
 
 #include "app/form5.h"
 #include "app/platform.h"
+#include "gui/file_type_names.h"
 
 namespace gui {
 
@@ -29,6 +30,7 @@ class TQtDialogs : public app::TDialogs {
  private:
   app::TForm5& options_;
   QPointer<QWidget> owner_;
+  TFileTypeNames typeNames_;  // outlives every file dialog, which only borrows it
 };
 
 // Answers the several-files dialog with files known beforehand (the command line, a drop on the window)

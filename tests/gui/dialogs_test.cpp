@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -197,6 +198,14 @@ TEST(Dialogs, AddFolderDialogOffersSubfolders) {
       ASSERT_NE(buttons, nullptr);
       ASSERT_NE(buttons->button(QDialogButtonBox::Cancel), nullptr);
       EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+      // So does the type column, which Qt's translation leaves English.
+      ASSERT_NE(dialog->iconProvider(), nullptr);
+      EXPECT_EQ(dialog->iconProvider()->type(QFileInfo(QString::fromStdString(dir.path()))),
+                QStringLiteral("文件夹"));
+      EXPECT_EQ(dialog->iconProvider()->type(QFileInfo(QStringLiteral("/tmp/片段.mp4"))),
+                QStringLiteral("MP4 文件"));
+      EXPECT_EQ(dialog->iconProvider()->type(QFileInfo(QStringLiteral("/tmp/README"))),
+                QStringLiteral("文件"));
       box->setChecked(!shown);
       dialog->setDirectory(QString::fromStdString(dir.path()));
       static_cast<QDialog*>(dialog)->accept();  // the "Choose" button
