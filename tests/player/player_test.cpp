@@ -325,13 +325,17 @@ TEST_F(PlayerTest, AudioOnlyPositionsFollowTheAudioClock) {
   EXPECT_EQ(LastPosition(), 3'000'000);
 }
 
-TEST_F(PlayerTest, AudioAndVideoStayInStep) {
+TEST_F(PlayerTest, AudioAndVideoStayInStepAndEveryPictureIsAccountedFor) {
   ASSERT_TRUE(player.Open(fixtures::PlayerAvClip(), &sink, false)) << player.LastErrMsg();
   ASSERT_TRUE(WaitFor([&] { return LastPosition() >= 2'500'000; }));
   const auto stats = player.Stats();
   EXPECT_GT(stats.PicturesShown, 40);
   EXPECT_LT(stats.AverageAVDiff, 0.04) << "within one frame's duration";
   EXPECT_GE(stats.FirstPictureDelay, 0);
+  // Played to its end, every picture of the file is accounted for: shown, or dropped for being late.
+  ASSERT_TRUE(WaitFor([&] { return Has(S::psEnd); }));
+  const auto atEnd = player.Stats();
+  EXPECT_EQ(atEnd.PicturesShown + atEnd.PicturesDropped, 75) << "3 s at 25 pictures a second";
 }
 
 TEST_F(PlayerTest, PicturesThatCannotBeFilteredStillLetTheFileEnd) {

@@ -120,7 +120,7 @@ class TCustomPlayer {
   // Figures of the current playback (zeros when nothing is open).
   struct TPlayStats {
     int PicturesShown = 0;
-    int PicturesDropped = 0;
+    int PicturesDropped = 0;        // late pictures not shown: dropped at display or skipped after decoding
     double FirstPictureDelay = -1;  // seconds from Open to the first picture shown, -1 before
     double AverageAVDiff = 0;       // mean |video - audio clock| when a picture is shown, seconds
   };

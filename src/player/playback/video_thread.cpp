@@ -88,6 +88,7 @@ TFrameResult TVideoState::GetVideoFrame(AVFrame* frame) {
         return TFrameResult::frPicture;
       }
       av::av_frame_unref(frame);
+      PicturesDropped++;  // skipped to catch up: as lost to the viewer as one dropped at display
       return TFrameResult::frNone;
     }
     if (got != AVERROR(EAGAIN) && got != AVERROR_EOF) return TFrameResult::frNone;  // a broken picture
