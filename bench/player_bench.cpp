@@ -94,9 +94,11 @@ int main(int argc, char** argv) {
     player::TMediaPlayer mp;
     player::TMemoryVideoSink sink(160, 120);
     const double took = PlayToEnd(fixtures::PlayerShortSoundClip(), mp, sink, ended);
+    const auto stats = mp.Stats();
     mp.Stop(true);
     if (took < 0) return 1;
-    std::printf("sound ends at 1 s of 8 s: played in %.2f s\n", took);
+    std::printf("sound ends at 1 s of 8 s: played in %.2f s, %d shown, %d dropped\n", took,
+                stats.PicturesShown, stats.PicturesDropped);
   }
   return PausedCpu();
 }
