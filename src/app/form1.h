@@ -414,6 +414,7 @@ class TForm1 : public TWorkingFields {
   // The journal belongs to one window at a time: a second Vornel neither restores nor writes it.
   std::unique_ptr<base::TFileLock> journalLock_;
   bool JournalOwned() const;
+  bool journalAdopted_ = false;  // the last session's journal has been read: this list replaces it
   int journalHolds_ = 0;
   std::string journalText_;  // what the journal holds now, so an unchanged list is not written again
   TRunEstimate estimate_;

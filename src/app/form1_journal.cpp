@@ -24,7 +24,9 @@ constexpr TJobColumn kProgressColumns[] = {jcProgress, jcFPS, jcCurrentTime, jcC
 bool TForm1::JournalOwned() const { return journalLock_ && journalLock_->Held(); }
 
 void TForm1::JournalJobs() {
-  if (!JournalOwned() || closing_) return;
+  // Until the journal left by the last session has been read (and perhaps restored), the list this
+  // session builds at start must not overwrite it.
+  if (!JournalOwned() || !journalAdopted_ || closing_) return;
   if (journalHolds_ > 0) return;  // the hold's end writes
   std::vector<TJournalRow> rows;
   rows.reserve(static_cast<size_t>(jobList.Count()));
@@ -97,6 +99,7 @@ void TForm1::RestoreJobJournal() {
     }
     SelectLastRow();
   }
+  journalAdopted_ = true;
   journalText_.clear();
   JournalJobs();  // the journal now holds this session's list (none: removed)
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,9 +29,16 @@ inline std::string AppAudioClip(const std::string& AName) {
 struct AppSession : Form1Fixture {
   player::TMemoryVideoSink panel{TForm1::kVideoPanelWidth, TForm1::kVideoPanelHeight};
 
-  AppSession() {
+  // ALeftJournal: the journal an earlier session left behind, there before this one starts;
+  // ARestore: the answer to the question whether to restore it.
+  explicit AppSession(const std::string& ALeftJournal = {}, bool ARestore = false) {
+    dialogs.questionAnswer = ARestore;
     EXPECT_TRUE(testsupport::LoadLibraries(media::kConverterLibraries));
     form.SetVideoPanel(&panel);
+    if (!ALeftJournal.empty()) {
+      std::filesystem::create_directories(std::filesystem::path(journal).parent_path());
+      std::ofstream(journal, std::ios::binary) << ALeftJournal;
+    }
     Start();
   }
   ~AppSession() { form.FormClose(); }

@@ -32,9 +32,11 @@ struct Form1Fixture {
                           .JournalFile = journal},
               form5, TPlatform{dialogs, desktop, power, sound, progress}};
 
+  // The start sequence as the program runs it: the window, the options, then the journal's question.
   void Start() {
     form.FormCreate();
     form5.LoadOptions();
+    form.RestoreJobJournal();
   }
   // Selects the preset with this key through both choosers (as the user would).
   void SelectPreset(int key) {

@@ -97,6 +97,20 @@ TEST(Journal, AfterAnUncleanEndTheListIsRestored) {
   EXPECT_FALSE(base::FileExists(s.journal));
 }
 
+TEST(Journal, TheStartSequenceAsksBeforeItWritesTheList) {
+  std::string journal;
+  {
+    AppSession old;
+    old.AddFiles({AppClip("a.avi"), AppClip("b.avi"), AppClip("c.avi")});
+    journal = JournalLeftBy(old);
+  }
+  // The window's creation selects a category and a preset before the question: that must not replace
+  // the journal with the still empty list.
+  AppSession s(journal, true);
+  EXPECT_EQ(s.dialogs.questions, (std::vector<std::string>{kQuestion}));
+  EXPECT_EQ(s.form.jobList.Count(), 3);
+}
+
 TEST(Journal, ANormalCloseLeavesNothingToAsk) {
   std::string journal;
   {
