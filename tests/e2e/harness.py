@@ -616,15 +616,22 @@ class Vornel:
             values.append(int(match.group(1)) if match else (0 if not text.strip() else -1))
         return values
 
+    def running(self):
+        """A run is going on: the caption shows its progress."""
+        return "%" in self.title()
+
+    def wait_run_over(self, timeout=240):
+        wait_until(lambda: not self.running(), timeout, "the run to end", interval=0.5)
+
     def progress_texts(self):
         return self.column("progress")
 
     # -- choosers
 
-    def chooser(self, label):
+    def chooser(self, label, root=None):
         """The combo box after the label (e.g. "输出格式：") in the same panel."""
         def lookup():
-            for node in walk(self.window()):
+            for node in walk(root or self.window()):
                 if role_of(node) == "label" and name_of(node) == label:
                     siblings = children(node.parent)
                     for i, sibling in enumerate(siblings):
@@ -645,9 +652,8 @@ class Vornel:
         action = combo.queryAction()
         names = [action.getName(i) for i in range(action.nActions)]
         action.doAction(names.index("ShowMenu") if "ShowMenu" in names else 0)
-        popup = wait_until(lambda: next((n for n in walk(combo) if role_of(n) == "list" and is_showing(n)),
-                                        None), 10, "the chooser's list open")
-        del popup
+        wait_until(lambda: next((n for n in walk(combo) if role_of(n) == "list" and is_showing(n)), None),
+                   10, "the chooser's list open")
         self.keys("Home", *(["Down"] * index), "Return")
         wait_until(lambda: not is_showing(next(n for n in walk(combo) if role_of(n) == "list")), 10,
                    "the chooser's list closed")
@@ -669,6 +675,36 @@ class Vornel:
         """Keys pressed on the keyboard, to whichever window has the focus."""
         for key in keys:
             xdotool(self.desktop, "key", "--delay", "30", key)
+
+    # -- settings through the window
+
+    def output_folder(self):
+        return text_of(self.find("text", "输出目录"))
+
+    def set_options(self, threads=None, overwrite=None):
+        """选项: the number of files converted at once, and whether an existing output is replaced
+        (直接覆盖输出文件) or a free name is taken (自动重命名输出文件); then 确定."""
+        self.click("选项")
+        dialog = self.dialog("选项")
+        if threads is not None:
+            switch = find(dialog, name_re="^启用多线程模式")
+            if is_showing(switch) and not is_checked(switch):
+                press(switch)
+                wait_until(lambda: is_checked(switch), 5, "多线程模式 on")
+            combo = self.chooser("程序最大运行线程数--（同时进行转换的文件个数）", root=dialog)
+            self.choose(combo, f"^{threads}$")
+        if overwrite is not None:
+            choice = find(dialog, name="直接覆盖输出文件" if overwrite else "自动重命名输出文件")
+            press(choice)
+            wait_until(lambda: is_checked(choice), 5, f"{name_of(choice)} chosen")
+        press(find(dialog, "push button", "确定"))
+        wait_until(lambda: not is_showing(dialog), 10, "选项 closed")
+
+    def choose_preset(self, row, category, preset):
+        """Selects a row and gives it a category and preset; returns the preset's text."""
+        self.select_row(row)
+        self.choose(self.chooser("输出格式："), "^" + category)
+        return self.choose(self.preset_chooser(), preset)
 
     # -- dialogs and boxes
 
@@ -704,17 +740,18 @@ class Vornel:
         press(accept)
         wait_until(lambda: not is_showing(dialog), 10, "the dialog closed")
 
-    def popup_choose(self, opener, index):
+    def popup_choose(self, opener, index=0, keys=None):
         """Clicks opener (a button with a menu, or a row for its menu with the right button) and picks
-        the menu's entry at index (separators and disabled entries not counted) with the keys."""
+        the menu's entry at index (separators and disabled entries not counted), or presses keys."""
         pid = self.process.pid
         visible = lambda: set(xdotool(self.desktop, "search", "--onlyvisible", "--pid", pid, "",
                                       check=False).split())
         before = visible()
         opener()
-        wait_until(lambda: visible() - before, 10, "the menu open")
+        menu = wait_until(lambda: visible() - before, 10, "the menu open")
         time.sleep(0.3)  # the menu takes the keyboard once shown
-        self.keys(*(["Down"] * (index + 1)), "Return")
+        self.keys(*(keys or (["Down"] * (index + 1) + ["Return"])))
+        wait_until(lambda: not (visible() & menu), 10, "the menu closed")
 
     def box_text(self, box):
         texts = [text_of(n) for n in walk(box) if role_of(n) == "label"]

@@ -1,0 +1,143 @@
+"""Runs as a person starts, pauses, resumes and stops them, checked in the window (progress cells,
+caption) and on disk (outputs probed with vornel-cli)."""
+import os
+import re
+import time
+
+import harness as h
+
+# What vornel-cli probe names each output container.
+CONTAINERS = {".avi": "avi", ".mp4": "mov,mp4,m4a,3gp,3g2,mj2", ".mkv": "matroska,webm"}
+
+# The H.264 presets take a while (several seconds for a few seconds of 640x360), long enough to watch.
+SLOW = ("MKV视频", r"^HD高清MKV")
+SLOW_MP4 = ("MP4视频", r"^MP4 H264")
+
+# While a run goes on the caption tells the whole run's progress and the time left, once.
+CAPTION = re.compile(r"^Vornel - \d{1,3}% - 剩余 \d\d:\d\d:\d\d(?: - .+)?$")
+
+
+class Runs(h.DesktopTest):
+
+    def start_jobs(self, clips, presets, threads=None, overwrite=None):
+        """Starts vornel with the clips, sets the options and each row's preset; returns vornel."""
+        vornel = self.vornel(*clips)
+        vornel.wait_rows(len(clips))
+        if threads is not None or overwrite is not None:
+            vornel.set_options(threads=threads, overwrite=overwrite)
+        for row, (category, preset) in enumerate(presets):
+            vornel.choose_preset(row, category, preset)
+        return vornel
+
+    def outputs(self, vornel):
+        folder = vornel.output_folder()
+        return [os.path.join(folder, name) for name in vornel.column("output")]
+
+    def check_output(self, path, seconds):
+        self.assertTrue(os.path.isfile(path), f"{path} missing; folder has {os.listdir(os.path.dirname(path))}")
+        info = h.probe(path)
+        self.assertIsNotNone(info, f"{path} does not open")
+        self.assertEqual(info["container"], CONTAINERS[os.path.splitext(path)[1]], path)
+        self.assertAlmostEqual(info["duration"], seconds, delta=0.5, msg=path)
+
+    def wait_done(self, vornel, rows=None, timeout=240):
+        def done():
+            values = vornel.progress()
+            return all(values[r] == 100 for r in (rows if rows is not None else range(len(values))))
+        h.wait_until(done, timeout, "the run to reach 100 %", interval=0.5)
+        vornel.wait_run_over(30)
+
+    def test_two_jobs_at_once(self):
+        clips = [self.clip("one.mp4", seconds=4, size="640x360"), self.clip("two.mp4", seconds=4, size="640x360")]
+        vornel = self.start_jobs(clips, [SLOW, SLOW_MP4], threads=2)
+        vornel.click("开始")
+        both = h.wait_until(lambda: (lambda p: all(0 < v < 100 for v in p) and p)(vornel.progress()), 60,
+                            "both rows converting at the same time", interval=0.1)
+        self.assertEqual(len(both), 2)
+        self.wait_done(vornel)
+        for path in self.outputs(vornel):
+            self.check_output(path, 4)
+        self.assertEqual([f for f in os.listdir(vornel.output_folder()) if f.endswith(".part")], [])
+
+    def test_pause_and_resume(self):
+        clips = [self.clip("long.mp4", seconds=20, size="640x360")]
+        vornel = self.start_jobs(clips, [SLOW])
+        vornel.click("开始")
+        h.wait_until(lambda: vornel.progress()[0] >= 5, 120, "the job under way")
+        vornel.click("暂停")
+        h.wait_until(lambda: h.is_enabled(vornel.button("继续")), 10, "继续 enabled while paused")
+        time.sleep(1)  # what was under way when the pause came is shown
+        held = vornel.progress()[0]
+        self.assertLess(held, 100)
+        part = [os.path.join(vornel.output_folder(), f) for f in os.listdir(vornel.output_folder())]
+        sizes = {p: os.path.getsize(p) for p in part}
+        time.sleep(3)
+        self.assertEqual(vornel.progress()[0], held, "progress went on while paused")
+        self.assertEqual({p: os.path.getsize(p) for p in part}, sizes, "output grew while paused")
+        vornel.click("继续")
+        self.wait_done(vornel)
+        self.check_output(self.outputs(vornel)[0], 20)
+
+    def test_stop_one_job_from_its_row_menu(self):
+        clips = [self.clip("keep.mp4", seconds=8, size="640x360"), self.clip("drop.mp4", seconds=8, size="640x360")]
+        vornel = self.start_jobs(clips, [SLOW, SLOW], threads=2)
+        vornel.click("开始")
+        h.wait_until(lambda: all(0 < v < 100 for v in vornel.progress()), 60, "both rows converting")
+        row = vornel.job_list().queryTable().getAccessibleAt(1, 0)
+        vornel.select_row(1)
+        # The row menu's last entry is 停止此任务.
+        vornel.popup_choose(lambda: vornel.click_on(row, button=3), keys=["Up", "Return"])
+        vornel.wait_run_over()
+        progress = vornel.progress_texts()
+        self.assertEqual(progress[0], "100%")
+        self.assertNotEqual(progress[1], "100%", "the stopped job finished anyway")
+        kept, dropped = self.outputs(vornel)
+        self.check_output(kept, 8)
+        info = h.probe(dropped) if os.path.exists(dropped) else None
+        self.assertFalse(info and abs(info["duration"] - 8) < 0.5, "the stopped job's output is whole")
+
+    def test_caption_during_a_run(self):
+        clips = [self.clip("caption.mp4", seconds=20, size="640x360")]
+        vornel = self.start_jobs(clips, [SLOW])
+        vornel.click("开始")
+        seen = []
+
+        def caption_with_progress():
+            title = h.xdotool(self.desktop, "getwindowname", vornel.x_window())
+            seen.append(title)
+            return vornel.progress()[0] >= 5 and title
+
+        h.wait_until(caption_with_progress, 120, "the run under way")
+        vornel.click("暂停")
+        paused = h.wait_until(lambda: "已暂停" in vornel.title() and vornel.title(), 10, "已暂停 in the title")
+        vornel.click("继续")
+        h.wait_until(lambda: "已暂停" not in vornel.title(), 10, "已暂停 gone after 继续")
+        for title in [t for t in seen if "%" in t] + [h.xdotool(self.desktop, "getwindowname", vornel.x_window())]:
+            self.assertRegex(title, CAPTION)
+            self.assertEqual(title.count("Vornel"), 1, title)
+        self.assertEqual(paused.count("Vornel"), 1, paused)
+        vornel.click("停止")
+
+    def test_stop_over_an_existing_file_with_overwrite_chosen(self):
+        clip = self.clip("clip.mp4", seconds=30, size="640x360")
+        vornel = self.start_jobs([clip], [SLOW_MP4], overwrite=True)
+        existing = self.outputs(vornel)[0]
+        self.assertTrue(existing.endswith("clip.mp4"))
+        h.make_clip(existing, seconds=3)
+        with open(existing, "rb") as f:
+            before = f.read()
+        vornel.click("开始")
+        h.wait_until(lambda: 0 < vornel.progress()[0] < 100, 120, "the job under way")
+        time.sleep(2)
+        vornel.click("停止")
+        vornel.wait_run_over(60)
+        with open(existing, "rb") as f:
+            self.assertEqual(f.read(), before, "the existing file was changed by a stopped run")
+        kept = os.path.join(os.path.dirname(existing), "clip_1.mp4")
+        self.assertTrue(os.path.isfile(kept) and os.path.getsize(kept) > 0,
+                        f"no partial output kept as clip_1.mp4: {os.listdir(os.path.dirname(existing))}")
+        self.assertEqual([f for f in os.listdir(os.path.dirname(existing)) if f.endswith(".part")], [])
+
+
+if __name__ == "__main__":
+    h.main()
