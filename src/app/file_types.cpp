@@ -9,6 +9,8 @@
 #include <set>
 #include <utility>
 
+#include "base/text.h"
+
 namespace app {
 
 namespace {
@@ -88,7 +90,7 @@ std::vector<std::string> Subfolders(const std::string& AFolder) {
     if (::lstat((prefix + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode))
       folders.push_back(prefix + name);
   }
-  std::sort(folders.begin(), folders.end());
+  std::sort(folders.begin(), folders.end(), base::NaturalLess);
   return folders;
 }
 
@@ -113,6 +115,14 @@ const std::string& FileTypeFilterText() {
   return filter;
 }
 
+bool IsMediaFileName(const std::string& APath) {
+  const std::string name = base::AsciiLower(APath.substr(APath.rfind('/') + 1));
+  for (const TFileType& type : kFileTypes)
+    for (const std::string& pattern : base::Split(type.Patterns, ';'))
+      if (pattern != "*.*" && ::fnmatch(base::AsciiLower(pattern).c_str(), name.c_str(), 0) == 0) return true;
+  return false;
+}
+
 std::vector<std::string> GetFilenames(const std::string& AFolder, const std::string& AMask) {
   std::vector<std::string> files;
   const TDirHandle dir(::opendir(AFolder.c_str()), ::closedir);
@@ -128,6 +138,7 @@ std::vector<std::string> GetFilenames(const std::string& AFolder, const std::str
     if (::stat((prefix + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
     files.push_back(prefix + name);
   }
+  std::sort(files.begin(), files.end(), base::NaturalLess);
   return files;
 }
 

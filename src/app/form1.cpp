@@ -98,6 +98,11 @@ TForm1::TForm1(base::TIniFile& AIni, TForm1Paths APaths, TForm5& AForm5, TPlatfo
     if (!closing_) PlayerState(AState);
   };
   Form5.PreviewSwitchChanged.Connect([this](bool AOn) { converter_->SetPreview(AOn); });
+  platform_.Desktop.OnOpenFailed = [this](const std::string& APath, const std::string& AReason) {
+    if (closing_) return;
+    Log("***Cannot open " + APath + ": " + AReason);
+    platform_.Dialogs.Information(kPromptCaption, "无法打开（" + AReason + "），请手动打开：\n" + APath);
+  };
   if (!paths_.JournalFile.empty())
     journalLock_ = std::make_unique<base::TFileLock>(paths_.JournalFile + ".lock");
 }
@@ -181,6 +186,7 @@ void TForm1::FormCreate() {
 void TForm1::FormClose() {
   if (closing_) return;
   closing_ = true;  // from here on no notification reaches the handlers
+  platform_.Desktop.OnOpenFailed = nullptr;
   renameEdit.SetVisible(false);
   converter_->Stop(true);
   player_->Stop(true);

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -143,8 +144,9 @@ class TForm1 : public TWorkingFields {
   void JobSelectionChanged();  // lvFilesSelectItem
   void JobListClick();         // lvFilesClick
   void ResetJobTable();
-  // Files and folders dropped on the list: added like several files, a folder's media files (its
-  // subfolders too when the add-folder choice says so) in their place, under one progress.
+  // Files and folders dropped on the list or given on the command line: added in the order given, a
+  // folder's files (its subfolders too when the add-folder choice says so) in their place, under one
+  // progress.
   void AddDroppedPaths(const std::vector<std::string>& APaths);
   // The add-folder dialog's "包含子文件夹" choice, kept in option.ini (off unless chosen).
   bool IncludeSubfolders() const;
@@ -348,8 +350,15 @@ class TForm1 : public TWorkingFields {
   enum class TAddResult { arAdded, arSkipped, arStopped };
   TAddResult AddOneFile(const std::string& AFileName);
   enum class TAddOutcome { aoCompleted, aoCancelled, aoStopped };
-  // Works through files from the last to the first, reporting progress before each.
-  TAddOutcome AddFileList(const std::vector<std::string>& AFiles);
+  // The order files join the list in: the several-files dialog's from the last to the first, as the
+  // list has always been built; files given or dropped, and a folder's, in their own order.
+  enum class TAddOrder { aoLastFirst, aoAsGiven };
+  // Works through the files in that order, reporting progress before each.
+  TAddOutcome AddFileList(const std::vector<std::string>& AFiles, TAddOrder AOrder);
+  // Notes a file that was not added and why; the add's end names them all in one message.
+  void NoteSkippedFile(const std::string& AFileName, const std::string& AReason);
+  // Shows the files skipped since the last report (nothing when none was), after AHeading if any.
+  void ReportSkippedFiles(const std::string& AHeading = {});
   void MoveJob(int AStep);
   void OpenRenameEditor();
   void SelectLastRow();
@@ -414,6 +423,11 @@ class TForm1 : public TWorkingFields {
   // The journal belongs to one window at a time: a second Vornel neither restores nor writes it.
   std::unique_ptr<base::TFileLock> journalLock_;
   bool JournalOwned() const;
+  std::vector<std::string> skippedFiles_;  // "file：reason" of the files the current add passed over
+  // Files a folder listing found whose names are no media type (notes, pictures): passed over in silence.
+  std::set<std::string> quietSkips_;
+  // The folder's files for an add, noting the ones to pass over in silence.
+  std::vector<std::string> FolderFilesToAdd(const std::string& AFolder);
   bool journalAdopted_ = false;  // the last session's journal has been read: this list replaces it
   int journalHolds_ = 0;
   std::string journalText_;  // what the journal holds now, so an unchanged list is not written again

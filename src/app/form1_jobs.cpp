@@ -25,6 +25,8 @@ namespace {
 constexpr const char* kOpenTitle = "打开文件";
 constexpr const char* kAddFolderSection = "AddFolder";
 constexpr const char* kSubfoldersKey = "IncludeSubfolders";
+constexpr const char* kNothingUsable = "在该目录没有发现可以用的视频或音频文件！";
+constexpr const char* kSkippedHeading = "下列文件无法添加：";
 
 int ParseRowNumber(const std::string& AText) {
   int value = 0;
@@ -67,6 +69,7 @@ bool TForm1::LibrariesReady() {
   if (converter_->AVLibLoaded()) return true;
   if (converter_->LoadAVLib(paths_.LibraryFolder)) return true;
   Log(converter_->LastErrMsg());
+  platform_.Dialogs.Warning(kPromptCaption, "无法加载媒体库：\n" + converter_->LastErrMsg());
   return false;
 }
 
@@ -81,7 +84,9 @@ TForm1::TAddResult TForm1::OpenNewInput(const std::string& AFileName, TNewInput&
   media::TAVProbe& probe = converter_->AVProbe();
   std::string reason;
   if (!IsRegularFile(AFileName, reason) || !probe.LoadFile(AFileName)) {
-    LogGroup("***File load error: " + (reason.empty() ? probe.LastErrMsg() : reason));
+    if (reason.empty()) reason = probe.LastErrMsg();
+    LogGroup("***File load error: " + reason);
+    NoteSkippedFile(AFileName, reason);
     return TAddResult::arSkipped;
   }
   AInput.FileSize = probe.FileSize();
@@ -92,6 +97,7 @@ TForm1::TAddResult TForm1::OpenNewInput(const std::string& AFileName, TNewInput&
   AInput.Task = converter_->AddTask(AFileName, &AInput.Input);
   if (AInput.Task < 0) {
     LogGroup("***File open error: " + converter_->LastErrMsg());
+    NoteSkippedFile(AFileName, converter_->LastErrMsg());
     return TAddResult::arStopped;
   }
   Log("");
@@ -121,8 +127,10 @@ TForm1::TAddResult TForm1::AddOneFile(const std::string& AFileName) {
   FillOutputOptions(*this, Video_OutPutFileName, output);
   // The check task proves the output could be written without touching what is on disk.
   if (!converter_->ProveOutputFile(task, Video_OutPutFileName, &output)) {
+    const std::string reason = converter_->LastErrMsg();
     converter_->RemoveTask(task);
-    LogGroup("***Cannot do convert, error: " + converter_->LastErrMsg());
+    LogGroup("***Cannot do convert, error: " + reason);
+    NoteSkippedFile(AFileName, reason);
     return TAddResult::arStopped;
   }
 
@@ -145,24 +153,29 @@ TForm1::TAddResult TForm1::AddOneFile(const std::string& AFileName) {
   return TAddResult::arAdded;
 }
 
-TForm1::TAddOutcome TForm1::AddFileList(const std::vector<std::string>& AFiles) {
+TForm1::TAddOutcome TForm1::AddFileList(const std::vector<std::string>& AFiles, TAddOrder AOrder) {
   const TJournalHold hold(*this);  // one write for the whole add
   const int total = static_cast<int>(AFiles.size());
   TAddProgress& progress = platform_.AddProgress;
   progress.Begin(total);
   TAddOutcome outcome = TAddOutcome::aoCompleted;
-  int done = 0;
-  // From the last file to the first, as the list has always been built.
-  for (auto it = AFiles.rbegin(); it != AFiles.rend(); ++it, ++done) {
-    if (!progress.Step(done, total, *it)) {
+  for (int done = 0; done < total; ++done) {
+    const std::string& file =
+        AFiles[static_cast<size_t>(AOrder == TAddOrder::aoLastFirst ? total - 1 - done : done)];
+    if (!progress.Step(done, total, file)) {
       outcome = TAddOutcome::aoCancelled;
       break;
     }
-    if (!base::FileExists(*it) || ListFull()) {
+    if (!base::FileExists(file)) {
+      NoteSkippedFile(file, "文件不存在");
       outcome = TAddOutcome::aoStopped;
       break;
     }
-    if (AddOneFile(*it) == TAddResult::arStopped) {
+    if (ListFull()) {
+      outcome = TAddOutcome::aoStopped;
+      break;
+    }
+    if (AddOneFile(file) == TAddResult::arStopped) {
       outcome = TAddOutcome::aoStopped;
       break;
     }
@@ -183,6 +196,7 @@ void TForm1::AddFile() {
   const std::optional<std::string> file = platform_.Dialogs.OpenFile(kOpenTitle, FileTypeFilterText());
   if (!file || !base::FileExists(*file) || ListFull()) return;
   if (AddOneFile(*file) == TAddResult::arAdded) SelectLastRow();
+  ReportSkippedFiles();
 }
 
 void TForm1::AddFiles() {
@@ -190,7 +204,8 @@ void TForm1::AddFiles() {
   if (!LibrariesReady()) return;
   const std::vector<std::string> files = platform_.Dialogs.OpenFiles(kOpenTitle, FileTypeFilterText());
   if (files.empty() || !base::FileExists(files.front())) return;
-  if (AddFileList(files) != TAddOutcome::aoStopped) SelectLastRow();
+  if (AddFileList(files, TAddOrder::aoLastFirst) != TAddOutcome::aoStopped) SelectLastRow();
+  ReportSkippedFiles();
 }
 
 void TForm1::AddFolder() {
@@ -202,11 +217,9 @@ void TForm1::AddFolder() {
   if (!folder || folder->empty() || !base::DirectoryExists(*folder)) return;
   if (subfolders != IncludeSubfolders())
     ini_.WriteString(kAddFolderSection, kSubfoldersKey, subfolders ? "1" : "0");
-  const TAddOutcome outcome = AddFileList(FolderFiles(*folder));
-  if (outcome == TAddOutcome::aoStopped) return;
-  SelectLastRow();
-  if (outcome == TAddOutcome::aoCompleted && jobList.Count() <= rowsBefore)
-    platform_.Dialogs.Information(kPromptCaption, "在该目录没有发现可以用的视频或音频文件！");
+  const TAddOutcome outcome = AddFileList(FolderFilesToAdd(*folder), TAddOrder::aoAsGiven);
+  if (outcome != TAddOutcome::aoStopped) SelectLastRow();
+  ReportSkippedFiles(outcome == TAddOutcome::aoCompleted && jobList.Count() <= rowsBefore ? kNothingUsable : "");
 }
 
 bool TForm1::IncludeSubfolders() const {
@@ -224,21 +237,51 @@ void TForm1::AddDroppedPaths(const std::vector<std::string>& APaths) {
   for (const std::string& path : APaths) {
     if (base::DirectoryExists(path)) {
       folderDropped = true;
-      const std::vector<std::string> inFolder = FolderFiles(path);
+      const std::vector<std::string> inFolder = FolderFilesToAdd(path);
       files.insert(files.end(), inFolder.begin(), inFolder.end());
     } else if (base::FileExists(path)) {
       files.push_back(path);
+    } else {
+      NoteSkippedFile(path, "文件不存在");
     }
   }
-  if (files.empty() && !folderDropped) return;
   const int rowsBefore = jobList.Count();
+  if (files.empty() && !folderDropped) {
+    ReportSkippedFiles();
+    return;
+  }
   InitialiseWorkingFields();
-  if (!LibrariesReady()) return;
-  const TAddOutcome outcome = files.empty() ? TAddOutcome::aoCompleted : AddFileList(files);
-  if (outcome == TAddOutcome::aoStopped) return;
-  SelectLastRow();
-  if (folderDropped && outcome == TAddOutcome::aoCompleted && jobList.Count() <= rowsBefore)
-    platform_.Dialogs.Information(kPromptCaption, "在该目录没有发现可以用的视频或音频文件！");
+  if (!LibrariesReady()) {
+    ReportSkippedFiles();
+    return;
+  }
+  const TAddOutcome outcome = files.empty() ? TAddOutcome::aoCompleted : AddFileList(files, TAddOrder::aoAsGiven);
+  if (outcome != TAddOutcome::aoStopped) SelectLastRow();
+  const bool nothingUsable = folderDropped && outcome == TAddOutcome::aoCompleted && jobList.Count() <= rowsBefore;
+  ReportSkippedFiles(nothingUsable ? kNothingUsable : "");
+}
+
+std::vector<std::string> TForm1::FolderFilesToAdd(const std::string& AFolder) {
+  std::vector<std::string> files = FolderFiles(AFolder);
+  for (const std::string& file : files)
+    if (!IsMediaFileName(file)) quietSkips_.insert(file);
+  return files;
+}
+
+void TForm1::NoteSkippedFile(const std::string& AFileName, const std::string& AReason) {
+  if (!quietSkips_.contains(AFileName)) skippedFiles_.push_back(AFileName + "：" + AReason);
+}
+
+void TForm1::ReportSkippedFiles(const std::string& AHeading) {
+  std::string text = AHeading;
+  if (!skippedFiles_.empty()) {
+    if (!text.empty()) text += "\n\n";
+    text += kSkippedHeading;
+    for (const std::string& line : skippedFiles_) text += "\n" + line;
+  }
+  skippedFiles_.clear();
+  quietSkips_.clear();
+  if (!text.empty()) platform_.Dialogs.Information(kPromptCaption, text);
 }
 
 void TForm1::RemoveSelectedJob() {

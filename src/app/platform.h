@@ -3,6 +3,7 @@
 // browser, power-off, the after-run sound and the progress of a long add. The Qt application implements
 // these; tests answer them with scripted fakes, so no test opens a window, powers anything off or plays
 // a sound.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,10 +43,12 @@ class TDialogs {
   virtual void ShowAbout() = 0;
 };
 
-// The desktop's default handlers. Their outcome is not reported to the user.
+// The desktop's default handlers. A handler that cannot be found or fails is reported later, on the UI
+// thread, through OnOpenFailed with the path and the reason, so the user can open it by hand.
 class TDesktop {
  public:
   virtual ~TDesktop() = default;
+  std::function<void(const std::string& APath, const std::string& AReason)> OnOpenFailed;
   virtual void OpenFolder(const std::string& AFolder) = 0;  // the file manager
   virtual void OpenDocument(const std::string& AFile) = 0;  // help pages
   virtual void OpenUrl(const std::string& AUrl) = 0;        // the web site

@@ -85,4 +85,37 @@ std::string AsciiLower(std::string_view text) {
   return result;
 }
 
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Compares the digit runs starting at a[i] and b[j] by value and advances past them; 0 when equal.
+int CompareNumbers(std::string_view a, size_t& i, std::string_view b, size_t& j) {
+  while (i < a.size() && a[i] == '0') ++i;  // leading zeros do not change the value
+  while (j < b.size() && b[j] == '0') ++j;
+  const size_t startA = i, startB = j;
+  while (i < a.size() && IsDigit(a[i])) ++i;
+  while (j < b.size() && IsDigit(b[j])) ++j;
+  const std::string_view numberA = a.substr(startA, i - startA), numberB = b.substr(startB, j - startB);
+  if (numberA.size() != numberB.size()) return numberA.size() < numberB.size() ? -1 : 1;
+  return numberA.compare(numberB);
+}
+
+}  // namespace
+
+bool NaturalLess(std::string_view a, std::string_view b) {
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (IsDigit(a[i]) && IsDigit(b[j])) {
+      if (const int order = CompareNumbers(a, i, b, j); order != 0) return order < 0;
+      continue;
+    }
+    const auto folded = [](char c) { return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
+    if (folded(a[i]) != folded(b[j])) return folded(a[i]) < folded(b[j]);
+    ++i, ++j;
+  }
+  if ((i < a.size()) != (j < b.size())) return j < b.size();
+  return a < b;
+}
+
 }  // namespace base

@@ -20,5 +20,9 @@ bool StartsWith(std::string_view text, std::string_view prefix);
 bool EndsWith(std::string_view text, std::string_view suffix);
 // ASCII lower case; other bytes are left alone.
 std::string AsciiLower(std::string_view text);
+// Name order as a person reads it: runs of digits compare by their value ("clip2" before "clip10"),
+// ASCII letters without regard to case, everything else byte by byte; names equal that way fall back
+// to plain byte order.
+bool NaturalLess(std::string_view a, std::string_view b);
 
 }  // namespace base

@@ -1,23 +1,57 @@
 #include "gui/desktop_services.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QDBusMessage>
-#include <QDesktopServices>
-#include <QUrl>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+#include "base/main_thread.h"
 
 #include "gui/qt_text.h"
 #include "player/output/sound_file.h"
 
 namespace gui {
 
-void TQtDesktop::OpenFolder(const std::string& AFolder) {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(ToQ(AFolder)));
+namespace {
+
+// Runs the opener on APath and waits for it; "" when it succeeded, else why not. A handler that keeps
+// running (some browsers stay in the foreground) is simply waited for on this thread.
+std::string RunOpener(const std::string& AOpener, const std::string& APath) {
+  char* argv[] = {const_cast<char*>(AOpener.c_str()), const_cast<char*>(APath.c_str()), nullptr};
+  pid_t pid = -1;
+  if (const int error = ::posix_spawnp(&pid, AOpener.c_str(), nullptr, nullptr, argv, environ); error != 0)
+    return "找不到 " + AOpener + "：" + std::strerror(error);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return {};  // reaped elsewhere: its outcome is unknown, so nothing is said
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
+  if (WIFEXITED(status)) return AOpener + " 没有成功，退出码 " + std::to_string(WEXITSTATUS(status));
+  return AOpener + " 被信号 " + std::to_string(WTERMSIG(status)) + " 结束";
 }
 
-void TQtDesktop::OpenDocument(const std::string& AFile) {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(ToQ(AFile)));
+}  // namespace
+
+void TQtDesktop::Open(const std::string& APath) {
+  const std::string opener = "xdg-open";
+  std::thread([opener, APath, self = std::weak_ptr<TQtDesktop*>(self_)] {
+    std::string reason = RunOpener(opener, APath);
+    if (reason.empty()) return;
+    base::MainThread::post([self, APath, reason] {
+      const std::shared_ptr<TQtDesktop*> desktop = self.lock();
+      if (desktop && (*desktop)->OnOpenFailed) (*desktop)->OnOpenFailed(APath, reason);
+    });
+  }).detach();
 }
 
-void TQtDesktop::OpenUrl(const std::string& AUrl) { QDesktopServices::openUrl(QUrl(ToQ(AUrl))); }
+void TQtDesktop::OpenFolder(const std::string& AFolder) { Open(AFolder); }
+
+void TQtDesktop::OpenDocument(const std::string& AFile) { Open(AFile); }
+
+void TQtDesktop::OpenUrl(const std::string& AUrl) { Open(AUrl); }
 
 bool TLogindPower::PowerOff(std::string& AReason) {
   const QDBusConnection bus = bus_.value_or(QDBusConnection::systemBus());

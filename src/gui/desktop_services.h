@@ -1,18 +1,28 @@
 #pragma once
 // The desktop's own handlers, the after-run sound and power-off for the main window.
 #include <QDBusConnection>
+#include <memory>
 #include <optional>
 
 #include "app/platform.h"
 
 namespace gui {
 
-// The file manager and the browser, through the desktop's default handlers (xdg-open).
+// The file manager and the browser, through the desktop's default handlers (xdg-open). The opener runs apart from the window; when it cannot be started or ends
+// with a failure, OnOpenFailed hears of it on the UI thread.
 class TQtDesktop : public app::TDesktop {
  public:
+  TQtDesktop() = default;
+  TQtDesktop(const TQtDesktop&) = delete;
+  TQtDesktop& operator=(const TQtDesktop&) = delete;
   void OpenFolder(const std::string& AFolder) override;
   void OpenDocument(const std::string& AFile) override;
   void OpenUrl(const std::string& AUrl) override;
+
+ private:
+  void Open(const std::string& APath);
+  // Reports reach this object only while it exists.
+  std::shared_ptr<TQtDesktop*> self_ = std::make_shared<TQtDesktop*>(this);
 };
 
 // Power-off through systemd-logind. The request is interactive, so the desktop may ask the user to

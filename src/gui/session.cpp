@@ -35,7 +35,8 @@ void TSession::Start(const std::vector<std::string>& AFiles, bool AShow) {
   ApplySkin(form1_->SkinIndex());
   if (AShow) window_->show();
   form1_->RestoreJobJournal();
-  AddFiles(AFiles);
+  // Files and folders named on the command line join the list as dropped ones do, in the order given.
+  if (!AFiles.empty()) form1_->AddDroppedPaths(AFiles);
 }
 
 void TSession::AddFiles(const std::vector<std::string>& AFiles) {

@@ -31,8 +31,8 @@ class TSession {
   TSession(const TSession&) = delete;
   TSession& operator=(const TSession&) = delete;
 
-  // The creation sequence (main window, then the options), then the window shown and the given files
-  // added as jobs.
+  // The creation sequence (main window, then the options), then the window shown, the last session's
+  // list offered back, and the given files and folders added as jobs in their order.
   void Start(const std::vector<std::string>& AFiles = {}, bool AShow = true);
   // Adds files as jobs, as the several-files command would after the user chose them.
   void AddFiles(const std::vector<std::string>& AFiles);

@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <map>
 
 #include "app/file_types.h"
 #include "app_session.h"
 #include "base/paths.h"
+#include "base/text.h"
 #include "engine/converter/media_converter.h"
 #include "fixtures/temp_folder.h"
 #include "player/component/media_player.h"
@@ -91,6 +94,63 @@ TEST(JobList, SeveralFilesAreAddedFromTheLastToTheFirstWithProgress) {
   EXPECT_EQ(s.form.jobList.Selected(), 1);
   EXPECT_EQ(s.progress.steps, (std::vector<std::string>{"0/3 " + c, "1/3 " + b, "2/3 " + a}));
   EXPECT_EQ(s.progress.ended, 1);
+}
+
+// A text file named .avi and an empty .mp4, added each way a user adds files: one message names both
+// with the probe's reason; the good file is added all the same.
+TEST(JobList, FilesThatCannotBeAddedAreNamedInOneMessage) {
+  fixtures::TempFolder folder;
+  const std::string text = folder.write("x.avi", "not a video");
+  const std::string empty = folder.write("y.mp4", "");
+  const std::string good = folder / "z.avi";
+  std::filesystem::copy_file(AppClip("a.avi"), good);
+  folder.write("notes.txt", "no media type: passed over in silence");
+  const auto add = std::map<std::string, std::function<void(AppSession&)>>{
+      {"one file", [&](AppSession& AS) { AS.AddFile(text), AS.AddFile(empty), AS.AddFile(good); }},
+      {"several files", [&](AppSession& AS) { AS.AddFiles({text, empty, good}); }},
+      {"folder",
+       [&](AppSession& AS) {
+         AS.dialogs.folderAnswers.push_back(folder.path());
+         AS.form.addFolderItem.Click();
+       }},
+      {"dropped", [&](AppSession& AS) { AS.form.AddDroppedPaths({text, empty, good}); }},
+  };
+  for (const auto& [how, adds] : add) {
+    AppSession s;
+    adds(s);
+    EXPECT_EQ(s.form.jobList.Count(), 1) << how;
+    std::string shown;
+    for (const std::string& information : s.dialogs.informations) shown += information + "\n";
+    const size_t expected = how == "one file" ? 2 : 1;  // one add each
+    EXPECT_EQ(s.dialogs.informations.size(), expected) << how << ": " << shown;
+    EXPECT_EQ(shown.rfind("提示|下列文件无法添加：\n", 0), 0u) << how << ": " << shown;
+    for (const std::string& file : {text, empty})
+      EXPECT_NE(shown.find("\n" + file + "："), std::string::npos) << how << ": " << shown;
+    EXPECT_EQ(shown.find("notes.txt"), std::string::npos) << how << ": " << shown;
+    EXPECT_NE(shown.find("Invalid data found when processing input"), std::string::npos) << how << ": " << shown;
+  }
+}
+
+// Files given or dropped keep their order; a folder's files come in the order a person reads names.
+TEST(JobList, GivenFilesKeepTheirOrderAndAFolderIsAddedInNameOrder) {
+  fixtures::TempFolder folder;
+  for (const char* name : {"clip10.avi", "clip2.avi", "clip1.avi", "Clip3.avi"})
+    std::filesystem::copy_file(AppClip("a.avi"), folder / name);
+  const auto inputs = [](const AppSession& AS) {
+    std::vector<std::string> names;
+    for (int row = 0; row < AS.form.jobList.Count(); ++row)
+      names.push_back(base::ExtractFileName(AS.Cell(row, jcInputFile)));
+    return names;
+  };
+  AppSession s;
+  s.form.AddDroppedPaths({folder / "clip2.avi", folder / "clip10.avi", folder / "clip1.avi"});
+  EXPECT_EQ(inputs(s), (std::vector<std::string>{"clip2.avi", "clip10.avi", "clip1.avi"}));
+  s.form.clearButton.Click();
+  s.dialogs.folderAnswers.push_back(folder.path());
+  s.form.addFolderItem.Click();
+  EXPECT_EQ(inputs(s), (std::vector<std::string>{"clip1.avi", "clip2.avi", "Clip3.avi", "clip10.avi"}));
+  EXPECT_TRUE(base::NaturalLess("a9", "a10") && !base::NaturalLess("a10", "a9"));
+  EXPECT_TRUE(base::NaturalLess("a01", "a1") != base::NaturalLess("a1", "a01"));  // a strict order
 }
 
 TEST(JobList, CancellingAnAddKeepsTheFilesAddedSoFar) {

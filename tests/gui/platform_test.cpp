@@ -8,7 +8,14 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+
 #include "app/file_types.h"
+#include "base/main_thread.h"
+#include "fixtures/temp_folder.h"
 #include "fixtures/media_fixtures.h"
 #include "gui/desktop_services.h"
 #include "gui/file_filter.h"
@@ -143,6 +150,33 @@ TEST(Platform, CancellingTheAddProgressEndsTheAddAfterTheCurrentFile) {
   EXPECT_TRUE(shownDuringAdd);
   EXPECT_EQ(f.Rows().rowCount(), 1);
   EXPECT_EQ(progress.Dialog(), nullptr) << "closed at the end";
+}
+
+// The desktop's opener runs apart from the window; one that is missing or fails is reported back on the
+// UI thread with the path, so the user can open it by hand.
+TEST(Platform, AnOpenerThatIsMissingOrFailsIsReported) {
+  const fixtures::TempFolder bin;
+  const std::string failing = bin.write("xdg-open", "#!/bin/sh\nexit 3\n");
+  ASSERT_EQ(::chmod(failing.c_str(), 0755), 0);
+  const fixtures::TempFolder empty;
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  const struct {
+    std::string path;
+    const char* reason;
+  } cases[] = {{bin.path(), "xdg-open 没有成功，退出码 3"}, {empty.path(), "找不到 xdg-open"}};
+  for (const auto& c : cases) {
+    ::setenv("PATH", c.path.c_str(), 1);
+    TQtDesktop desktop;
+    std::vector<std::string> failures;
+    desktop.OnOpenFailed = [&](const std::string& APath, const std::string& AReason) {
+      failures.push_back(APath + "|" + AReason);
+    };
+    desktop.OpenFolder("/some/folder");
+    EXPECT_TRUE(base::MainThread::waitUntil([&] { return !failures.empty(); }, std::chrono::seconds(10)));
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].rfind(std::string("/some/folder|") + c.reason, 0), 0u) << failures[0];
+  }
+  ::setenv("PATH", path.c_str(), 1);
 }
 
 }  // namespace
