@@ -191,7 +191,9 @@ void TForm1::FormClose() {
   converter_->Stop(true);
   player_->Stop(true);
   media::FFLogger().SetOnLog(nullptr);
-  if (JournalOwned()) RemoveJobJournal(paths_.JournalFile);  // a normal close: nothing to restore next time
+  // A normal close: nothing to restore next time. A journal not yet read (the close came while the
+  // restore question was up) stays for the next start.
+  if (JournalOwned() && journalAdopted_) RemoveJobJournal(paths_.JournalFile);
 }
 
 void TForm1::SetVideoPanel(player::VideoSink* APanel) { videoPanel_ = APanel; }

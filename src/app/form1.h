@@ -90,6 +90,7 @@ class TForm1 : public TWorkingFields {
   void FormCreate();
   // The close sequence: handlers detached, a running conversion stopped and waited for. Always allowed.
   void FormClose();
+  bool Closed() const { return closing_; }
   // The view's video panel (Panel6); null while there is none.
   void SetVideoPanel(player::VideoSink* APanel);
   // The window moved or changed size (WMWindowPosChanged, WMWindowPosChanging).

@@ -15,6 +15,8 @@
 #include "gui/qt_translations.h"
 #include "gui/resources.h"
 #include "gui/session.h"
+#include "gui/main_window.h"
+#include "gui/stop_signals.h"
 
 namespace {
 
@@ -32,6 +34,9 @@ bool DisplayAvailable() {
 int main(int argc, char** argv) {
   // The media libraries expect floating-point exceptions masked.
   fedisableexcept(FE_ALL_EXCEPT);
+  // The window handles the stop signals itself; SDL's own handlers would turn them into events that no
+  // one reads. Set before any thread starts, as the environment is not safe to change later.
+  ::setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
   if (!DisplayAvailable()) {
     std::fprintf(stderr,
                  "vornel: no display (neither DISPLAY nor WAYLAND_DISPLAY is set). To run it without one: "
@@ -58,6 +63,9 @@ int main(int argc, char** argv) {
     if (!argument.startsWith(QLatin1Char('-'))) files.push_back(argument.toStdString());
 
   gui::TSession session(base::OptionIniPath(), gui::ProgramPaths());
+  gui::CloseOnStopSignals(&session.Window());
   session.Start(files);
+  // A stop signal during the start (the restore question up) has closed the window already.
+  if (session.Form1().Closed()) return 0;
   return QApplication::exec();
 }

@@ -36,7 +36,7 @@ void TSession::Start(const std::vector<std::string>& AFiles, bool AShow) {
   if (AShow) window_->show();
   form1_->RestoreJobJournal();
   // Files and folders named on the command line join the list as dropped ones do, in the order given.
-  if (!AFiles.empty()) form1_->AddDroppedPaths(AFiles);
+  if (!AFiles.empty() && !form1_->Closed()) form1_->AddDroppedPaths(AFiles);
 }
 
 void TSession::AddFiles(const std::vector<std::string>& AFiles) {

@@ -1,0 +1,13 @@
+#pragma once
+// SIGTERM, SIGINT and SIGHUP (a logout, a service manager, Ctrl-C in the terminal that started the
+// program) close the window as its close button does: a run is stopped, finished files are kept and
+// the job list's journal is left consistent; then the program ends.
+class QWidget;
+
+namespace gui {
+
+// Installs the handlers; AWindow is closed on the first of those signals. Call once, after the window
+// exists and before the event loop runs.
+void CloseOnStopSignals(QWidget* AWindow);
+
+}  // namespace gui
