@@ -46,8 +46,9 @@ class Timeout(AssertionError):
     pass
 
 
-def wait_until(probe, timeout=DEFAULT_TIMEOUT, what="condition", interval=0.2):
-    """Calls probe until it returns something true; returns that, or fails after timeout seconds."""
+def wait_until(probe, timeout=DEFAULT_TIMEOUT, what="condition", interval=0.2, until=bool):
+    """Calls probe until until(its value) holds (by default: the value is true); returns the value, or
+    fails after timeout seconds telling the last value seen."""
     deadline = time.monotonic() + timeout
     last = None
     while True:
@@ -56,7 +57,7 @@ def wait_until(probe, timeout=DEFAULT_TIMEOUT, what="condition", interval=0.2):
         except Exception as error:  # a window or widget going away while read
             last = error
         else:
-            if last:
+            if until(last):
                 return last
         if time.monotonic() >= deadline:
             raise Timeout(f"waited {timeout:.0f} s for {what}; last seen: {last!r}")
@@ -689,13 +690,13 @@ class Vornel:
         if threads is not None:
             switch = find(dialog, name_re="^启用多线程模式")
             if is_showing(switch) and not is_checked(switch):
-                press(switch)
+                self.click_on(switch)
                 wait_until(lambda: is_checked(switch), 5, "多线程模式 on")
             combo = self.chooser("程序最大运行线程数--（同时进行转换的文件个数）", root=dialog)
             self.choose(combo, f"^{threads}$")
         if overwrite is not None:
             choice = find(dialog, name="直接覆盖输出文件" if overwrite else "自动重命名输出文件")
-            press(choice)
+            self.click_on(choice)  # a click, as the model follows clicks
             wait_until(lambda: is_checked(choice), 5, f"{name_of(choice)} chosen")
         press(find(dialog, "push button", "确定"))
         wait_until(lambda: not is_showing(dialog), 10, "选项 closed")

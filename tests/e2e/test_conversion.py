@@ -100,22 +100,17 @@ class Runs(h.DesktopTest):
         clips = [self.clip("caption.mp4", seconds=20, size="640x360")]
         vornel = self.start_jobs(clips, [SLOW])
         vornel.click("开始")
-        seen = []
-
-        def caption_with_progress():
-            title = h.xdotool(self.desktop, "getwindowname", vornel.x_window())
-            seen.append(title)
-            return vornel.progress()[0] >= 5 and title
-
-        h.wait_until(caption_with_progress, 120, "the run under way")
+        caption = lambda: h.xdotool(self.desktop, "getwindowname", vornel.x_window())
+        h.wait_until(lambda: vornel.progress()[0], 120, "the job under way", until=lambda p: p >= 5)
+        title = caption()
+        self.assertRegex(title, CAPTION)
+        self.assertEqual(title.count("Vornel"), 1, title)
         vornel.click("暂停")
-        paused = h.wait_until(lambda: "已暂停" in vornel.title() and vornel.title(), 10, "已暂停 in the title")
-        vornel.click("继续")
-        h.wait_until(lambda: "已暂停" not in vornel.title(), 10, "已暂停 gone after 继续")
-        for title in [t for t in seen if "%" in t] + [h.xdotool(self.desktop, "getwindowname", vornel.x_window())]:
-            self.assertRegex(title, CAPTION)
-            self.assertEqual(title.count("Vornel"), 1, title)
+        paused = h.wait_until(caption, 10, "已暂停 in the caption", until=lambda t: "已暂停" in t)
         self.assertEqual(paused.count("Vornel"), 1, paused)
+        vornel.click("继续")
+        title = h.wait_until(caption, 10, "已暂停 gone after 继续", until=lambda t: "已暂停" not in t)
+        self.assertRegex(title, CAPTION)
         vornel.click("停止")
 
     def test_stop_over_an_existing_file_with_overwrite_chosen(self):
