@@ -7,8 +7,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 #include <vector>
+
+#include "base/atomic_file.h"
 
 namespace base {
 
@@ -45,9 +49,7 @@ bool IsWritableFolder(const std::string& folder) {
   return DirectoryExists(folder) && access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
-std::string OptionIniLocation(const std::string& executableFolder, const char* xdgConfigHome,
-                              const std::string& home) {
-  if (IsWritableFolder(executableFolder)) return StripTrailingSlashes(executableFolder) + "/option.ini";
+std::string OptionIniLocation(const char* xdgConfigHome, const std::string& home) {
   std::string config;
   if (xdgConfigHome != nullptr && xdgConfigHome[0] == '/')
     config = StripTrailingSlashes(xdgConfigHome);
@@ -56,8 +58,16 @@ std::string OptionIniLocation(const std::string& executableFolder, const char* x
   return config + "/vornel/option.ini";
 }
 
-std::string OptionIniPath() {
-  return OptionIniLocation(ExecutableFolder(), std::getenv("XDG_CONFIG_HOME"), HomeFolder());
+std::string OptionIniPath() { return OptionIniLocation(std::getenv("XDG_CONFIG_HOME"), HomeFolder()); }
+
+bool SeedOptionIni(const std::string& userIni, const std::string& programIni) {
+  struct stat st {};
+  if (::lstat(userIni.c_str(), &st) == 0 || errno != ENOENT) return false;  // the user has settings
+  if (::stat(programIni.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  std::ifstream in(programIni, std::ios::binary);
+  if (!in.is_open()) return false;
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return !in.bad() && ReplaceFileAtomically(userIni, text);
 }
 
 std::string JobJournalLocation(const char* xdgStateHome, const std::string& home) {

@@ -13,12 +13,14 @@ std::string HomeFolder();
 // True when a file can be created in the folder.
 bool IsWritableFolder(const std::string& folder);
 
-// option.ini beside the executable when that folder is writable, else in the user's configuration
-// folder: $XDG_CONFIG_HOME/vornel/option.ini, or $HOME/.config/vornel/option.ini when XDG_CONFIG_HOME is
-// unset or not absolute. The arguments make the rule testable; null stands for an unset variable.
-std::string OptionIniLocation(const std::string& executableFolder, const char* xdgConfigHome,
-                              const std::string& home);
+// The user's option.ini: $XDG_CONFIG_HOME/vornel/option.ini, or $HOME/.config/vornel/option.ini when
+// XDG_CONFIG_HOME is unset or not absolute. Settings belong to the user, never to the program's folder.
+// The arguments make the rule testable; null stands for an unset variable.
+std::string OptionIniLocation(const char* xdgConfigHome, const std::string& home);
 std::string OptionIniPath();
+// A user who has no option.ini yet starts from the one beside the program, when there is one: it is
+// copied to userIni. True when it was; the program's file is never written.
+bool SeedOptionIni(const std::string& userIni, const std::string& programIni);
 
 // The job list's journal: $XDG_STATE_HOME/vornel/joblist.journal, or
 // $HOME/.local/state/vornel/joblist.journal when XDG_STATE_HOME is unset or not absolute.

@@ -62,7 +62,9 @@ int main(int argc, char** argv) {
   for (const QString& argument : QApplication::arguments().mid(1))
     if (!argument.startsWith(QLatin1Char('-'))) files.push_back(argument.toStdString());
 
-  gui::TSession session(base::OptionIniPath(), gui::ProgramPaths());
+  const std::string optionIni = base::OptionIniPath();
+  base::SeedOptionIni(optionIni, base::ExecutableFolder() + "/option.ini");
+  gui::TSession session(optionIni, gui::ProgramPaths());
   gui::CloseOnStopSignals(&session.Window());
   session.Start(files);
   // A stop signal during the start (the restore question up) has closed the window already.

@@ -11,26 +11,33 @@ namespace {
 
 using fixtures::TempFolder;
 
-TEST(Paths, OptionIniBesideWritableExecutableElseInConfigFolder) {
-  TempFolder dir;
-  const std::string exe = dir.path();
-  const std::string missing = dir / "no/such/folder";
-  const std::string blocked = dir.write("plain", "x") + "/bin";
-  struct Case {
-    std::string exeFolder;
+TEST(Paths, OptionIniLivesInTheUsersConfigFolder) {
+  const struct {
     const char* xdg;
-    std::string expected;
+    const char* expected;
   } cases[] = {
-      {exe, nullptr, exe + "/option.ini"},
-      {exe + "/", "/x", exe + "/option.ini"},
-      {missing, "/cfg", "/cfg/vornel/option.ini"},
-      {missing, "/cfg/", "/cfg/vornel/option.ini"},
-      {blocked, nullptr, "/home/u/.config/vornel/option.ini"},
-      {blocked, "", "/home/u/.config/vornel/option.ini"},
-      {blocked, "relative/cfg", "/home/u/.config/vornel/option.ini"},  // must be absolute
+      {"/cfg", "/cfg/vornel/option.ini"},
+      {"/cfg/", "/cfg/vornel/option.ini"},
+      {nullptr, "/home/u/.config/vornel/option.ini"},
+      {"", "/home/u/.config/vornel/option.ini"},
+      {"relative/cfg", "/home/u/.config/vornel/option.ini"},  // must be absolute
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(OptionIniLocation(c.exeFolder, c.xdg, "/home/u"), c.expected) << c.exeFolder;
+  for (const auto& c : cases) EXPECT_EQ(OptionIniLocation(c.xdg, "/home/u"), c.expected) << c.xdg;
+}
+
+// The option.ini beside the program only seeds a user who has none; the user's own is never replaced.
+TEST(Paths, TheProgramsOptionIniSeedsANewUserOnly) {
+  TempFolder dir;
+  const std::string program = dir.write("option.ini", "[Skin]\nSetSkin=2\n");
+  const std::string user = dir / "cfg/vornel/option.ini";
+  EXPECT_TRUE(SeedOptionIni(user, program));
+  EXPECT_EQ(TempFolder::read(user), "[Skin]\nSetSkin=2\n");
+  dir.write("cfg/vornel/option.ini", "[Skin]\nSetSkin=5\n");
+  EXPECT_FALSE(SeedOptionIni(user, program));
+  EXPECT_EQ(TempFolder::read(user), "[Skin]\nSetSkin=5\n");
+  EXPECT_EQ(TempFolder::read(program), "[Skin]\nSetSkin=2\n");
+  EXPECT_FALSE(SeedOptionIni(dir / "other/option.ini", dir / "missing.ini"));
+  EXPECT_FALSE(FileExists(dir / "other/option.ini"));
 }
 
 TEST(Paths, JobJournalLocation) {
