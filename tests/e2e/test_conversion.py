@@ -114,8 +114,9 @@ class Runs(h.DesktopTest):
         vornel.click("停止")
 
     def test_stop_over_an_existing_file_with_overwrite_chosen(self):
-        clip = self.clip("clip.mp4", seconds=30, size="640x360")
+        clip = self.clip("clip.mp4", seconds=20, size="640x360")
         vornel = self.start_jobs([clip], [SLOW_MP4], overwrite=True)
+        vornel.choose(vornel.chooser("视频分辨率："), r"^1920\*1080$")  # slower, time to stop it
         existing = self.outputs(vornel)[0]
         self.assertTrue(existing.endswith("clip.mp4"))
         h.make_clip(existing, seconds=3)
@@ -126,6 +127,7 @@ class Runs(h.DesktopTest):
         time.sleep(2)
         vornel.click("停止")
         vornel.wait_run_over(60)
+        self.assertLess(vornel.progress()[0], 100, "the job ended before 停止")
         with open(existing, "rb") as f:
             self.assertEqual(f.read(), before, "the existing file was changed by a stopped run")
         kept = os.path.join(os.path.dirname(existing), "clip_1.mp4")
