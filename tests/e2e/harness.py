@@ -597,8 +597,8 @@ class Vornel:
         return [row[0] for row in self.rows(name)]
 
     def wait_rows(self, count, timeout=DEFAULT_TIMEOUT):
-        return wait_until(lambda: len(self.rows("input")) == count and self.rows("input"), timeout,
-                          f"{count} rows in the job list")
+        return wait_until(lambda: self.rows("input"), timeout, f"{count} rows in the job list",
+                          until=lambda rows: isinstance(rows, list) and len(rows) == count)
 
     def select_row(self, index):
         tree = self.job_list()
@@ -730,13 +730,19 @@ class Vornel:
         then chosen in it; with a folder only, the folder is the answer."""
         field = find(dialog, "text")
         accept = find(dialog, "push button", name_re=r"^(打开|选择)")
+
+        def type_in(text):
+            self.click_on(field)
+            self.keys("ctrl+a", "BackSpace")
+            xdotool(self.desktop, "type", "--delay", "20", text)
+            wait_until(lambda: text_of(field), 10, f"{text!r} in the file name field", until=lambda t: t == text)
+
         if folder is not None and names:
             look_in = find(dialog, "combo box")
-            set_text(field, folder)
+            type_in(folder)
             press(accept)
             wait_until(lambda: os.path.samefile(name_of(look_in), folder), 10, f"the dialog in {folder}")
-        answer = folder if not names else names[0] if len(names) == 1 else " ".join(f'"{n}"' for n in names)
-        set_text(field, answer)
+        type_in(folder if not names else names[0] if len(names) == 1 else " ".join(f'"{n}"' for n in names))
         wait_until(lambda: is_enabled(accept), 10, "the dialog's accept button enabled")
         press(accept)
         wait_until(lambda: not is_showing(dialog), 10, "the dialog closed")
@@ -814,6 +820,10 @@ class DesktopTest(unittest.TestCase):
     def tearDown(self):
         for run in self._runs:
             run.stop()
+
+    def fresh_home(self, name):
+        """Another private HOME, for a case that must not meet the settings or journal of the last."""
+        return Home(os.path.join(self.tmp, name))
 
     def clip(self, name, **options):
         return make_clip(os.path.join(self.media, name), **options)

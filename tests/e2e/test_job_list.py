@@ -17,7 +17,7 @@ class AddingFiles(h.DesktopTest):
         for names in (["a.mp4", "b.mp4", "c.mp4"], ["c.mp4", "a.mp4", "b.mp4"]):
             with self.subTest(names=names):
                 files = [self.clip(n) for n in names]
-                vornel = self.vornel(*files)
+                vornel = self.vornel(*files, home=self.fresh_home("-".join(names)))
                 self.assertEqual(vornel.wait_rows(3), [(f,) for f in files])
                 self.assertEqual(vornel.column("output"), [n.replace(".mp4", ".avi") for n in names])
                 vornel.stop()

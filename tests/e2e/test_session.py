@@ -153,21 +153,23 @@ class Signals(h.DesktopTest):
 
     SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
 
-    def check_closed(self, vornel, sig):
+    def check_closed(self, vornel, sig, home=None):
+        home = home or self.home
         vornel.process.send_signal(sig)
         self.assertIsNotNone(vornel.wait_exit(10), f"still running 10 s after {sig.name}")
         vornel.stop()
-        self.assertFalse(os.path.exists(self.home.journal), f"journal left after {sig.name}")
-        vornel = self.vornel()
+        self.assertFalse(os.path.exists(home.journal), f"journal left after {sig.name}")
+        vornel = self.vornel(home=home)
         self.assertTrue(vornel.no_box("提示", settle=3), f"restore question after {sig.name}")
         vornel.stop()
 
     def test_signal_with_a_list(self):
         for sig in self.SIGNALS:
             with self.subTest(sig.name):
-                vornel = self.vornel(self.clip("a.mp4"))
+                home = self.fresh_home(sig.name)
+                vornel = self.vornel(self.clip("a.mp4"), home=home)
                 vornel.wait_rows(1)
-                self.check_closed(vornel, sig)
+                self.check_closed(vornel, sig, home)
 
     def test_sigterm_during_a_run(self):
         short, long = self.clip("short.mp4", seconds=2), self.clip("long.mp4", seconds=30, size="640x360")
@@ -207,7 +209,8 @@ class OpenByHand(h.DesktopTest):
         ]
         for name, act, path in cases:
             with self.subTest(name):
-                vornel = self.vornel(env={"PATH": self.bin + ":" + os.environ["PATH"]})
+                vornel = self.vornel(env={"PATH": self.bin + ":" + os.environ["PATH"]},
+                                     home=self.fresh_home(name))
                 act(vornel)
                 box, text = vornel.message_box("提示")
                 expected = path(vornel) if path else None
