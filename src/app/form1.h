@@ -405,6 +405,8 @@ class TForm1 : public TWorkingFields {
   void EstimateProgress(const engine::TProgressInfo& AInfo);
   void EstimateTaskEnd(const engine::TTerminateInfo& AInfo);
   void EstimateRunEnd();
+  void EstimatePause(bool APaused);
+  void ShowEstimate();
   void SetWindowCaption(const std::string& ACaption);
   // The row menu's stop (form1_stop_job.cpp).
   void BeginJobStops();

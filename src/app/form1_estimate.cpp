@@ -36,21 +36,36 @@ void TForm1::EstimateRunStart() {
   for (int row = 0; row < jobList.Count(); ++row)
     durations.push_back(RowDuration(jobList.Cell(row, jcDuration)));
   estimate_.Start(durations, Form5.ThreadCount(), TRunEstimate::Now());
-  SetWindowCaption(TRunEstimate::Caption(Caption, estimate_.Estimate(TRunEstimate::Now())));
+  ShowEstimate();
 }
 
 void TForm1::EstimateProgress(const engine::TProgressInfo& AInfo) {
   if (!estimate_.Running()) return;
   const double now = TRunEstimate::Now();
   estimate_.Progress(AInfo.TaskIndex, AInfo.CurrentDuration, AInfo.TotalDuration, now);
-  SetWindowCaption(TRunEstimate::Caption(Caption, estimate_.Estimate(now)));
+  ShowEstimate();
 }
 
 void TForm1::EstimateTaskEnd(const engine::TTerminateInfo& AInfo) {
   if (!estimate_.Running()) return;
   const double now = TRunEstimate::Now();
   estimate_.Ended(AInfo.TaskIndex, AInfo.Finished && !AInfo.Exception, now);
-  SetWindowCaption(TRunEstimate::Caption(Caption, estimate_.Estimate(now)));
+  ShowEstimate();
+}
+
+void TForm1::EstimatePause(bool APaused) {
+  if (!estimate_.Running()) return;
+  if (APaused)
+    estimate_.Pause(TRunEstimate::Now());
+  else
+    estimate_.Resume(TRunEstimate::Now());
+  ShowEstimate();
+}
+
+void TForm1::ShowEstimate() {
+  const TRunEstimate::TFigures figures = estimate_.Shown(TRunEstimate::Now());
+  SetWindowCaption(estimate_.Paused() ? TRunEstimate::PausedCaption(Caption, figures)
+                                      : TRunEstimate::Caption(Caption, figures));
 }
 
 void TForm1::EstimateRunEnd() {

@@ -133,6 +133,7 @@ void TForm1::PauseRun() {
   ResumeGroup.SetEnabled(true);
   converter_->Pause();
   if (runState_ == TRunState::rsRunning) runState_ = TRunState::rsPaused;
+  EstimatePause(true);
 }
 
 void TForm1::ResumeRun() {
@@ -140,6 +141,7 @@ void TForm1::ResumeRun() {
   ResumeGroup.SetEnabled(false);
   converter_->Resume();
   if (runState_ == TRunState::rsPaused) runState_ = TRunState::rsRunning;
+  EstimatePause(false);
 }
 
 void TForm1::PauseButtonClick() {

@@ -16,6 +16,8 @@ constexpr int64_t kUnknownDuration = 1000000;  // a job's weight when no duratio
 constexpr double kShortestStretch = 2.0;
 constexpr double kLongestStretch = 30.0;
 constexpr double kLeastStretch = 0.5;  // below this the pace is mostly chance
+constexpr double kShowEvery = 1.0;     // seconds between two new times left shown
+constexpr double kShownSlack = 0.1;    // a shown time left moves by at most this part of itself (plus time)
 }  // namespace
 
 void TRunEstimate::Start(const std::vector<int64_t>& ADurations, int ASlots, double ANow) {
@@ -24,12 +26,53 @@ void TRunEstimate::Start(const std::vector<int64_t>& ADurations, int ASlots, dou
   slots_ = std::max(ASlots, 1);
   startedAt_ = ANow;
   points_.clear();
+  pausedAt_ = -1;
+  shownAt_ = -1;
+  freeJump_ = true;
   Record(ANow);
 }
 
 void TRunEstimate::Clear() {
   jobs_.clear();
   points_.clear();
+  pausedAt_ = -1;
+  shownAt_ = -1;
+}
+
+void TRunEstimate::Pause(double ANow) {
+  if (pausedAt_ < 0) pausedAt_ = ANow;
+}
+
+void TRunEstimate::Resume(double ANow) {
+  if (pausedAt_ < 0) return;
+  // The run goes on as if the pause had not been: every time taken before it moves on by its length.
+  const double paused = std::max(ANow - pausedAt_, 0.0);
+  pausedAt_ = -1;
+  startedAt_ += paused;
+  for (TPoint& point : points_) point.At += paused;
+  if (shownAt_ >= 0) shownAt_ += paused;
+}
+
+TRunEstimate::TFigures TRunEstimate::Shown(double ANow) {
+  TFigures figures = Estimate(pausedAt_ >= 0 ? pausedAt_ : ANow);
+  if (shownAt_ < 0 || freeJump_) {
+    shown_ = figures, shownAt_ = ANow, freeJump_ = false;
+    return figures;
+  }
+  const double elapsed = std::max(ANow - shownAt_, 0.0);
+  if (elapsed < kShowEvery || pausedAt_ >= 0) {
+    figures.SecondsLeft = shown_.SecondsLeft;
+    return figures;
+  }
+  if (shown_.SecondsLeft >= 0) {
+    const double slack = kShownSlack * shown_.SecondsLeft;
+    const double lowest = std::max(shown_.SecondsLeft - elapsed - slack, 0.0);
+    // No pace for a moment (a job just started): the last time shown goes on counting down.
+    const double wanted = figures.SecondsLeft >= 0 ? figures.SecondsLeft : shown_.SecondsLeft - elapsed;
+    figures.SecondsLeft = std::clamp(wanted, lowest, shown_.SecondsLeft + slack);
+  }
+  shown_ = figures, shownAt_ = ANow;
+  return figures;
 }
 
 void TRunEstimate::Progress(int AJob, int64_t ADone, int64_t ATotal, double ANow) {
@@ -47,6 +90,7 @@ void TRunEstimate::Ended(int AJob, bool AFinished, double ANow) {
   if (job.Ended) return;
   if (AFinished) job.Done = Weight(job, UnknownWeight());
   job.Ended = true;
+  freeJump_ = true;
   Record(ANow);
 }
 
@@ -60,7 +104,7 @@ int64_t TRunEstimate::UnknownWeight() const {
 
 void TRunEstimate::Record(double ANow) {
   const int64_t unknown = UnknownWeight();
-  TPoint point{ANow, 0, 0};
+  TPoint point{pausedAt_ >= 0 ? pausedAt_ : ANow, 0, 0};  // reports during a pause count at its start
   int left = 0;
   for (const TJob& job : jobs_) {
     point.Converted += static_cast<double>(std::min(job.Done, Weight(job, unknown)));
@@ -135,6 +179,10 @@ std::string TRunEstimate::TimeText(double ASeconds) {
   if (ASeconds < 0 || !std::isfinite(ASeconds)) return "--:--:--";
   const long long seconds = std::llround(ASeconds);
   return base::Format("%02lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+}
+
+std::string TRunEstimate::PausedCaption(const std::string& AProduct, const TFigures& AFigures) {
+  return AProduct + " - 已暂停 - " + std::to_string(AFigures.Percent) + "%";
 }
 
 std::string TRunEstimate::Caption(const std::string& AProduct, const TFigures& AFigures) {

@@ -29,6 +29,14 @@ class TRunEstimate {
   // counts as converted media.
   void Ended(int AJob, bool AFinished, double ANow);
   TFigures Estimate(double ANow) const;
+  // The figures as a person is shown them: the percentage as it is; the time left taken at most once a
+  // second, and moving by no more than the time passed plus a tenth from the last one shown, except
+  // after a job ended (the run's shape changed) or when none was shown yet.
+  TFigures Shown(double ANow);
+  // A pause of the whole run: the time it lasts is not counted as slow progress.
+  void Pause(double ANow);
+  void Resume(double ANow);
+  bool Paused() const { return pausedAt_ >= 0; }
   bool Running() const { return !jobs_.empty(); }
   void Clear();
 
@@ -38,6 +46,8 @@ class TRunEstimate {
   static std::string TimeText(double ASeconds);
   // "Vornel - 43% - 剩余 00:03:12"; without the time part while it is unknown.
   static std::string Caption(const std::string& AProduct, const TFigures& AFigures);
+  // "Vornel - 已暂停 - 43%".
+  static std::string PausedCaption(const std::string& AProduct, const TFigures& AFigures);
 
  private:
   struct TJob {
@@ -62,6 +72,10 @@ class TRunEstimate {
   std::deque<TPoint> points_;
   int slots_ = 1;
   double startedAt_ = 0;
+  double pausedAt_ = -1;  // when the pause began; -1: not paused
+  TFigures shown_;        // the figures last shown, and when
+  double shownAt_ = -1;   // -1: none shown yet
+  bool freeJump_ = true;  // the next time shown may differ freely (a job ended)
 };
 
 }  // namespace app

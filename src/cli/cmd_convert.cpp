@@ -152,7 +152,7 @@ int RunConvert(const CommandArgs& AAllArgs) {
   };
 
   InstallStopSignals();
-  display.RunFigures(estimate.Estimate(app::TRunEstimate::Now()));
+  display.RunFigures(estimate.Shown(app::TRunEstimate::Now()));
   display.Redraw();
   converter.Start(request->Jobs);
   while (!runEnded) {
@@ -163,7 +163,7 @@ int RunConvert(const CommandArgs& AAllArgs) {
       display.Message("Stopping...");
       converter.Stop(true);  // like the stop button: running outputs are finished off as valid files
     }
-    display.RunFigures(estimate.Estimate(app::TRunEstimate::Now()));
+    display.RunFigures(estimate.Shown(app::TRunEstimate::Now()));
     display.Redraw();
   }
   RemoveStopSignals();

@@ -48,7 +48,6 @@ int main(int argc, char** argv) {
   QApplication::setStyle(QStringLiteral("Fusion"));
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Vornel"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Vornel"));
   QApplication::setDesktopFileName(QStringLiteral("vornel"));
   gui::InstallQtTranslations(application);
   gui::InitResources();

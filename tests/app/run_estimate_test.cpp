@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace app {
 namespace {
 
@@ -123,6 +125,49 @@ TEST(RunEstimate, CasesAtOneMoment) {
     else
       EXPECT_NEAR(figures.SecondsLeft, c.left, 0.5) << c.what;
   }
+}
+
+// One job of 100 s at real-time pace, paused for 60 s at 20 s: after the resume the time left goes on
+// from where it stood (about 80 s), instead of taking the pause for slow progress.
+TEST(RunEstimate, APauseIsNotCountedAsSlowProgress) {
+  TRunEstimate estimate;
+  estimate.Start({100 * kSec}, 1, 0);
+  for (int t = 1; t <= 20; ++t) estimate.Progress(0, t * kSec, 0, t), estimate.Shown(t);
+  EXPECT_NEAR(estimate.Shown(20.5).SecondsLeft, 80, 2);
+  estimate.Pause(20.5);
+  EXPECT_TRUE(estimate.Paused());
+  EXPECT_EQ(TRunEstimate::PausedCaption("Vornel", estimate.Shown(50)), "Vornel - 已暂停 - 20%");
+  estimate.Resume(80.5);
+  for (int t = 81; t <= 90; ++t) {
+    estimate.Progress(0, (t - 60) * kSec, 0, t);
+    EXPECT_NEAR(estimate.Estimate(t).SecondsLeft, 100 - (t - 60), 2) << t;
+  }
+}
+
+// A pace that swings wildly (a hard scene, another program's load) moves the shown time left by no more
+// than the time passed plus a tenth of itself between two updates; a job's end may move it freely.
+TEST(RunEstimate, TheShownTimeLeftMovesSmoothly) {
+  TRunEstimate estimate;
+  estimate.Start({100 * kSec, 100 * kSec}, 1, 0);
+  estimate.Progress(0, 0, 0, 0);
+  double lastShown = -1, lastAt = 0;
+  int64_t done = 0;
+  for (int tick = 1; tick <= 60; ++tick) {
+    const double now = tick * 0.5;
+    done += (tick % 10 < 5 ? 4 : 0) * kSec / 10;  // bursts and stalls
+    estimate.Progress(0, done, 0, now);
+    const double shown = estimate.Shown(now).SecondsLeft;
+    if (lastShown >= 0 && shown != lastShown) {
+      const double elapsed = now - lastAt;
+      EXPECT_GE(elapsed, 1.0) << now;  // at most one new figure a second
+      EXPECT_LE(std::abs(shown - lastShown), elapsed + 0.1 * lastShown + 1e-9) << now;
+    }
+    if (shown != lastShown) lastShown = shown, lastAt = now;
+  }
+  ASSERT_GT(lastShown, 0);
+  estimate.Ended(0, false, 31);  // stopped: only the second job is left, and the figure may jump
+  estimate.Progress(1, 90 * kSec, 0, 31);
+  EXPECT_LT(estimate.Shown(31).SecondsLeft, 0.5 * lastShown);
 }
 
 TEST(RunEstimate, CaptionAndTimeText) {
