@@ -704,6 +704,9 @@ class Vornel:
     def choose_preset(self, row, category, preset):
         """Selects a row and gives it a category and preset; returns the preset's text."""
         self.select_row(row)
+        return self.choose_preset_of_selection(category, preset)
+
+    def choose_preset_of_selection(self, category, preset):
         self.choose(self.chooser("输出格式："), "^" + category)
         return self.choose(self.preset_chooser(), preset)
 

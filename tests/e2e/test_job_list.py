@@ -145,16 +145,21 @@ class OutputFormat(h.DesktopTest):
         vornel.wait_rows(3)
         vornel.select_row(0)
         vornel.keys("ctrl+a")
-        vornel.choose(vornel.chooser("输出格式："), "^MKV视频")
-        chosen = vornel.choose(vornel.preset_chooser(), ".")
-        expected = ["one.", "two.", "three."]
-        expected = [e + extension_of(chosen) for e in expected]
-        h.wait_until(lambda: vornel.column("output") == expected, 10, f"outputs {expected}",)
+        chosen = vornel.choose_preset_of_selection("MKV视频", ".")
+        expected = [f"{name}.{extension_of(chosen)}" for name in ("one", "two", "three")]
+        h.wait_until(lambda: vornel.column("output"), 10, f"outputs {expected}", until=lambda o: o == expected)
         vornel.select_row(0)
         vornel.keys("shift+Down")
         vornel.click("删除")
-        h.wait_until(lambda: vornel.rows("input") == [(files[2],)], 10, "only the third row left")
-
+        h.wait_until(lambda: vornel.rows("input"), 10, "the first two rows removed",
+                     until=lambda rows: rows == [(files[2],)])
+        vornel.menu("文件", "添加多个文件")
+        vornel.answer_file_dialog(vornel.file_dialog(), "one.mp4", "two.mp4", folder=self.media)
+        vornel.wait_rows(3)
+        vornel.select_row(0)
+        vornel.keys("ctrl+a")
+        vornel.click("删除")
+        h.wait_until(lambda: vornel.rows("input"), 10, "every row removed", until=lambda rows: rows == [])
 
 if __name__ == "__main__":
     h.main()
