@@ -417,14 +417,25 @@ def program_folder(root):
     one has beside it: a test never writes beside the built program and a run's files stay in its own
     temporary folder."""
     real = PROGRAMS["vornel"]
-    wait_until(lambda: os.access(real, os.X_OK), 120, f"{real} (being built?)", interval=1)
     folder = os.path.join(root, "program")
     os.makedirs(folder, exist_ok=True)
     target = os.path.join(folder, "vornel")
-    try:
-        os.link(real, target)
-    except OSError:
-        shutil.copy2(real, target)
+
+    def snapshot():
+        # A program being linked is not taken: it must be executable and unchanged for a few seconds.
+        before = os.stat(real)
+        if not os.access(real, os.X_OK) or time.time() - before.st_mtime < 3:
+            return False
+        if os.path.exists(target):
+            os.remove(target)
+        try:
+            os.link(real, target)
+        except OSError:
+            shutil.copy2(real, target)
+        after = os.stat(real)
+        return (before.st_ino, before.st_size, before.st_mtime) == (after.st_ino, after.st_size, after.st_mtime)
+
+    wait_until(snapshot, 180, f"{real} built (it may be being linked)", interval=1)
     for extra in ("help", "sounds", "LibAV"):
         source = os.path.join(os.path.dirname(real), extra)
         if os.path.exists(source):
@@ -652,13 +663,21 @@ class Vornel:
             raise AssertionError(f"no item {item_re!r} in {items}")
         action = combo.queryAction()
         names = [action.getName(i) for i in range(action.nActions)]
-        action.doAction(names.index("ShowMenu") if "ShowMenu" in names else 0)
-        wait_until(lambda: next((n for n in walk(combo) if role_of(n) == "list" and is_showing(n)), None),
-                   10, "the chooser's list open")
-        self.keys("Home", *(["Down"] * index), "Return")
-        wait_until(lambda: not is_showing(next(n for n in walk(combo) if role_of(n) == "list")), 10,
-                   "the chooser's list closed")
-        return items[index]
+        shown = lambda: name_of(combo) and items[index].startswith(name_of(combo))
+        for _ in range(3):  # keys pressed before the open list took the keyboard go elsewhere: again
+            action.doAction(names.index("ShowMenu") if "ShowMenu" in names else 0)
+            wait_until(lambda: next((n for n in walk(combo) if role_of(n) == "list" and is_showing(n)), None),
+                       10, "the chooser's list open")
+            time.sleep(0.2)
+            self.keys("Home", *(["Down"] * index), "Return")
+            wait_until(lambda: not is_showing(next(n for n in walk(combo) if role_of(n) == "list")), 10,
+                       "the chooser's list closed")
+            try:
+                wait_until(shown, 3, "the choice shown")
+                return items[index]
+            except Timeout:
+                pass
+        raise AssertionError(f"could not choose {items[index]!r}; the chooser shows {name_of(combo)!r}")
 
     def preset_chooser(self):
         """The preset chooser: the combo box after the category chooser."""
@@ -816,8 +835,6 @@ class DesktopTest(unittest.TestCase):
         self.media = os.path.join(self.tmp, "media")
         os.makedirs(self.media)
         self.program = program_folder(self.tmp)
-        self.out = os.path.join(self.tmp, "out")
-        os.makedirs(self.out)
         self._runs = []
 
     def tearDown(self):
@@ -830,13 +847,6 @@ class DesktopTest(unittest.TestCase):
 
     def clip(self, name, **options):
         return make_clip(os.path.join(self.media, name), **options)
-
-    def preset_ini(self, **options):
-        """option.ini before the first start: the output folder, plus [Options] keys given."""
-        sections = {"OutPath": {"OutPath": self.out}}
-        if options:
-            sections["Options"] = {k: str(v) for k, v in options.items()}
-        write_ini(self.home.option_ini, sections)
 
     def vornel(self, *args, env=None, home=None, start=True, program=None, cwd=None):
         run = Vornel(self.desktop, home or self.home, program or self.program, args, env, cwd)

@@ -51,9 +51,8 @@ class Runs(h.DesktopTest):
         clips = [self.clip("one.mp4", seconds=4, size="640x360"), self.clip("two.mp4", seconds=4, size="640x360")]
         vornel = self.start_jobs(clips, [SLOW, SLOW_MP4], threads=2)
         vornel.click("开始")
-        both = h.wait_until(lambda: (lambda p: all(0 < v < 100 for v in p) and p)(vornel.progress()), 60,
-                            "both rows converting at the same time", interval=0.1)
-        self.assertEqual(len(both), 2)
+        h.wait_until(vornel.progress, 60, "both rows converting at the same time", interval=0.1,
+                     until=lambda p: len(p) == 2 and all(0 < v < 100 for v in p))
         self.wait_done(vornel)
         for path in self.outputs(vornel):
             self.check_output(path, 4)
@@ -82,7 +81,7 @@ class Runs(h.DesktopTest):
         clips = [self.clip("keep.mp4", seconds=8, size="640x360"), self.clip("drop.mp4", seconds=8, size="640x360")]
         vornel = self.start_jobs(clips, [SLOW, SLOW], threads=2)
         vornel.click("开始")
-        h.wait_until(lambda: all(0 < v < 100 for v in vornel.progress()), 60, "both rows converting")
+        h.wait_until(vornel.progress, 60, "both rows converting", until=lambda p: all(0 < v < 100 for v in p))
         row = vornel.job_list().queryTable().getAccessibleAt(1, 0)
         vornel.select_row(1)
         # The row menu's last entry is 停止此任务.
@@ -102,7 +101,7 @@ class Runs(h.DesktopTest):
         vornel.click("开始")
         caption = lambda: h.xdotool(self.desktop, "getwindowname", vornel.x_window())
         h.wait_until(lambda: vornel.progress()[0], 120, "the job under way", until=lambda p: p >= 5)
-        title = caption()
+        title = h.wait_until(caption, 60, "the time left in the caption", until=lambda t: "剩余" in t)
         self.assertRegex(title, CAPTION)
         self.assertEqual(title.count("Vornel"), 1, title)
         vornel.click("暂停")

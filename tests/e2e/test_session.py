@@ -68,11 +68,16 @@ class Settings(h.DesktopTest):
                 self.assertEqual(h.read_ini(expected)["Skin"]["SetSkin"], "2")
                 beside = os.path.join(os.path.dirname(self.program), "option.ini")
                 self.assertFalse(os.path.exists(beside), "option.ini written beside the program")
-        # Another user of the same program keeps the skin he had.
-        other = h.Home(os.path.join(self.tmp, "other"))
-        vornel = self.vornel(home=other)
-        self.assertEqual(current_skin(vornel), 0)
-        vornel.quit()
+        # Other users of the same program keep the skins they had: a new one the first, one with
+        # settings of his own those.
+        for name, skin in (("new", None), ("own", 4)):
+            with self.subTest(name):
+                other = self.fresh_home(name)
+                if skin is not None:
+                    h.write_ini(other.option_ini, {"Skin": {"SetSkin": skin}})
+                vornel = self.vornel(home=other)
+                self.assertEqual(current_skin(vornel), skin or 0)
+                vornel.quit()
 
     def test_window_size_is_kept(self):
         vornel = self.vornel(self.clip("a.mp4"))
