@@ -76,11 +76,13 @@ def wait_for_exit(process, timeout):
 
 
 def _marked_pids():
-    """Processes carrying this run's marker (other than this one)."""
+    """Processes carrying this run's marker (other than this one and the reaper)."""
     found = []
     needle = f"{RUN_MARK}={RUN_ID}".encode()
+    desktop = DesktopTest.desktop
+    keep = {os.getpid(), desktop.reaper.pid if desktop and desktop.reaper else None}
     for name in os.listdir("/proc"):
-        if not name.isdigit() or int(name) == os.getpid():
+        if not name.isdigit() or int(name) in keep:
             continue
         try:
             with open(f"/proc/{name}/environ", "rb") as f:
@@ -110,16 +112,39 @@ def kill_marked():
             pass
 
 
+# Ends every marked process once this test process is gone, even when it is killed outright (as by a
+# test runner's timeout): it waits for the end of its standard input, which only this process holds.
+# It then removes the run's temporary folder, given as its argument.
+REAPER = f"""
+import os, shutil, signal, sys
+sys.stdin.buffer.read()
+needle = b"{RUN_MARK}={RUN_ID}"
+for name in os.listdir("/proc"):
+    if name.isdigit() and int(name) != os.getpid():
+        try:
+            with open("/proc/" + name + "/environ", "rb") as f:
+                if needle in f.read().split(b"\\0"):
+                    os.kill(int(name), signal.SIGKILL)
+        except OSError:
+            pass
+shutil.rmtree(sys.argv[1], ignore_errors=True)
+"""
+
+
 class Desktop:
     """One X server and one D-Bus session (with the accessibility bus) for a whole test module."""
 
     def __init__(self):
         self.processes = []
         self.env = {}
+        self.reaper = None
 
     def start(self):
         base = dict(os.environ)
         base[RUN_MARK] = RUN_ID
+        self.tmp = tempfile.mkdtemp(prefix="vornel-e2e-")
+        self.reaper = subprocess.Popen([sys.executable, "-c", REAPER, self.tmp], stdin=subprocess.PIPE,
+                                       start_new_session=True, env=base)
         for name in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "WAYLAND_DISPLAY", "DISPLAY"):
             base.pop(name, None)
         read_end, write_end = os.pipe()
@@ -167,6 +192,10 @@ class Desktop:
             kill_group(process)
         kill_marked()
         self.processes = []
+        if self.reaper is not None:
+            self.reaper.stdin.close()
+            wait_for_exit(self.reaper, 10)
+            self.reaper = None
 
 
 def _a11y_bus_up(env):
@@ -829,7 +858,7 @@ class DesktopTest(unittest.TestCase):
             DesktopTest.desktop = Desktop().start()
 
     def setUp(self):
-        self.tmp = tempfile.mkdtemp(prefix="vornel-e2e-")
+        self.tmp = tempfile.mkdtemp(prefix=self.id().rsplit(".", 1)[-1][:40] + "-", dir=self.desktop.tmp)
         self.addCleanup(shutil.rmtree, self.tmp, True)
         self.home = Home(os.path.join(self.tmp, "home"))
         self.media = os.path.join(self.tmp, "media")
