@@ -1,5 +1,6 @@
 #include "app/form1.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "app/job_journal.h"
@@ -277,6 +278,38 @@ void TForm1::OpenOutputFolder() {
 }
 
 void TForm1::OutputFolderEditClick() { jobList.SetFocus(); }
+
+// ---- Window size ----
+
+namespace {
+constexpr const char* kWindowSection = "Window";
+constexpr int kLargestSide = 16384;
+
+// A whole number written plainly within [ALeast, kLargestSide], else AFallback.
+int StoredSide(const std::string& AText, int ALeast, int AFallback) {
+  int value = 0;
+  const auto [ptr, ec] = std::from_chars(AText.data(), AText.data() + AText.size(), value);
+  if (AText.empty() || ec != std::errc() || ptr != AText.data() + AText.size()) return AFallback;
+  return value < ALeast ? ALeast : value > kLargestSide ? AFallback : value;
+}
+}  // namespace
+
+TForm1::TWindowSize TForm1::StoredWindowSize() const {
+  TWindowSize size;
+  size.Width = StoredSide(ini_.ReadString(kWindowSection, "Width", kMissing), kClientWidth, kClientWidth);
+  size.Height = StoredSide(ini_.ReadString(kWindowSection, "Height", kMissing), kClientHeight, kClientHeight);
+  size.Maximized = ini_.ReadString(kWindowSection, "Maximized", "0") == "1";
+  return size;
+}
+
+void TForm1::StoreWindowSize(const TWindowSize& ASize) {
+  const TWindowSize stored = StoredWindowSize();
+  if (stored.Width == ASize.Width && stored.Height == ASize.Height && stored.Maximized == ASize.Maximized)
+    return;  // nothing to write
+  ini_.WriteString(kWindowSection, "Width", std::to_string(std::max(ASize.Width, kClientWidth)));
+  ini_.WriteString(kWindowSection, "Height", std::to_string(std::max(ASize.Height, kClientHeight)));
+  ini_.WriteString(kWindowSection, "Maximized", ASize.Maximized ? "1" : "0");
+}
 
 // ---- Skin ----
 

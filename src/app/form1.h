@@ -97,6 +97,15 @@ class TForm1 : public TWorkingFields {
   void WindowMoved();
 
   // ---- Settings (option.ini) ----
+  // The window's size as the user left it, in [Window] (Width, Height, Maximized); never below the
+  // first size, 801 × 541, which is also what a missing or damaged entry gives.
+  struct TWindowSize {
+    int Width = kClientWidth;
+    int Height = kClientHeight;
+    bool Maximized = false;
+  };
+  TWindowSize StoredWindowSize() const;
+  void StoreWindowSize(const TWindowSize& ASize);
   void ReadOutputFolderSetting();   // Button17Click
   void WriteOutputFolderSetting();  // Button16Click
   void ReadSkinSetting();           // Button3Click
@@ -337,6 +346,11 @@ class TForm1 : public TWorkingFields {
  private:
   void WireCommands();
   void ChooserChanged(catalogue::TChooser AChooser);
+  // The rows a change of the choosers applies to: every selected row, or while a row's own choices are
+  // put back, that row alone.
+  std::vector<int> ChoiceRows() const;
+  void WritePresetCells(int ARow);
+  void RemoveJobRow(int ARow);
   void FillCategories();
   void FillScreenChooser();
   void UseOutputFolder(const std::string& AFolder);
@@ -431,6 +445,7 @@ class TForm1 : public TWorkingFields {
   std::set<std::string> quietSkips_;
   // The folder's files for an add, noting the ones to pass over in silence.
   std::vector<std::string> FolderFilesToAdd(const std::string& AFolder);
+  bool restoringChoices_ = false;  // the choosers are being set from the selected row's own choices
   bool journalAdopted_ = false;  // the last session's journal has been read: this list replaces it
   int journalHolds_ = 0;
   std::string journalText_;  // what the journal holds now, so an unchanged list is not written again

@@ -77,9 +77,16 @@ void TForm1::ApplyPreset() {
   const int key = CurrentPresetKey();
   if (!ApplyPresetDefaults(key, *this)) return;
   Video_OutPutFileName = NewJobOutputPath(Video_AddFileName);
+  for (const int row : ChoiceRows()) WritePresetCells(row);
+}
 
-  const int row = jobList.Selected();
-  if (row < 0) return;
+std::vector<int> TForm1::ChoiceRows() const {
+  // Putting a row's own choices back into the choosers concerns that row alone.
+  if (restoringChoices_) return jobList.Selected() < 0 ? std::vector<int>{} : std::vector<int>{jobList.Selected()};
+  return jobList.SelectedRows();
+}
+
+void TForm1::WritePresetCells(int row) {
   jobList.SetCell(row, jcVideoCodec, Video_VideoCodec);
   jobList.SetCell(row, jcAudioCodec, Video_AudioCodec);
   jobList.SetCell(row, jcAudioChannels, Video_AudioChannels);
@@ -124,14 +131,16 @@ void TForm1::ReadParameterChoosers() {
 }
 
 void TForm1::ChooserChanged(TChooser AChooser) {
-  const int row = jobList.Selected();
-  if (row < 0) return;
+  const std::vector<int> rows = ChoiceRows();
+  if (rows.empty()) return;
   TComboBox& box = Chooser(AChooser);
-  jobList.SetCell(
-      row, jcOptionIndexes,
-      catalogue::ReplaceOptionPair(jobList.Cell(row, jcOptionIndexes), AChooser, box.ItemIndex()));
   StoreChooserValue(AChooser, box.Text(), *this);
-  jobList.SetCell(row, ChooserValueColumn(AChooser), ChooserFieldText(AChooser, *this));
+  for (const int row : rows) {
+    jobList.SetCell(
+        row, jcOptionIndexes,
+        catalogue::ReplaceOptionPair(jobList.Cell(row, jcOptionIndexes), AChooser, box.ItemIndex()));
+    jobList.SetCell(row, ChooserValueColumn(AChooser), ChooserFieldText(AChooser, *this));
+  }
   jobList.SetFocus();
   JournalJobs();
 }
@@ -147,15 +156,17 @@ void TForm1::PresetChanged() {
   const TJournalHold hold(*this);  // the choosers' own changes and the row's, written once
   FillParameterChoosers();
   const std::string ext = catalogue::TitleExtension(presetChooser.Text());
-  const int row = jobList.Selected();
-  if (row < 0) return;
+  const std::vector<int> rows = ChoiceRows();
+  if (rows.empty()) return;
   ApplyPreset();
   ReadParameterChoosers();
-  jobList.SetCell(row, jcOutputFile,
-                  base::ChangeFileExt(base::ExtractFileName(jobList.Cell(row, jcOutputFile)), ext));
-  jobList.SetCell(
-      row, jcPresetNumber,
-      std::to_string(catalogue::StoredPresetNumber(categoryChooser.ItemIndex(), presetChooser.ItemIndex())));
+  const std::string presetNumber =
+      std::to_string(catalogue::StoredPresetNumber(categoryChooser.ItemIndex(), presetChooser.ItemIndex()));
+  for (const int row : rows) {
+    jobList.SetCell(row, jcOutputFile,
+                    base::ChangeFileExt(base::ExtractFileName(jobList.Cell(row, jcOutputFile)), ext));
+    jobList.SetCell(row, jcPresetNumber, presetNumber);
+  }
   jobList.SetFocus();
 }
 
@@ -166,6 +177,11 @@ bool TForm1::RestoreRowChoices(int ARow) {
   if (!choices) return false;
   const catalogue::TStoredPreset preset = choices->Preset;
   const auto& positions = choices->Positions;
+  restoringChoices_ = true;
+  struct TRestored {
+    bool& Flag;
+    ~TRestored() { Flag = false; }
+  } restored{restoringChoices_};
 
   categoryChooser.SetItemIndex(preset.CategoryIndex);
   presetChooser.SetItemIndex(preset.PresetIndex);

@@ -284,21 +284,26 @@ void TForm1::ReportSkippedFiles(const std::string& AHeading) {
   if (!text.empty()) platform_.Dialogs.Information(kPromptCaption, text);
 }
 
-void TForm1::RemoveSelectedJob() {
-  const int row = jobList.Selected();
-  if (row < 0) {
-    platform_.Dialogs.Information(kPromptCaption, "请先选择您需要删除的项目！");
-    return;
-  }
-  if (renameRow == row) renameEdit.SetVisible(false), renameRow = -1;
-  const int number = ParseRowNumber(jobList.Cell(row, jcTaskNumber));
+void TForm1::RemoveJobRow(int ARow) {
+  if (renameRow == ARow) renameEdit.SetVisible(false), renameRow = -1;
+  const int number = ParseRowNumber(jobList.Cell(ARow, jcTaskNumber));
   if (number > 0 && number <= converter_->TasksCount()) converter_->RemoveTask(number - 1);
-  jobList.Delete(row);
-  JobTable.Remove(row);
+  jobList.Delete(ARow);
+  JobTable.Remove(ARow);
   for (int r = 0; r < jobList.Count(); ++r) {
     const int n = ParseRowNumber(jobList.Cell(r, jcTaskNumber));
     if (n > number) jobList.SetCell(r, jcTaskNumber, std::to_string(n - 1));
   }
+}
+
+void TForm1::RemoveSelectedJob() {
+  const std::vector<int> rows = jobList.SelectedRows();
+  if (rows.empty()) {
+    platform_.Dialogs.Information(kPromptCaption, "请先选择您需要删除的项目！");
+    return;
+  }
+  // From the last to the first, so the rows still to go keep their numbers.
+  for (auto row = rows.rbegin(); row != rows.rend(); ++row) RemoveJobRow(*row);
   const bool rowsRemain = jobList.Count() > 0;
   SetJobCommandsEnabled(rowsRemain);
   jobList.SetFocus();

@@ -1,6 +1,7 @@
 #include "gui/job_list_view.h"
 
 #include <QContextMenuEvent>
+#include <algorithm>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -53,7 +54,8 @@ TJobListView::TJobListView(app::TForm1& AForm, TBindings& ABindings, QWidget* AP
   setItemsExpandable(false);
   setUniformRowHeights(true);
   setAllColumnsShowFocus(true);
-  setSelectionMode(QAbstractItemView::SingleSelection);
+  // Ctrl and Shift pick several rows (Ctrl+A all): a change of the choosers, and 删除, apply to them all.
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -94,11 +96,7 @@ TJobListView::TJobListView(app::TForm1& AForm, TBindings& ABindings, QWidget* AP
     MirrorSelection();
     PlaceRenameEditor();
   });
-  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-    if (mirroring_) return;
-    const QModelIndexList rows = selectionModel()->selectedRows();
-    SelectRow(rows.isEmpty() ? -1 : rows.first().row());
-  });
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { SelectionPicked(); });
   connect(this, &QAbstractItemView::clicked, this, [this] { form_.JobListClick(); });
   connect(this, &QAbstractItemView::doubleClicked, this, [this] { form_.JobListDoubleClick(); });
 }
@@ -106,7 +104,7 @@ TJobListView::TJobListView(app::TForm1& AForm, TBindings& ABindings, QWidget* AP
 void TJobListView::SetupColumns() {
   QHeaderView* head = header();
   head->setAccessibleName(QStringLiteral("任务列表列标题"));
-  head->setStretchLastSection(true);
+  head->setStretchLastSection(false);
   head->setSectionsMovable(false);
   head->setHighlightSections(false);
   head->setDefaultAlignment(Qt::AlignCenter);
@@ -121,8 +119,15 @@ void TJobListView::SetupColumns() {
   }
 }
 
-void TJobListView::SelectRow(int ARow) {
-  form_.jobList.SetSelected(ARow);
+void TJobListView::SelectionPicked() {
+  if (mirroring_) return;
+  std::vector<int> rows;
+  for (const QModelIndex& index : selectionModel()->selectedRows()) rows.push_back(index.row());
+  // The current row is the one the preview and the choosers follow; the others are changed with it.
+  const QModelIndex current = selectionModel()->currentIndex();
+  int row = rows.empty() ? -1 : rows.front();
+  if (current.isValid() && selectionModel()->isRowSelected(current.row(), QModelIndex())) row = current.row();
+  form_.jobList.SetSelectedRows(row, rows);
   // The model may refuse or move the selection: show what it holds.
   MirrorSelection();
 }
@@ -133,8 +138,12 @@ void TJobListView::MirrorSelection() {
   if (row < 0 || row >= model_->rowCount()) {
     selectionModel()->clearSelection();
   } else {
+    QItemSelection selection;
+    for (const int selected : form_.jobList.SelectedRows())
+      if (selected < model_->rowCount()) selection.select(model_->index(selected, 0), model_->index(selected, 0));
     const QModelIndex index = model_->index(row, 0);
-    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     scrollTo(index);
   }
   mirroring_ = false;
@@ -174,8 +183,19 @@ bool TJobListView::eventFilter(QObject* AObject, QEvent* AEvent) {
   return QTreeView::eventFilter(AObject, AEvent);
 }
 
+void TJobListView::WidenFileColumns() {
+  const auto& columns = form_.jobList.Columns();
+  int fixed = 0;
+  for (const app::TListColumn& column : columns) fixed += column.Width;
+  const int extra = std::max(viewport()->width() - fixed, 0);
+  const int input = app::jcInputFile, output = app::jcOutputFile;
+  header()->resizeSection(input, columns[input].Width + extra / 2);
+  header()->resizeSection(output, columns[output].Width + extra - extra / 2);
+}
+
 void TJobListView::resizeEvent(QResizeEvent* AEvent) {
   QTreeView::resizeEvent(AEvent);
+  WidenFileColumns();
   overlay_->setGeometry(viewport()->rect());
   PlaceRenameEditor();
 }

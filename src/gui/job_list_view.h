@@ -38,8 +38,8 @@ class TJobListView : public QTreeView {
 
   QLineEdit* RenameEditor() const { return renameEditor_; }
   TPictureOverlay* PictureOverlay() const { return overlay_; }
-  // Gives the model's list the Qt row that is selected (the user's choice).
-  void SelectRow(int ARow);
+  // Gives the model's list the rows the user selected in Qt, the current one first among them.
+  void SelectionPicked();
 
  protected:
   void resizeEvent(QResizeEvent* AEvent) override;
@@ -49,6 +49,8 @@ class TJobListView : public QTreeView {
 
  private:
   void SetupColumns();
+  // The input and output file columns share whatever width the list has beyond the columns' own.
+  void WidenFileColumns();
   void MirrorSelection();
   void PlaceRenameEditor();
   void EndRenameByFocus();

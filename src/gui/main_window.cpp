@@ -7,8 +7,10 @@
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "gui/job_list_view.h"
+#include "gui/position_slider.h"
 #include "gui/qt_text.h"
 #include "gui/resources.h"
 #include "gui/skins.h"
@@ -33,8 +35,9 @@ TMainWindow::TMainWindow(app::TForm1& AForm, QWidget* AParent) : QMainWindow(APa
   layout->addWidget(BuildPresetPanel());
   setCentralWidget(central);
   SetTabOrder();
-  // The client area is fixed; the window cannot be resized.
-  setFixedSize(app::TForm1::kClientWidth, app::TForm1::kClientHeight);
+  // 801 × 541 is the first and the smallest size; larger, the list and the preview grow.
+  setMinimumSize(app::TForm1::kClientWidth, app::TForm1::kClientHeight);
+  resize(app::TForm1::kClientWidth, app::TForm1::kClientHeight);
 
   bindings_.Connect(form_.SkinChanged, [](int AIndex) { ApplySkin(AIndex); });
   bindings_.Connect(form_.CaptionChanged,
@@ -100,7 +103,30 @@ void TMainWindow::FollowModelFocus(app::TControl* AControl) {
   if (widget != nullptr && widget->isEnabled() && !widget->isHidden()) widget->setFocus(Qt::OtherFocusReason);
 }
 
+void TMainWindow::RestoreSize() {
+  const app::TForm1::TWindowSize size = form_.StoredWindowSize();
+  resize(size.Width, size.Height);
+  if (size.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TMainWindow::resizeEvent(QResizeEvent* AEvent) {
+  QMainWindow::resizeEvent(AEvent);
+  // The video panel keeps its shape and takes a part of the width beyond the first size, as far as
+  // the height beyond it allows.
+  const double extraWidth = std::max(width() - app::TForm1::kClientWidth, 0);
+  const double extraHeight = std::max(height() - app::TForm1::kClientHeight, 0);
+  const double aspect = double(app::TForm1::kVideoPanelWidth) / app::TForm1::kVideoPanelHeight;
+  const int panelWidth = static_cast<int>(std::min(app::TForm1::kVideoPanelWidth + extraWidth * 0.35,
+                                                   (app::TForm1::kVideoPanelHeight + extraHeight) * aspect));
+  videoPanel_->setFixedSize(panelWidth, static_cast<int>(panelWidth / aspect));
+  positionSlider_->setFixedWidth(panelWidth);
+}
+
 void TMainWindow::closeEvent(QCloseEvent* AEvent) {
+  if (!form_.Closed()) {
+    const QSize size = isMaximized() || isFullScreen() ? normalGeometry().size() : this->size();
+    form_.StoreWindowSize({size.width(), size.height(), isMaximized()});
+  }
   // Closing is always allowed; a run in progress is stopped and waited for, without a question.
   form_.FormClose();
   AEvent->accept();
@@ -115,7 +141,7 @@ void TMainWindow::showEvent(QShowEvent* AEvent) {
   QMainWindow::showEvent(AEvent);
   if (centred_) return;
   centred_ = true;
-  if (const QScreen* screen = this->screen()) {
+  if (const QScreen* screen = this->screen(); screen != nullptr && !isMaximized()) {
     QRect frame = frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
     move(frame.topLeft());

@@ -44,9 +44,12 @@ class TMainWindow : public QMainWindow {
   // The widget or action mirroring a model, by the model's name.
   QWidget* WidgetOf(const app::TControl& AModel) const;
   QAction* ActionOf(const app::TControl& AModel) const;
+  // The size the user left the window at (option.ini), before it is first shown.
+  void RestoreSize();
 
  protected:
   void closeEvent(QCloseEvent* AEvent) override;
+  void resizeEvent(QResizeEvent* AEvent) override;
   void moveEvent(QMoveEvent* AEvent) override;
   void showEvent(QShowEvent* AEvent) override;
   void dragEnterEvent(QDragEnterEvent* AEvent) override;

@@ -33,6 +33,7 @@ void TSession::Start(const std::vector<std::string>& AFiles, bool AShow) {
   form1_->FormCreate();
   form5_.LoadOptions();
   ApplySkin(form1_->SkinIndex());
+  window_->RestoreSize();
   if (AShow) window_->show();
   form1_->RestoreJobJournal();
   // Files and folders named on the command line join the list as dropped ones do, in the order given.

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QHeaderView>
 #include <QTest>
 #include <QToolButton>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "fixtures/media_fixtures.h"
 #include "fixtures/temp_folder.h"
 #include "gui/office_combo.h"
+#include "gui/video_widget.h"
 #include "gui/window_fixture.h"
 #include "media/av_probe.h"
 #include "support/media_libraries.h"
@@ -62,7 +64,7 @@ TEST(MainWindow, StartsEmptyWithOnlyAddingAndSettingsEnabled) {
   TMainWindow& w = f.Window();
   EXPECT_EQ(w.windowTitle(), QStringLiteral("Vornel"));
   EXPECT_EQ(w.size(), QSize(801, 541));
-  EXPECT_EQ(w.minimumSize(), w.maximumSize()) << "the window cannot be resized";
+  EXPECT_EQ(w.minimumSize(), QSize(801, 541)) << "the first size is the smallest";
   EXPECT_FALSE(w.JobList()->PictureOverlay()->isHidden());
   const struct {
     app::TButton* model;
@@ -316,6 +318,68 @@ TEST(MainWindow, EveryControlHasAnAccessibleName) {
   QAccessibleInterface* cell = list->tableInterface()->cellAt(0, app::jcOutputFile);
   ASSERT_NE(cell, nullptr);
   EXPECT_EQ(cell->text(QAccessible::Name), f.Cell(0, app::jcOutputFile));
+}
+
+// Ctrl+A in the list selects every row: a preset change rewrites each, 删除 removes them all.
+TEST(MainWindow, SeveralSelectedRowsChangeAndGoTogether) {
+  ASSERT_TRUE(testsupport::LoadLibraries(media::kPlayerLibraries));
+  TWindowFixture f;
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(f.AddThroughMenu(fixtures::AviMpeg4Mp3()));
+  TJobListView* list = f.Window().JobList();
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(list->selectionModel()->selectedRows().size(), 3);
+  EXPECT_EQ(f.Form().jobList.SelectedRows(), (std::vector<int>{0, 1, 2}));
+  PickEntry(f.Window().CategoryChooser(), 0);
+  PickEntry(f.Window().PresetChooser(), 5);  // MKV
+  for (int row = 0; row < 3; ++row) {
+    EXPECT_TRUE(f.Cell(row, app::jcOutputFile).endsWith(QStringLiteral(".mkv"))) << row;
+    EXPECT_EQ(f.Cell(row, app::jcPresetNumber), QStringLiteral("105")) << row;
+  }
+  // Picking one row again selects it alone, and a change then stays with it.
+  list->selectionModel()->select(f.Rows().index(1, 0),
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  EXPECT_EQ(f.Form().jobList.SelectedRows(), (std::vector<int>{1}));
+  PickEntry(f.Window().PresetChooser(), 0);
+  EXPECT_FALSE(f.Cell(1, app::jcOutputFile).endsWith(QStringLiteral(".mkv")));
+  EXPECT_TRUE(f.Cell(0, app::jcOutputFile).endsWith(QStringLiteral(".mkv")));
+  QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+  f.Window().ToolButton(f.Form().removeButton)->click();
+  EXPECT_EQ(f.Rows().rowCount(), 0);
+}
+
+// Enlarged, the window gives the room to the input and output columns and the preview; its size is
+// kept for the next start.
+TEST(MainWindow, AnEnlargedWindowWidensTheFileColumnsAndIsRemembered) {
+  ASSERT_TRUE(testsupport::LoadLibraries(media::kPlayerLibraries));
+  QSize previewBefore;
+  int inputBefore = 0;
+  std::string ini;
+  {
+    TWindowFixture f;
+    ini = f.dir / "option.ini";
+    TMainWindow& w = f.Window();
+    previewBefore = w.VideoPanel()->size();
+    inputBefore = w.JobList()->header()->sectionSize(app::jcInputFile);
+    w.resize(1400, 900);
+    QApplication::processEvents();
+    EXPECT_GT(w.JobList()->header()->sectionSize(app::jcInputFile), inputBefore + 150);
+    EXPECT_GT(w.JobList()->header()->sectionSize(app::jcOutputFile), 80 + 150);
+    EXPECT_GT(w.VideoPanel()->width(), previewBefore.width());
+    EXPECT_NEAR(double(w.VideoPanel()->width()) / w.VideoPanel()->height(), 200.0 / 124, 0.02);
+    // Every visible column still in view: no empty column takes the space.
+    int columns = 0;
+    for (int c = 0; c < f.Rows().columnCount(); ++c)
+      if (!w.JobList()->isColumnHidden(c)) columns += w.JobList()->header()->sectionSize(c);
+    EXPECT_LE(columns, w.JobList()->viewport()->width());
+    w.close();
+    const std::string stored = fixtures::TempFolder::read(ini);
+    EXPECT_NE(stored.find("Width=1400"), std::string::npos) << stored;
+  }
+  TWindowFixture again({{"Window", "Width", "1400"}, {"Window", "Height", "900"}});
+  EXPECT_EQ(again.Window().size(), QSize(1400, 900));
+  TWindowFixture damaged({{"Window", "Width", "12x"}, {"Window", "Height", "100"}});
+  EXPECT_EQ(damaged.Window().size(), QSize(801, 541));
 }
 
 TEST(MainWindow, FilesOfTheCommandLineBecomeJobs) {

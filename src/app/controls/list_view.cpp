@@ -1,5 +1,6 @@
 #include "app/controls/list_view.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace app {
@@ -24,6 +25,7 @@ int TListView::Add(const std::string& ACaption) {
 
 void TListView::Delete(int ARow) {
   if (ARow < 0 || ARow >= Count()) return;
+  alsoSelected_.clear();
   rows_.erase(rows_.begin() + ARow);
   const bool selectionGone = selected_ == ARow;
   if (selectionGone)
@@ -36,6 +38,7 @@ void TListView::Delete(int ARow) {
 
 void TListView::Clear() {
   const bool hadSelection = selected_ >= 0;
+  alsoSelected_.clear();
   rows_.clear();
   selected_ = -1;
   RowChanged(-1);
@@ -44,6 +47,7 @@ void TListView::Clear() {
 
 void TListView::Exchange(int ARowA, int ARowB) {
   if (ARowA < 0 || ARowB < 0 || ARowA >= Count() || ARowB >= Count()) return;
+  alsoSelected_.clear();
   std::swap(rows_[static_cast<size_t>(ARowA)], rows_[static_cast<size_t>(ARowB)]);
   RowChanged(ARowA);
   RowChanged(ARowB);
@@ -61,13 +65,32 @@ void TListView::SetCell(int ARow, int AColumn, const std::string& AText) {
   RowChanged(ARow);
 }
 
-bool TListView::SetSelected(int ARow) {
-  if (ARow < -1 || ARow >= Count()) return false;
-  if (ARow == selected_) return true;
-  selected_ = ARow;
+bool TListView::SetSelected(int ARow) { return SetSelectedRows(ARow, {}); }
+
+bool TListView::SetSelectedRows(int ACurrent, const std::vector<int>& AOthers) {
+  if (ACurrent < -1 || ACurrent >= Count()) return false;
+  std::vector<int> others;
+  if (ACurrent >= 0)
+    for (const int row : AOthers)
+      if (row >= 0 && row < Count() && row != ACurrent) others.push_back(row);
+  std::sort(others.begin(), others.end());
+  others.erase(std::unique(others.begin(), others.end()), others.end());
+  const bool othersChanged = others != alsoSelected_;
+  alsoSelected_ = std::move(others);
+  if (ACurrent == selected_) {
+    if (othersChanged) Changed();
+    return true;
+  }
+  selected_ = ACurrent;
   Changed();
   if (OnSelectItem) OnSelectItem();
   return true;
+}
+
+std::vector<int> TListView::SelectedRows() const {
+  std::vector<int> rows = alsoSelected_;
+  if (selected_ >= 0) rows.insert(std::lower_bound(rows.begin(), rows.end(), selected_), selected_);
+  return rows;
 }
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #pragma once
 // The report-style list: columns with captions and widths (width 0: hidden, never wider than 1), rows
-// of a caption (column 0) and sub-items (columns 1..n-1), one selected row at most.
+// of a caption (column 0) and sub-items (columns 1..n-1), one selected (current) row at most, and
+// further rows selected with it when the user picks several.
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,8 +43,13 @@ class TListView : public TControl {
 
   // The selected row, -1 for none.
   int Selected() const { return selected_; }
-  // Selects a row (-1: none); OnSelectItem runs when the selection changes. False outside the list.
+  // Selects a row (-1: none) and no other; OnSelectItem runs when the selected row changes. False
+  // outside the list.
   bool SetSelected(int ARow);
+  // Every selected row in ascending order: the selected row and those selected with it.
+  std::vector<int> SelectedRows() const;
+  // Selects ACurrent as SetSelected does, with AOthers beside it (rows outside the list are left out).
+  bool SetSelectedRows(int ACurrent, const std::vector<int>& AOthers);
 
  private:
   bool ValidCell(int ARow, int AColumn) const {
@@ -52,6 +58,7 @@ class TListView : public TControl {
   std::vector<TListColumn> columns_;
   std::vector<std::vector<std::string>> rows_;  // each row holds one text per column
   int selected_ = -1;
+  std::vector<int> alsoSelected_;  // rows selected beside selected_; cleared when rows move or go
 };
 
 }  // namespace app
