@@ -138,6 +138,7 @@ void TForm1::WireCommands() {
   // There is no web site of the program yet: the link and the menu item open the user guide.
   webSiteItem.OnClick = webSiteLink.OnClick = [this] { platform_.Desktop.OpenDocument(paths_.HelpFile); };
   aboutItem.OnClick = [this] { platform_.Dialogs.ShowAbout(); };
+  logItem.OnClick = [this] { LogWindowRequested(); };
 
   categoryChooser.OnChange = [this] { CategoryChanged(); };
   presetChooser.OnChange = [this] { PresetChanged(); };

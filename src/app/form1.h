@@ -224,8 +224,9 @@ class TForm1 : public TWorkingFields {
   std::string FileOutPutPath;           // the output folder, as shown in the output folder box
   std::string T_Movie_PLayer_FileName;  // the file the preview plays
   bool positionSliderHeld = false;      // bsSkinSlider1_down_UP: the user holds the position slider
-  std::vector<std::string> mmoLog;      // the log, never shown in the window
+  std::vector<std::string> mmoLog;      // the log, shown in the log window (帮助 → 查看日志)
   TSignal<const std::string&> LogAppended;
+  TSignal<> LogWindowRequested;  // the log window is to be shown (or raised)
   bool StayOnTop = false;  // the window stays above others while the preview plays
   TSignal<bool> StayOnTopChanged;
   TSignal<> VideoPanelRepaint;  // the video panel must repaint now (the player stopped)
@@ -270,6 +271,7 @@ class TForm1 : public TWorkingFields {
   TMenuItem webSiteItem{"webSiteItem", "官方网站"};       // N19
   TButton webSiteLink{"webSiteLink", "Vornel 使用帮助"};  // the output panel's link label
   TMenuItem aboutItem{"aboutItem", "关于软件"};           // N5
+  TMenuItem logItem{"logItem", "查看日志"};               // the log, for reading why a job failed
 
   // Output panel.
   TOfficeComboBox categoryChooser{"categoryChooser"};    // bsSkinOfficeComboBox2

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "gui/job_list_view.h"
+#include "gui/log_window.h"
 #include "gui/position_slider.h"
 #include "gui/qt_text.h"
 #include "gui/resources.h"
@@ -45,6 +46,7 @@ TMainWindow::TMainWindow(app::TForm1& AForm, QWidget* AParent) : QMainWindow(APa
   bindings_.Connect(form_.Focus.FocusChanged,
                     [this](app::TControl* AControl) { FollowModelFocus(AControl); });
   bindings_.Connect(form_.CloseRequested, [this] { close(); });
+  bindings_.Connect(form_.LogWindowRequested, [this] { ShowLogWindow(); });
   bindings_.Connect(form_.VideoPanelRepaint, [this] { videoPanel_->Clear(); });
   bindings_.Connect(form_.StayOnTopChanged, [this](bool AOn) {
     setWindowFlag(Qt::WindowStaysOnTopHint, AOn);
@@ -101,6 +103,13 @@ void TMainWindow::SetTabOrder() {
 void TMainWindow::FollowModelFocus(app::TControl* AControl) {
   QWidget* widget = AControl != nullptr ? WidgetOf(*AControl) : nullptr;
   if (widget != nullptr && widget->isEnabled() && !widget->isHidden()) widget->setFocus(Qt::OtherFocusReason);
+}
+
+void TMainWindow::ShowLogWindow() {
+  if (logWindow_ == nullptr) logWindow_ = new TLogWindow(form_, this);
+  logWindow_->show();
+  logWindow_->raise();
+  logWindow_->activateWindow();
 }
 
 void TMainWindow::RestoreSize() {

@@ -21,6 +21,7 @@ class QToolButton;
 namespace gui {
 
 class TJobListView;
+class TLogWindow;
 class TOfficeCombo;
 class TPositionSlider;
 class TVideoWidget;
@@ -46,6 +47,9 @@ class TMainWindow : public QMainWindow {
   QAction* ActionOf(const app::TControl& AModel) const;
   // The size the user left the window at (option.ini), before it is first shown.
   void RestoreSize();
+  // "日志", made on first use; null before.
+  void ShowLogWindow();
+  TLogWindow* LogWindow() const { return logWindow_; }
 
  protected:
   void closeEvent(QCloseEvent* AEvent) override;
@@ -78,6 +82,7 @@ class TMainWindow : public QMainWindow {
   QToolBar* toolBar_ = nullptr;
   QList<QAction*> listCommands_;  // the job list's own menu
   TJobListView* jobList_ = nullptr;
+  TLogWindow* logWindow_ = nullptr;
   TVideoWidget* videoPanel_ = nullptr;
   TPositionSlider* positionSlider_ = nullptr;
   TOfficeCombo* categoryChooser_ = nullptr;

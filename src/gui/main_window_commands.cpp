@@ -60,6 +60,7 @@ void TMainWindow::BuildMenus() {
   QMenu* help = bar->addMenu(QStringLiteral("帮助"));
   AddAction(help, form_.helpItem)->setShortcut(QKeySequence::HelpContents);
   AddAction(help, form_.webSiteItem);
+  AddAction(help, form_.logItem);
   help->addSeparator();
   AddAction(help, form_.aboutItem);
 }

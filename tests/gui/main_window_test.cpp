@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QHeaderView>
 #include <QTest>
@@ -20,6 +21,7 @@
 #include "engine/converter/media_converter.h"
 #include "fixtures/media_fixtures.h"
 #include "fixtures/temp_folder.h"
+#include "gui/log_window.h"
 #include "gui/office_combo.h"
 #include "gui/video_widget.h"
 #include "gui/window_fixture.h"
@@ -380,6 +382,27 @@ TEST(MainWindow, AnEnlargedWindowWidensTheFileColumnsAndIsRemembered) {
   EXPECT_EQ(again.Window().size(), QSize(1400, 900));
   TWindowFixture damaged({{"Window", "Width", "12x"}, {"Window", "Height", "100"}});
   EXPECT_EQ(damaged.Window().size(), QSize(801, 541));
+}
+
+// 帮助 → 查看日志 shows why a file was not added, and follows the log while open; it does not block the
+// window.
+TEST(MainWindow, TheLogWindowShowsTheLogAndFollowsIt) {
+  ASSERT_TRUE(testsupport::LoadLibraries(media::kPlayerLibraries));
+  TWindowFixture f;
+  const std::string bad = f.dir.write("bad.avi", "not a video");
+  EXPECT_FALSE(f.AddThroughMenu(bad));
+  f.Window().ActionOf(f.Form().logItem)->trigger();
+  TLogWindow* log = f.Window().LogWindow();
+  ASSERT_NE(log, nullptr);
+  EXPECT_TRUE(log->isVisible());
+  EXPECT_FALSE(log->isModal());
+  EXPECT_EQ(log->windowTitle(), QStringLiteral("日志"));
+  EXPECT_TRUE(log->Text()->isReadOnly());
+  EXPECT_TRUE(log->Text()->toPlainText().contains(QStringLiteral("***File load error: ")));
+  ASSERT_TRUE(f.AddThroughMenu(fixtures::AviMpeg4Mp3()));
+  EXPECT_TRUE(log->Text()->toPlainText().contains(QStringLiteral("***Can do convert.")));
+  f.Window().ActionOf(f.Form().logItem)->trigger();
+  EXPECT_EQ(f.Window().LogWindow(), log) << "one log window";
 }
 
 TEST(MainWindow, FilesOfTheCommandLineBecomeJobs) {
