@@ -445,7 +445,7 @@ def program_folder(root):
     """The program in a private folder of its own (a hard link, or a copy), with the folders the real
     one has beside it: a test never writes beside the built program and a run's files stay in its own
     temporary folder."""
-    real = PROGRAMS["vornel"]
+    real = os.path.realpath(PROGRAMS["vornel"])  # a link to a symbolic link would lead back to its folder
     folder = os.path.join(root, "program")
     os.makedirs(folder, exist_ok=True)
     target = os.path.join(folder, "vornel")
@@ -461,6 +461,8 @@ def program_folder(root):
             os.link(real, target)
         except OSError:
             shutil.copy2(real, target)
+        if os.path.islink(target):
+            raise RuntimeError(f"{target} is a symbolic link")
         after = os.stat(real)
         return (before.st_ino, before.st_size, before.st_mtime) == (after.st_ino, after.st_size, after.st_mtime)
 

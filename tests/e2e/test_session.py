@@ -4,6 +4,7 @@ import os
 import re
 import signal
 import stat
+import subprocess
 
 import harness as h
 
@@ -95,9 +96,10 @@ class Settings(h.DesktopTest):
         window = vornel.x_window()
         self.assertEqual(h.wait_until(lambda: window_size(self.desktop, window), 10, "the size restored",
                                       until=lambda s: s == (1100, 800)), (1100, 800))
-        h.xdotool(self.desktop, "windowsize", window, 300, 200)
-        self.assertEqual(h.wait_until(lambda: window_size(self.desktop, window), 10, "the smallest size",
-                                      until=lambda s: s == (801, 541)), (801, 541))
+        # A window manager keeps the window from getting smaller than the window asks for.
+        hints = subprocess.run(["xprop", "-id", window, "WM_NORMAL_HINTS"], env=self.desktop.env,
+                               capture_output=True, text=True, timeout=15).stdout
+        self.assertRegex(hints, r"minimum size: 801 by 541\b")
 
 
 def window_size(desktop, window):
