@@ -113,9 +113,14 @@ class UnusableFiles(h.DesktopTest):
                                                and "x.avi" in h.text_of(n)),
                              10, "x.avi in the log")
         self.assertIn(self.text, shown)
-        # The main window still answers the mouse while the log is open: 清空 empties the list.
+        # The main window still answers the mouse while the log is open (moved off it): 清空 empties
+        # the list.
+        window = h.wait_until(lambda: h.xdotool(self.desktop, "search", "--onlyvisible", "--pid",
+                                                vornel.process.pid, "--name", "^日志$", check=False).split(),
+                              10, "the log window on the screen")[0]
+        h.xdotool(self.desktop, "windowmove", window, 0, 800)
         vornel.click_on(vornel.button("清空"))
-        h.wait_until(lambda: vornel.rows("input") == [], 10, "the list emptied")
+        h.wait_until(lambda: vornel.rows("input"), 10, "the list emptied", until=lambda rows: rows == [])
 
 
 class OutputFormat(h.DesktopTest):
