@@ -564,12 +564,7 @@ class Vornel:
                     pass
             return None
 
-        try:
-            self._app = wait_until(lookup, timeout, "vornel on the accessibility bus", interval=0.3)
-        except AssertionError as error:
-            if isinstance(error, Timeout) or not self.alive():
-                raise
-            raise
+        self._app = wait_until(lookup, timeout, "vornel on the accessibility bus", interval=0.3)
         try:
             self._app.set_cache_mask(pyatspi.Atspi.Cache.NONE)
         except Exception:
