@@ -145,6 +145,9 @@ class Desktop:
         self.tmp = tempfile.mkdtemp(prefix="vornel-e2e-")
         self.reaper = subprocess.Popen([sys.executable, "-c", REAPER, self.tmp], stdin=subprocess.PIPE,
                                        start_new_session=True, env=base)
+        # The accessibility bus's socket goes there, not into the user's ~/.cache.
+        base["XDG_RUNTIME_DIR"] = os.path.join(self.tmp, "run")
+        os.makedirs(base["XDG_RUNTIME_DIR"], mode=0o700)
         for name in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "WAYLAND_DISPLAY", "DISPLAY"):
             base.pop(name, None)
         read_end, write_end = os.pipe()
