@@ -467,7 +467,8 @@ def program_folder(root):
         if os.path.islink(target):
             raise RuntimeError(f"{target} is a symbolic link")
         after = os.stat(real)
-        return (before.st_ino, before.st_size, before.st_mtime) == (after.st_ino, after.st_size, after.st_mtime)
+        same = lambda a, b: (a.st_ino, a.st_size, a.st_mtime) == (b.st_ino, b.st_size, b.st_mtime)
+        return same(before, after)
 
     wait_until(snapshot, 180, f"{real} built (it may be being linked)", interval=1)
     for extra in ("help", "sounds", "LibAV"):
@@ -786,7 +787,8 @@ class Vornel:
             self.click_on(field)
             self.keys("ctrl+a", "BackSpace")
             xdotool(self.desktop, "type", "--delay", "20", text)
-            wait_until(lambda: text_of(field), 10, f"{text!r} in the file name field", until=lambda t: t == text)
+            wait_until(lambda: text_of(field), 10, f"{text!r} in the file name field",
+                       until=lambda t: t == text)
 
         if folder is not None and names:
             look_in = find(dialog, "combo box")

@@ -34,7 +34,7 @@ class Runs(h.DesktopTest):
         return [os.path.join(folder, name) for name in vornel.column("output")]
 
     def check_output(self, path, seconds):
-        self.assertTrue(os.path.isfile(path), f"{path} missing; folder has {os.listdir(os.path.dirname(path))}")
+        self.assertTrue(os.path.isfile(path), f"{path} missing: {os.listdir(os.path.dirname(path))}")
         info = h.probe(path)
         self.assertIsNotNone(info, f"{path} does not open")
         self.assertEqual(info["container"], CONTAINERS[os.path.splitext(path)[1]], path)
@@ -48,7 +48,7 @@ class Runs(h.DesktopTest):
         vornel.wait_run_over(30)
 
     def test_two_jobs_at_once(self):
-        clips = [self.clip("one.mp4", seconds=4, size="640x360"), self.clip("two.mp4", seconds=4, size="640x360")]
+        clips = [self.clip(name, seconds=4, size="640x360") for name in ("one.mp4", "two.mp4")]
         vornel = self.start_jobs(clips, [SLOW, SLOW_MP4], threads=2)
         vornel.click("开始")
         h.wait_until(vornel.progress, 60, "both rows converting at the same time", interval=0.1,
@@ -78,7 +78,7 @@ class Runs(h.DesktopTest):
         self.check_output(self.outputs(vornel)[0], 20)
 
     def test_stop_one_job_from_its_row_menu(self):
-        clips = [self.clip("keep.mp4", seconds=8, size="640x360"), self.clip("drop.mp4", seconds=8, size="640x360")]
+        clips = [self.clip(name, seconds=8, size="640x360") for name in ("keep.mp4", "drop.mp4")]
         vornel = self.start_jobs(clips, [SLOW, SLOW], threads=2)
         vornel.click("开始")
         h.wait_until(vornel.progress, 60, "both rows converting", until=lambda p: all(0 < v < 100 for v in p))

@@ -152,7 +152,8 @@ class OutputFormat(h.DesktopTest):
         vornel.keys("ctrl+a")
         chosen = vornel.choose_preset_of_selection("MKV视频", ".")
         expected = [f"{name}.{extension_of(chosen)}" for name in ("one", "two", "three")]
-        h.wait_until(lambda: vornel.column("output"), 10, f"outputs {expected}", until=lambda o: o == expected)
+        h.wait_until(lambda: vornel.column("output"), 10, f"outputs {expected}",
+                     until=lambda outputs: outputs == expected)
         vornel.select_row(0)
         vornel.keys("shift+Down")
         vornel.click("删除")
