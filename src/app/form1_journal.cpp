@@ -109,12 +109,28 @@ bool TForm1::RestoreJournalRow(const TJournalRow& ARow) {
   const std::optional<TRowChoices> choices = RowChoices(ARow.Columns);
   const int presetKey =
       choices ? catalogue::PresetKey(choices->Preset.CategoryIndex, choices->Preset.PresetIndex) : -1;
-  const std::optional<TWorkingFields> fields =
-      choices ? WorkingFieldsForPreset(presetKey, choices->Positions) : std::nullopt;
+  std::string reason = "no preset or choices";
+  std::optional<TWorkingFields> fields;
+  if (choices) {
+    // A chooser whose text stayed the same through a preset change kept its old position, which may
+    // lie past the new preset's list; the row's own value cells below say what the job uses.
+    TChooserPositions positions = choices->Positions;
+    if (const catalogue::TPresetChoices* lists = catalogue::FindChoices(presetKey))
+      for (const catalogue::TChooser chooser : catalogue::kChooserFillOrder) {
+        int& position = positions[static_cast<size_t>(chooser)];
+        if (position >= static_cast<int>((*lists)[chooser].List->Entries.size())) position = -1;
+      }
+    fields = WorkingFieldsForPreset(presetKey, positions, &reason);
+  }
   engine::TOutputOptions output;
-  if (fields) FillOutputOptions(*fields, FileOutPutPath + "/" + ARow.Columns[jcOutputFile], output);
-  if (!fields || !OutputOptionsFromRow(ARow.Columns, output)) {
-    Log("***Job list journal: the settings of " + inputFile + " are damaged");
+  bool usable = fields.has_value();
+  if (usable) {
+    FillOutputOptions(*fields, FileOutPutPath + "/" + ARow.Columns[jcOutputFile], output);
+    usable = OutputOptionsFromRow(ARow.Columns, output);
+    if (!usable) reason = "a number column holds text";
+  }
+  if (!usable) {
+    Log("***Job list journal: the settings of " + inputFile + " are damaged (" + reason + ")");
     return false;
   }
   TNewInput opened;

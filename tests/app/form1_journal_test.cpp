@@ -111,6 +111,27 @@ TEST(Journal, TheStartSequenceAsksBeforeItWritesTheList) {
   EXPECT_EQ(s.form.jobList.Count(), 3);
 }
 
+// Every preset's row restores: the journal keeps what each chooser held (x264 presets among them).
+TEST(Journal, RowsOfEveryCategoryRestore) {
+  std::string journal;
+  int rows = 0;
+  {
+    AppSession old;
+    for (int category = 0; category < old.form.categoryChooser.Count(); ++category) {
+      old.AddFile(AppClip("a.avi"));
+      old.form.jobList.SetSelected(old.form.jobList.Count() - 1);
+      old.form.categoryChooser.SetItemIndex(category);
+      old.form.presetChooser.SetItemIndex(old.form.presetChooser.Count() > 1 ? 1 : 0);
+    }
+    rows = old.form.jobList.Count();
+    journal = JournalLeftBy(old);
+  }
+  AppSession s(journal, true);
+  EXPECT_EQ(s.dialogs.informations, std::vector<std::string>{});
+  EXPECT_EQ(s.form.jobList.Count(), rows);
+  for (const std::string& line : s.form.mmoLog) EXPECT_EQ(line.find("are damaged"), std::string::npos) << line;
+}
+
 TEST(Journal, ANormalCloseLeavesNothingToAsk) {
   std::string journal;
   {
