@@ -269,7 +269,10 @@ std::vector<std::string> TForm1::FolderFilesToAdd(const std::string& AFolder) {
 }
 
 void TForm1::NoteSkippedFile(const std::string& AFileName, const std::string& AReason) {
-  if (!quietSkips_.contains(AFileName)) skippedFiles_.push_back(AFileName + "：" + AReason);
+  if (quietSkips_.contains(AFileName)) return;
+  // The probe's messages name the file first; the line names it already.
+  const std::string named = AFileName + ": ";
+  skippedFiles_.push_back(AFileName + "：" + (AReason.starts_with(named) ? AReason.substr(named.size()) : AReason));
 }
 
 void TForm1::ReportSkippedFiles(const std::string& AHeading) {

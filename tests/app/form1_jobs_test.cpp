@@ -127,7 +127,7 @@ TEST(JobList, FilesThatCannotBeAddedAreNamedInOneMessage) {
     for (const std::string& file : {text, empty})
       EXPECT_NE(shown.find("\n" + file + "："), std::string::npos) << how << ": " << shown;
     EXPECT_EQ(shown.find("notes.txt"), std::string::npos) << how << ": " << shown;
-    EXPECT_NE(shown.find("Invalid data found when processing input"), std::string::npos) << how << ": " << shown;
+    EXPECT_NE(shown.find(text + "：Invalid data found when processing input\n"), std::string::npos) << how << ": " << shown;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
 #include <QThread>
@@ -16,6 +17,7 @@
 #include <QToolButton>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "app/job_row.h"
 #include "base/main_thread.h"
@@ -23,6 +25,7 @@
 #include "fixtures/temp_folder.h"
 #include "gui/about_dialog.h"
 #include "gui/main_thread_pump.h"
+#include "gui/log_window.h"
 #include "gui/main_window.h"
 #include "gui/office_combo.h"
 #include "gui/options_dialog.h"
@@ -106,6 +109,52 @@ std::unique_ptr<gui::TSession> MakeSession(const fixtures::TempFolder& ADir, int
   session->Start();
   Settle();
   return session;
+}
+
+// Opens a message box through AOpen and saves it as it is shown, then closes it. The box is looked for
+// from a timer rather than waited for: an add's progress comes first, and waiting inside it would hold
+// the add up.
+void ShootModal(const QString& APath, const std::function<void()>& AOpen) {
+  QTimer look;
+  look.setInterval(50);
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    look.stop();
+    Settle();
+    Save(box->grab().toImage(), APath);
+    box->close();
+  });
+  look.start();
+  AOpen();
+}
+
+// The enlarged window, the box naming files that could not be added, the log window and the question
+// after a crash.
+void ShootLaterWindows(gui::TSession& ASession, const fixtures::TempFolder& ADir, const QString& APrefix) {
+  gui::TMainWindow& window = ASession.Window();
+  window.resize(1240, 760);
+  Settle();
+  Save(window.grab().toImage(), APrefix + "9-enlarged.png");
+  window.resize(app::TForm1::kClientWidth, app::TForm1::kClientHeight);
+  Settle();
+
+  app::TForm1& form = ASession.Form1();
+  std::filesystem::create_directories(ADir / "下载");
+  const std::string text = ADir.write("下载/说明.avi", "这不是视频文件");
+  const std::string empty = ADir.write("下载/空文件.mp4", "");
+  form.clearButton.Click();  // after a run, adding waits for the list to be cleared
+  ShootModal(APrefix + "10-skipped.png", [&] { form.AddDroppedPaths({text, empty}); });
+
+  window.ShowLogWindow();
+  Settle();
+  Save(window.LogWindow()->grab().toImage(), APrefix + "11-log.png");
+  window.LogWindow()->close();
+
+  gui::TQtDialogs dialogs(ASession.Form5());
+  dialogs.SetOwner(&window);
+  ShootModal(APrefix + "12-restore.png",
+             [&] { dialogs.Question(app::kPromptCaption, "上次的任务列表没有正常结束，是否恢复？"); });
 }
 
 // Serves the window until some job is at least APercent through and another has begun, so the picture
@@ -298,6 +347,7 @@ void ShootSkin(int ASkin, const QString& AOutDir, const std::vector<std::string>
     dialogs.ChooseSourceFolder("选择目录", subfolders);
     QDir::setCurrent(current);
   }
+  ShootLaterWindows(session, dir, prefix);
 }
 
 }  // namespace
