@@ -274,6 +274,11 @@ class TCustomFFmpeg : public TFFmpegOptions {
   // stream got no frame.
   void RequireWrittenFrames();
   void WriteTrailers();
+  // The output position (encoder units) of an input time APosition, given the position AExpected the
+  // output stands at: a jump beyond ASlack that no real gap explains (more than a few seconds, or past
+  // the expected duration) is a discontinuity, and the time is moved to AExpected (timestamp_jumps.cpp).
+  double ResyncOnJump(TAVOutputStream& AOst, const TAVInputStream& AIst, double APosition, double AExpected,
+                      double AUnitsPerSecond, double ASlack);
   // Video and audio out (video_out.cpp, audio_out.cpp).
   void DoVideoOut(TAVOutputStream& AOst, AVFrame* APicture, int64_t APts);
   bool ConstantRateVideo(const TAVOutputStream& AOst) const;
@@ -319,6 +324,7 @@ class TCustomFFmpeg : public TFFmpegOptions {
   int Fnb_frames_dup = 0;
   int Fnb_frames_drop = 0;
   bool FShowDupOrDrop = false;
+  bool FTimestampJumpLogged = false;    // the log says it once per conversion
   std::array<int, 32> Fqp_histogram{};  // encoded video frames per quantizer
   media::FilePtr Fvstats_file;          // video statistics, opened on first use
   int FCodecThreads = 1;                // see SetCodecThreads

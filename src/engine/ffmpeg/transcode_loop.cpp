@@ -39,6 +39,7 @@ void TCustomFFmpeg::Transcode() {
   // "av_mallocz fail" is the old wording of every failed allocation, kept on purpose.
   if (!Fpkt || !Fenc_pkt) throw FFmpegException("av_mallocz fail");
   FHookFrameNumber = 0;
+  FTimestampJumpLogged = false;
   Fqp_histogram.fill(0);
   Prepare();
   Loop();
