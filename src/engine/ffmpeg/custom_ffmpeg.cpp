@@ -45,6 +45,7 @@ void TCustomFFmpeg::ResetEngine() {
   FFinished = false;
   FFatalException = false;
   FFatalMessage.clear();
+  FSavedOutputName.clear();
   FTotalOutputDuration = -1;
   SetPostHooks(0);
   FHookFrameNumber = 0;
@@ -130,6 +131,7 @@ TConversionOutcome TCustomFFmpeg::RunConversion() {
     }
   };
   FFinished = false;
+  FSavedOutputName.clear();
   guarded([this] { Transcode(); });
   guarded([this] { CloseEncoders(); });
   guarded([this] { CloseDecoders(); });

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/final_step.h"
 #include "base/text.h"
 #include "engine/ffmpeg/custom_ffmpeg.h"
 #include "engine/ffmpeg/file_entries.h"
@@ -43,6 +44,7 @@ void TCustomFFmpeg::Transcode() {
   Fqp_histogram.fill(0);
   Prepare();
   Loop();
+  const base::TFinalStep finalStep;
   FlushDecoders();
   for (auto& ost : Fost_table)
     if (ost->encoding_needed) FlushEncoder(*ost);

@@ -156,6 +156,9 @@ struct TTerminateInfo {
   bool Exception = false;  // ended because of an error
   std::string ExceptionMsg;
   bool Started = false;  // a worker started the task; false for one a stop ended while it waited
+  // Where the first output was saved when it could not take the name asked for (a stopped task over an
+  // existing file, a name another process took meanwhile); "" when it has that name or none.
+  std::string OutputFileName;
 };
 
 struct THookInfo {
