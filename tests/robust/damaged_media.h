@@ -2,6 +2,7 @@
 // Damaged copies of the generated clips and one honest-outcome case each, shared by the seeded fuzz test
 // and the longer fuzz rounds of bench/media_fuzz_round: the mutations, and a case that probes, converts
 // and takes two snapshots, saying what went wrong.
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -40,9 +41,11 @@ inline std::string JumpTimestamps(const std::string& AData, const std::string& A
   return {};
 }
 
-// The duration RunCase bounds the output of a mutated clip by (AKnownSeconds): the clean clip's when only
-// times were changed, none for a repeated block (it adds content that the input's own duration may not
-// count: a discontinuous format lays the repeated packets after the others), else the probe's.
+// The duration RunCase bounds the output of a mutated clip by (AKnownSeconds): none for a repeated block (it
+// adds content that the input's own duration may not count: a discontinuous format lays the repeated
+// packets after the others); for timestamp damage, which changes no content, at least the clean clip's
+// (the probe of a damaged timeline may read it shorter, or longer by a gap the output fills); else the
+// damaged input's as probed.
 inline double BoundSeconds(TMutation AKind, const std::string& AExtension, double ACleanSeconds) {
   if (AKind == TMutation::mRepeatBlock) return -1;
   return AKind == TMutation::mTimestamps && (AExtension == ".flv" || AExtension == ".mpg") ? ACleanSeconds
@@ -87,8 +90,8 @@ inline std::string Mutate(std::string AData, TMutation AKind, const std::string&
 }
 
 // One case: probe, convert, snapshot. Returns what went wrong, empty when the outcome was honest.
-// AKnownSeconds: the input's real duration when known from elsewhere, else 0 (the probe's is used); < 0:
-// the output's duration is not bounded.
+// The output may last the input's probed duration + 10 %, or AKnownSeconds + 10 % when that is longer;
+// AKnownSeconds < 0: its duration is not bounded.
 inline std::string RunCase(const std::string& AInput, const std::string& AOutDir, double AKnownSeconds) {
   std::string problems;
   double inputSeconds = AKnownSeconds;
@@ -96,8 +99,8 @@ inline std::string RunCase(const std::string& AInput, const std::string& AOutDir
     media::TAVProbe probe;
     if (probe.LoadFile(AInput)) {
       probe.FileInfoText();
-      if (inputSeconds == 0 && probe.FileStreamInfo().Duration > 0)
-        inputSeconds = static_cast<double>(probe.FileStreamInfo().Duration) / 1e6;
+      if (inputSeconds >= 0 && probe.FileStreamInfo().Duration > 0)
+        inputSeconds = std::max(inputSeconds, static_cast<double>(probe.FileStreamInfo().Duration) / 1e6);
     }
   }
   const std::string output = AOutDir + "/out.mp4";
