@@ -112,7 +112,6 @@ bool TForm1::BuildRunTasks() {
 void TForm1::StartRun() {
   if (jobList.Count() == 0) return;
   converter_->SetThreadPriority(PriorityOfChoice(Form5.ThreadPriority()));
-  converter_->SetOverwrite(Form5.OverwriteFile());
   if (!ResolveRunClashes() || !BuildRunTasks()) return;
   renameEdit.SetVisible(false);
   renameRow = -1;

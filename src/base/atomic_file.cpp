@@ -21,7 +21,9 @@ bool ReplaceFileAtomically(const std::string& target, const std::string& text) {
 }
 
 bool WriteFileAtomically(const std::string& target, const std::string& text, std::string& AReason) {
-  std::string pattern = target + ".XXXXXX";
+  // A short hidden name beside the target: the target's own name may already use all 255 bytes.
+  const std::string folder = std::filesystem::path(target).parent_path().string();
+  std::string pattern = (folder.empty() ? std::string() : folder + "/") + ".vornel-XXXXXX";
   const int fd = mkstemp(pattern.data());
   int error = fd < 0 ? errno : 0;
   if (fd >= 0) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <latch>
 #include <thread>
 
@@ -13,11 +15,37 @@
 
 namespace {
 
+// The race at its narrowest, made certain: the name is taken by another program while the conversion
+// runs. The finished output may not replace that file; it takes the next free name and says so.
+TEST(NameRaceTest, ANameTakenWhileConvertingIsNeverReplaced) {
+  ASSERT_TRUE(testsupport::LoadLibraries(media::kConverterLibraries));
+  const std::string dir = robust::OutputFolder("name_taken");
+  const std::string taken = dir + "/robust_long.mp4";
+  robust::TRun run;
+  std::atomic<bool> ended{false};
+  std::thread convert([&] {
+    run = robust::RunCli({"convert", "--preset", "101", "--out", dir, robust::LongClip()}, 300);
+    ended = true;
+  });
+  // The part file shows the conversion has its name; a 30 s clip takes far longer to convert than this.
+  while (!robust::fs::exists(taken + ".part") && !ended)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  robust::WriteAll(taken, "another program's whole file");
+  convert.join();
+  ASSERT_EQ(run.status, 0) << robust::Said(run);
+  EXPECT_TRUE(robust::ReadAll(taken) == "another program's whole file") << "the other file was replaced";
+  const std::string aside = dir + "/robust_long_1.mp4";
+  EXPECT_NE(run.out.find("done -> " + aside + " (" + taken + " was taken meanwhile)"), std::string::npos)
+      << robust::Said(run);
+  EXPECT_NEAR(fixtures::ProbeMedia(aside).duration, 30.0, 0.5);
+}
+
+// Both programs pick the same free name when their starts meet closely enough; whichever names its file
+// second takes the next free name.
 TEST(NameRaceTest, TwoProcessesStartedTogetherKeepAnOutputEach) {
   ASSERT_TRUE(testsupport::LoadLibraries(media::kConverterLibraries));
   const std::string clip =
       fixtures::MakeClip({.name = "race.avi", .width = 320, .height = 240, .seconds = 4.0});
-  // A few rounds: the two must clash at least once for the test to mean anything before the fix.
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     const std::string dir = robust::OutputFolder("name_race");

@@ -70,7 +70,7 @@ TEST(StopSignalsTest, AStopNeverReplacesTheFileItWouldOverwrite) {
                      {.signal = SIGINT, .after = "converting", .delayMs = 300});
   ASSERT_FALSE(run.timedOut) << robust::Said(run);
   EXPECT_EQ(run.status, 128 + SIGINT) << robust::Said(run);
-  EXPECT_EQ(robust::ReadAll(older), "a complete older file");
+  EXPECT_TRUE(robust::ReadAll(older) == "a complete older file") << "the older file was replaced";
   const fixtures::ProbedMedia partial = fixtures::ProbeMedia(aside);
   EXPECT_EQ(partial.video_streams, 1);
   EXPECT_LT(partial.duration, 29.0);
