@@ -63,6 +63,7 @@ void BuildTasks(engine::TMediaConverter& AConverter, const TConvertRequest& AReq
     engine::TOutputOptions record;
     app::FillOutputOptions(AFields, output, record);
     record.ExtOptions += ARequest.ExtOptions;
+    record.Overwrite = ARequest.Overwrite;
     if (!AConverter.SetOutputFile(task, output, &record)) {
       fail(AConverter.LastErrMsg());
       AConverter.RemoveTask(task);
@@ -93,7 +94,6 @@ int RunConvert(const CommandArgs& AAllArgs) {
   }
 
   converter.SetCodecThreads(request->Threads);
-  converter.SetOverwrite(request->Overwrite);
 
   TConvertDisplay display(stdout, ::isatty(STDOUT_FILENO) == 1);
   const media::TLogLevel shown = verbosity == 0   ? media::TLogLevel::llFatal

@@ -93,11 +93,11 @@ TEST_F(PartFileTest, OutputsAreWrittenAsPartFilesAndNamedOnlyWhenFinishedOrStopp
     };
     enginetest::LogCapture log;
     auto task = enginetest::NewTask();
-    task->SetReplaceExisting(c.replace);
     ASSERT_TRUE(task->AddInputFile(fixtures::EngineClip(), nullptr));
     for (const std::string& output : outputs) {
       auto options = enginetest::OutputOptions("mpeg4", "libmp3lame");
       options.VideoBitrate = 2000000;
+      options.Overwrite = c.replace;
       ASSERT_TRUE(task->SetOutputFile(output, &options)) << task->LastErrMsg();
       EXPECT_TRUE(fs::exists(output + ".part"));
       expectUntouched(output);

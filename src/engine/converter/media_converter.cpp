@@ -234,7 +234,6 @@ TFFmpeg* TCustomMediaConverter::TakeNextTask() {
   if (!task) return nullptr;
   task->SetReportInterval(static_cast<int64_t>(FProgressInterval) * 1000);
   task->SetCodecThreads(CodecThreadsAtStart(), FCodecThreads == 0);
-  task->SetReplaceExisting(FOverwrite);
   if (FPaused && FThreadMode) task->HoldAtStart();
   return task;
 }

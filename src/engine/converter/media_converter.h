@@ -94,10 +94,6 @@ class TCustomMediaConverter {
   // The cores that the automatic share divides; 0 (the default): those this process may use.
   int CoreCount() const { return FCoreCount; }
   void SetCoreCount(int AValue) { FCoreCount = AValue < 0 ? 0 : AValue; }
-  // Whether a finished output may replace a file found under its name (the overwrite choice); on by
-  // default. Off, and for every stopped task, the output takes the next free name instead.
-  bool Overwrite() const { return FOverwrite; }
-  void SetOverwrite(bool AValue) { FOverwrite = AValue; }
   int Verbose() const { return FVerbose; }
   void SetVerbose(int AValue) { FVerbose = AValue; }
   bool Terminated() const { return FTerminated; }
@@ -154,7 +150,6 @@ class TCustomMediaConverter {
   std::atomic<int> FVerbose{1};
   std::atomic<int> FCodecThreads{0};
   std::atomic<int> FCoreCount{0};
-  std::atomic<bool> FOverwrite{true};
 
   // Payloads, each guarded by its lock, held until the handler has returned.
   THookInfo FHookInfo;            // FHookLock

@@ -68,6 +68,7 @@ bool TCustomFFmpeg::SetOutputFile(const std::string& AFileName, const TOutputOpt
     TOutputDefaults defaults;
     if (AOptions) defaults = TranslateOutputOptions(*AOptions);
     if (OpenOutputFile(AFileName, AOptions && AOptions->Join) < 0) return false;
+    Foutput_files.back()->may_replace = !AOptions || AOptions->Overwrite;
     if (AOptions) AddExtraStreams(*AOptions, defaults);
     return true;
   } catch (const std::exception& e) {

@@ -106,9 +106,6 @@ class TCustomFFmpeg : public TFFmpegOptions {
   }
   int CodecThreads() const { return FCodecThreads; }
 
-  // Whether a finished output may replace a file found under its name (the overwrite choice; on by
-  // default). Off, or for a stopped conversion, the output takes the next free name instead.
-  void SetReplaceExisting(bool AOn) { FReplaceExisting = AOn; }
   // The name the first output was saved under when it could not take the one asked for; "" otherwise.
   const std::string& SavedOutputName() const { return FSavedOutputName; }
 
@@ -146,7 +143,6 @@ class TCustomFFmpeg : public TFFmpegOptions {
   int64_t PreviewInterval = 100000;               // microseconds between preview frames
   bool FJoinMode = false;
   bool FProveOutputsOnly = false;
-  bool FReplaceExisting = true;
   std::string FSavedOutputName;  // written by the thread running the worker body, read after it ended
 
   // Callbacks; set before the conversion starts. FOnCustomHook is unbound by the worker when the

@@ -265,16 +265,16 @@ void TCustomFFmpeg::FinishOutputFiles() {
                                          entry->FileName.c_str(), entry->PartName.Path().c_str()));
     }
   } else {
-    // Only a finished conversion may replace a file: a stopped one is a part of what was asked for.
-    const bool mayReplace = FReplaceExisting && FFinished;
     for (TOutputFileEntry* entry : parts) {
       if (entry->discard) continue;
+      // Only a finished conversion may replace a file: a stopped one is a part of what was asked for.
+      const bool mayReplace = entry->may_replace && FFinished;
       std::string savedAs;
       if (std::string failed = RenamePart(*entry, mayReplace, savedAs); !failed.empty() && error.empty())
         error = std::move(failed);
       if (savedAs.empty()) continue;
       if (FSavedOutputName.empty() && entry == Foutput_files.front().get()) FSavedOutputName = savedAs;
-      const char* why = FReplaceExisting && !FFinished
+      const char* why = entry->may_replace && !FFinished
                             ? "the conversion was stopped, so the file already there is kept; the unfinished "
                               "output is saved as"
                             : "that name was taken meanwhile; the output is saved as";

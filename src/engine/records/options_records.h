@@ -97,9 +97,12 @@ struct TOutputOptions {
   TOptionNormDefault NormDefault = TOptionNormType::ntPAL;  // used when ntAuto cannot decide
   bool CustomHook = false;                                  // route decoded video frames to OnCustomHook
   bool Join = false;                                        // join all inputs of the task into this output
-  std::string ExtOptions;                                   // "name=value" lines
-  int32_t Tag = 0;                                          // caller's own, never read
-  void* Data = nullptr;                                     // caller's own, never read
+  // The overwrite choice: a finished output may replace a file found under its name. Off, the output
+  // takes the next free name instead; a stopped output never replaces a file.
+  bool Overwrite = true;
+  std::string ExtOptions;  // "name=value" lines
+  int32_t Tag = 0;         // caller's own, never read
+  void* Data = nullptr;    // caller's own, never read
 };
 
 void ResetInputOptions(TInputOptions& AOptions);
