@@ -58,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out << contents;
   }
   base::TIniFile ini(FileName());
+  ini.SetOnProblem([](const std::string&) {});  // damaged values are the point here, not news
   const auto before = ReadAll(ini);
   const bool written = ini.WriteString(kNames[which].Section, kNames[which].Key, value);
   const auto after = ReadAll(ini);

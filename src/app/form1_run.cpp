@@ -104,6 +104,11 @@ bool TForm1::BuildRunTasks() {
     // A task whose output cannot be set up still runs and fails at once; its error box then says why.
     const std::string outputFile = FileOutPutPath + "/" + jobList.Cell(row, jcOutputFile);
     output.FileName = outputFile;
+    // A run converts every row again over the row's own earlier output; any other file found under the
+    // name (another program's) is replaced only with the overwrite choice.
+    const TJobState state = JobTable.States[static_cast<size_t>(row)];
+    output.Overwrite =
+        Form5.OverwriteFile() || state == TJobState::jsFinished || state == TJobState::jsStopped;
     if (!converter_->SetOutputFile(task, outputFile, &output)) outputErrors_[task] = converter_->LastErrMsg();
   }
   return true;
@@ -185,6 +190,12 @@ void TForm1::ConverterTerminate(const engine::TTerminateInfo& AInfo) {
   } else {
     if (AInfo.Finished && AInfo.TaskIndex < jobList.Count())
       jobList.SetCell(AInfo.TaskIndex, jcProgress, "100%");
+    // Saved under the next free name (stopped over an existing file, or the name was taken meanwhile):
+    // the row names the file it wrote, its own to convert again.
+    if (!AInfo.OutputFileName.empty() && AInfo.TaskIndex < jobList.Count()) {
+      jobList.SetCell(AInfo.TaskIndex, jcOutputFile, base::ExtractFileName(AInfo.OutputFileName));
+      JobTable.OO1[static_cast<size_t>(AInfo.TaskIndex)].FileName = AInfo.OutputFileName;
+    }
     JournalTaskEnd(AInfo);
     EstimateTaskEnd(AInfo);
   }

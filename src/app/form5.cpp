@@ -4,6 +4,8 @@
 #include <charconv>
 #include <optional>
 
+#include "media/ff_logger.h"
+
 namespace app {
 
 namespace {
@@ -25,6 +27,9 @@ void Check(TRadioGroup& group, int index) { group.Buttons()[static_cast<size_t>(
 }  // namespace
 
 TForm5::TForm5(base::TIniFile& AIni) : ini_(AIni) {
+  // A damaged or unreadable option.ini reaches the window's log, naming what falls back to its default.
+  ini_.SetOnProblem(
+      [](const std::string& ALine) { media::FFLogger().Log(nullptr, media::TLogLevel::llWarning, ALine); });
   for (int i = 1; i <= kMaxThreads; ++i) threadCountChooser.Add(std::to_string(i));
   threadCountChooser.SetItemIndex(0);
   openFolderChoice.SetChecked(true);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/numbered_name.h"
 #include "base/paths.h"
 #include "catalogue/catalogue.h"
 #include "engine/ffmpeg/part_file.h"
@@ -24,14 +25,13 @@ std::string UniqueOutputName(const std::string& ACandidate, bool AOverwrite,
              AOther + engine::kPartSuffix == APath;
     });
   };
+  // A part file nobody holds was left by a crash or a kill: the output of that name takes it over.
   auto taken = [&](const std::string& APath) {
-    return base::FileExists(APath) || base::FileExists(APath + engine::kPartSuffix) || held(APath);
+    return base::FileExists(APath) || engine::PartFileHeld(APath + engine::kPartSuffix) || held(APath);
   };
   if (AOverwrite || !taken(ACandidate)) return ACandidate;
-  const std::string ext = base::ExtractFileExt(ACandidate);
-  const std::string stem = ACandidate.substr(0, ACandidate.size() - ext.size());
   for (unsigned long n = 1;; ++n) {
-    std::string numbered = stem + "_" + std::to_string(n) + ext;
+    std::string numbered = base::NumberedFileName(ACandidate, n);
     if (!taken(numbered)) return numbered;
   }
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Output names of new jobs: the input's file name with the preset's extension, in the output folder,
 // numbered "_1", "_2", ... before the extension while the name is taken (unless overwriting). A name is
-// taken by a file on disk, by its ".part" file (an output being written, or left by a crash) or by the
-// output of another job of the same list or run.
+// taken by a file on disk, by its ".part" file while an output being written holds it (one left by a
+// crash or a kill is taken over by the output of its name) or by the output of another job of the same
+// list or run.
 #include <string>
 #include <vector>
 

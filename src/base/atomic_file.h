@@ -9,4 +9,8 @@ namespace base {
 // target keeps its permission bits; a new one gets 0644.
 bool ReplaceFileAtomically(const std::string& target, const std::string& text);
 
+// The same into a folder that exists. False, the target untouched and no temporary file left, with the
+// system's reason in AReason ("No space left on device", "Read-only file system") when a step fails.
+bool WriteFileAtomically(const std::string& target, const std::string& text, std::string& AReason);
+
 }  // namespace base

@@ -4,12 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
+#include <system_error>
 #include <vector>
 
 #include "base/atomic_file.h"
@@ -27,17 +27,39 @@ struct TIniText {
   bool HasBom = false;  // written back, so that what follows it keeps its meaning
 };
 
-// The whole file, or nothing when it cannot be read or is not UTF-8 text.
-std::optional<TIniText> ReadText(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  TIniText text{buffer.str()};
+// A value the settings can use: UTF-8 text without a NUL.
+bool IsText(std::string_view AText) {
+  return IsValidUtf8(AText) && AText.find('\0') == std::string_view::npos;
+}
+
+// The whole file as it is, bytes that are not text included (only the values holding them are unusable);
+// nothing when it is missing or cannot be read, with the reason in AProblem for the latter.
+std::optional<TIniText> ReadText(const std::string& fileName, std::string* AProblem = nullptr) {
+  auto problem = [&](int AErrno) -> std::optional<TIniText> {
+    if (AProblem) *AProblem = std::error_code(AErrno, std::generic_category()).message();
+    return std::nullopt;
+  };
+  struct stat st {};
+  if (stat(fileName.c_str(), &st) != 0) return errno == ENOENT ? std::nullopt : problem(errno);
+  if (S_ISDIR(st.st_mode)) return problem(EISDIR);
+  const int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return problem(errno);
+  TIniText text;
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      close(fd);
+      return problem(error);
+    }
+    if (n == 0) break;
+    text.Body.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
   text.HasBom = StartsWith(text.Body, kBom);
   if (text.HasBom) text.Body.erase(0, kBom.size());
-  if (!IsValidUtf8(text.Body) || text.Body.find('\0') != std::string::npos) return std::nullopt;
   return text;
 }
 
@@ -79,24 +101,65 @@ std::string ResolvedTarget(const std::string& fileName) {
 
 }  // namespace
 
+void TIniFile::SetOnProblem(std::function<void(const std::string&)> AHandler) {
+  std::lock_guard lock(problems_->Lock);
+  problems_->OnProblem = std::move(AHandler);
+}
+
+void TIniFile::Report(const std::string& AWhat, const std::string& ALine) const {
+  std::function<void(const std::string&)> handler;
+  {
+    std::lock_guard lock(problems_->Lock);
+    if (!problems_->Reported.insert(AWhat).second) return;
+    handler = problems_->OnProblem;
+  }
+  if (handler)
+    handler(ALine);
+  else
+    std::fprintf(stderr, "vornel: %s\n", ALine.c_str());
+}
+
+std::optional<std::string> TIniFile::ReadBody() const {
+  std::string problem;
+  auto text = ReadText(fileName_, &problem);
+  if (!problem.empty())
+    Report("", Format("%s cannot be read (%s); the default settings are used", fileName_.c_str(),
+                      problem.c_str()));
+  if (!text) return std::nullopt;
+  return std::move(text->Body);
+}
+
 bool TIniFile::Exists() const {
   struct stat st {};
-  return stat(fileName_.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  if (stat(fileName_.c_str(), &st) != 0) return false;
+  if (S_ISDIR(st.st_mode)) {
+    ReadBody();  // says so
+    return false;
+  }
+  return true;
 }
 
 std::string TIniFile::ReadString(std::string_view ASection, std::string_view AKey,
                                  std::string_view ADefault) const {
-  const auto text = ReadText(fileName_);
-  if (!text) return std::string(ADefault);
+  const auto body = ReadBody();
+  if (!body) return std::string(ADefault);
   bool inSection = false;
-  for (const auto& line : SplitLines(text->Body)) {
+  for (const auto& line : SplitLines(*body)) {
     if (const auto section = SectionOf(line)) {
       inSection = SameName(*section, ASection);
       continue;
     }
     if (!inSection) continue;
     const auto key = KeyOf(line);
-    if (key && SameName(*key, AKey)) return Trim(std::string_view(line).substr(line.find('=') + 1));
+    if (!key || !SameName(*key, AKey)) continue;
+    std::string value = Trim(std::string_view(line).substr(line.find('=') + 1));
+    if (IsText(value)) return value;
+    // Only this key falls back: one damaged byte must not cost every other setting.
+    const std::string name = "[" + std::string(ASection) + "] " + std::string(AKey);
+    Report(name, Format("%s: the value of %s is not text (a byte that is not UTF-8, or a NUL); its default "
+                        "is used",
+                        fileName_.c_str(), name.c_str()));
+    return std::string(ADefault);
   }
   return std::string(ADefault);
 }
@@ -108,7 +171,8 @@ bool TIniFile::WriteString(std::string_view ASection, std::string_view AKey, std
     return false;
   // Bytes that are not UTF-8 text would turn the whole file into one that reads as missing.
   for (std::string_view part : {ASection, AKey, AValue})
-    if (!IsValidUtf8(part) || part.find('\0') != std::string_view::npos) return false;
+    if (!IsText(part)) return false;
+  // Lines that are not text stay as they are: each damaged value reads as its default until written.
   const TIniText old = ReadText(fileName_).value_or(TIniText{});
   std::vector<std::string> lines = SplitLines(old.Body);
   const std::string entry = std::string(AKey) + "=" + std::string(AValue);

@@ -6,12 +6,14 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/job_records.h"
 #include "app/output_naming.h"
 #include "app/run_estimate.h"
+#include "base/final_step.h"
 #include "base/main_thread.h"
 #include "base/paths.h"
 #include "cli/command.h"
@@ -61,6 +63,7 @@ void BuildTasks(engine::TMediaConverter& AConverter, const TConvertRequest& AReq
     engine::TOutputOptions record;
     app::FillOutputOptions(AFields, output, record);
     record.ExtOptions += ARequest.ExtOptions;
+    record.Overwrite = ARequest.Overwrite;
     if (!AConverter.SetOutputFile(task, output, &record)) {
       fail(AConverter.LastErrMsg());
       AConverter.RemoveTask(task);
@@ -120,6 +123,8 @@ int RunConvert(const CommandArgs& AAllArgs) {
 
   bool runEnded = false;  // main thread
   bool stopped = false;   // main thread
+  // From the stop on, what is left is finishing the outputs off: a second signal waits for that.
+  std::optional<base::TFinalStep> finishing;
   converter.OnProgress = [&](void*, engine::TProgressInfo* AInfo) {
     if (request->Jobs == 0 && StopSignal() && !stopped) {
       // The run is inside Start on this thread; a waiting stop would wait for itself.
@@ -146,7 +151,8 @@ int RunConvert(const CommandArgs& AAllArgs) {
                               : info.Started  ? TJobState::jsStopped
                                               : TJobState::jsNotStarted;
       if (info.TaskIndex < static_cast<int>(jobOfTask.size()))
-        display.Ended(jobOfTask[static_cast<size_t>(info.TaskIndex)], state, info.ExceptionMsg);
+        display.Ended(jobOfTask[static_cast<size_t>(info.TaskIndex)], state, info.ExceptionMsg,
+                      info.OutputFileName);
       estimate.Ended(info.TaskIndex, state == TJobState::jsFinished, app::TRunEstimate::Now());
     });
   };
@@ -160,16 +166,17 @@ int RunConvert(const CommandArgs& AAllArgs) {
                                 std::chrono::milliseconds(250));
     if (StopSignal() && !stopped) {
       stopped = true;
+      finishing.emplace();
       display.Message("Stopping...");
       converter.Stop(true);  // like the stop button: running outputs are finished off as valid files
     }
     display.RunFigures(estimate.Shown(app::TRunEstimate::Now()));
     display.Redraw();
   }
-  RemoveStopSignals();
   media::FFLogger().SetOnLog(nullptr);
   logLines.Flush();
   const int failed = display.Summary();
+  RemoveStopSignals();
   if (failed > 0) return 1;
   return stopped ? StoppedExitStatus() : 0;
 }

@@ -57,11 +57,16 @@ void TConvertDisplay::Progress(int AJob, const engine::TProgressInfo& AInfo) {
   if (!FLive) PlainLine(AJob);
 }
 
-void TConvertDisplay::Ended(int AJob, TJobState AState, const std::string& AMessage) {
+void TConvertDisplay::Ended(int AJob, TJobState AState, const std::string& AMessage,
+                            const std::string& ASavedAs) {
   if (AJob < 0 || AJob >= static_cast<int>(FJobs.size())) return;
   TJobView& job = FJobs[static_cast<size_t>(AJob)];
   job.State = AState;
   job.Message = AMessage;
+  if (!ASavedAs.empty() && ASavedAs != job.Output) {
+    job.AskedOutput = job.Output;
+    job.Output = ASavedAs;
+  }
   if (AState == TJobState::jsFinished) job.Percent = "100%";
   if (!FLive) PlainLine(AJob);
 }
@@ -104,8 +109,12 @@ int TConvertDisplay::Summary() {
   for (size_t i = 0; i < FJobs.size(); ++i) {
     const TJobView& job = FJobs[i];
     std::string line = base::Format("[%zu] %s: %s", i + 1, job.Input.c_str(), StateText(job.State).c_str());
-    if (!job.Output.empty() && job.State != TJobState::jsNotStarted && base::FileExists(job.Output))
+    if (!job.Output.empty() && job.State != TJobState::jsNotStarted && base::FileExists(job.Output)) {
       line += " -> " + job.Output;
+      if (!job.AskedOutput.empty())
+        line += job.State == TJobState::jsStopped ? " (" + job.AskedOutput + " was there already and is kept)"
+                                                  : " (" + job.AskedOutput + " was taken meanwhile)";
+    }
     if (job.State == TJobState::jsFailed) {
       ++failed;
       if (!job.Message.empty()) line += " (" + job.Message + ")";

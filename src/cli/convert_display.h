@@ -21,6 +21,9 @@ struct TJobView {
   std::string Size;     // output size, "11.77MB"
   TJobState State = TJobState::jsWaiting;
   std::string Message;  // the error of a failed job
+  // The name asked for when the output had to be saved under another (Output): a stopped job over an
+  // existing file, or a name another process took meanwhile.
+  std::string AskedOutput;
 };
 
 class TConvertDisplay {
@@ -31,7 +34,8 @@ class TConvertDisplay {
   // The job list's progress rules: percentage of the expected duration (N/A when unknown), fps when
   // above 0, media time and size.
   void Progress(int AJob, const engine::TProgressInfo& AInfo);
-  void Ended(int AJob, TJobState AState, const std::string& AMessage);
+  // ASavedAs: where the output was saved when not under the name asked for ("": that name).
+  void Ended(int AJob, TJobState AState, const std::string& AMessage, const std::string& ASavedAs = "");
   // Live mode: the whole run's progress and time left, drawn below the jobs from now on.
   void RunFigures(const app::TRunEstimate::TFigures& AFigures);
   // A line of its own (a log line), printed above the live lines.

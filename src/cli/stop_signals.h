@@ -3,7 +3,8 @@
 // request, finishes its outputs off as valid files and exits with 128 + the signal (130, 143, 129).
 namespace cli {
 
-// Catches the three signals; a second one of them ends the program at once.
+// Catches the three signals. A second one of them ends the program at once, unless an output is being
+// finished off (base/final_step.h): then the command ends as soon as that is done, with its summary.
 void InstallStopSignals();
 // Puts the default handling back.
 void RemoveStopSignals();

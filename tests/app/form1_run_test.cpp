@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "app_session.h"
+#include "base/numbered_name.h"
 #include "engine/converter/media_converter.h"
 #include "engine/records/options_records.h"
 #include "fixtures/engine_clips.h"
@@ -236,6 +239,32 @@ TEST(Run, TwoJobsNeverWriteOneFileNorOverAnInput) {
     for (int row = 0; row < 3; ++row) EXPECT_EQ(s.Cell(row, jcProgress), "100%") << row;
     EXPECT_EQ(fixtures::ProbeMedia(input).video_streams, 1);  // the input is intact
   }
+}
+
+// Without the overwrite choice a run never replaces a file another program put under a job's name after
+// the job was named: the job takes the next free name, the row and the log say so, and a later run
+// converts the row again over its own output, still leaving the other file alone.
+TEST(Run, AnotherProgramsFileUnderAJobsNameIsNeverReplaced) {
+  AppSession s;
+  s.form5.doNothingChoice.Click();
+  s.AddFile(AppClip("a.avi"));
+  ASSERT_EQ(s.form.jobList.Count(), 1);
+  const std::string theirs = s.OutputPath(0);
+  const std::string kTheirs = "another program's whole file";
+  std::ofstream(theirs) << kTheirs;
+  const std::string ours = base::NumberedFileName(theirs, 1);
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    s.form.startButton.Click();
+    ASSERT_TRUE(s.WaitForRunEnd());
+    EXPECT_EQ(s.Cell(0, jcProgress), "100%");
+    std::ifstream in(theirs);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == kTheirs) << "their file was replaced";
+    EXPECT_EQ(s.OutputPath(0), ours);
+    EXPECT_EQ(fixtures::ProbeMedia(ours).video_streams, 1);
+    EXPECT_FALSE(std::filesystem::exists(base::NumberedFileName(theirs, 2)));
+  }
+  EXPECT_TRUE(s.LogHas("that name was taken meanwhile; the output is saved as " + ours));
 }
 
 TEST(Run, AJobsPartFileIsNeverAnInputOfTheRun) {

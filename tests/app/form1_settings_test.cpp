@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "app/form1.h"
 #include "base/paths.h"
@@ -117,6 +119,52 @@ TEST(Form1Settings, OutputFolderWrittenOnlyWhenItExists) {
   EXPECT_EQ(f.ini.ReadString("OutPath", "OutPath", "Error"), chosen);
 }
 
+// One bad byte in one value resets only that key to its default, with a log line naming it: the output
+// folder, skin, thread count and overwrite choice the user set stay, in the window and in the file.
+TEST(Form1Settings, OneDamagedValueResetsOnlyItsKey) {
+  const struct {
+    const char* section;
+    const char* key;
+    std::string damaged;
+  } cases[] = {
+      {"Skin", "SetSkin", "4\xff"},
+      {"Options", "Thread_Count", std::string("6\0", 2)},
+      {"OutPath", "OutPath", "/\xe8\xa7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    Form1Fixture f;
+    const std::string folder = f.dir / "我的输出";
+    std::map<std::string, std::string> values = {
+        {"OutPath", folder},   {"SetSkin", "4"},         {"Thread_Count", "6"},  {"After_Done", "2"},
+        {"Show_Preview", "1"}, {"Thread_Priority", "1"}, {"Overwrite_File", "0"}};
+    values[c.key] = c.damaged;
+    f.dir.write("option.ini", "[OutPath]\nOutPath=" + values["OutPath"] + "\n[Skin]\nSetSkin=" +
+                                  values["SetSkin"] + "\n[Options]\nThread_Count=" + values["Thread_Count"] +
+                                  "\nAfter_Done=2\nShow_Preview=1\nThread_Priority=1\nOverwrite_File=0\n");
+    f.Start();
+    const bool skin = std::string(c.key) == "SetSkin", threads = std::string(c.key) == "Thread_Count",
+               out = std::string(c.key) == "OutPath";
+    EXPECT_EQ(f.form.FileOutPutPath, out ? f.defaultOutput : folder);
+    EXPECT_EQ(f.form.SkinIndex(), skin ? 0 : 4);
+    EXPECT_EQ(f.form5.ThreadCount(), threads ? 1 : 6);
+    EXPECT_EQ(f.form5.AfterDone(), 2);
+    EXPECT_TRUE(f.form5.ShowPreview());
+    EXPECT_EQ(f.form5.ThreadPriority(), 1);
+    EXPECT_TRUE(f.form5.OverwriteFile());
+    const std::string named = "[" + std::string(c.section) + "] " + c.key;
+    EXPECT_EQ(std::count_if(f.form.mmoLog.begin(), f.form.mmoLog.end(),
+                            [&](const std::string& ALine) { return ALine.find(named) != std::string::npos; }),
+              1);
+    // The file keeps every good value; the bad one is repaired with its default.
+    EXPECT_EQ(f.ini.ReadString("OutPath", "OutPath", "Error"), out ? f.defaultOutput : folder);
+    EXPECT_EQ(f.ini.ReadString("Skin", "SetSkin", "Error"), skin ? "0" : "4");
+    EXPECT_EQ(f.ini.ReadString("Options", "Thread_Count", "Error"), threads ? "0" : "6");
+    EXPECT_EQ(f.ini.ReadString("Options", "Overwrite_File", "Error"), "0");
+    EXPECT_EQ(f.ini.ReadString("Options", "Thread_Priority", "Error"), "1");
+  }
+}
+
 TEST(Form1Settings, UnusableSettingsLocationStillStarts) {
   TempFolder dir;
   std::filesystem::create_directory(dir / "folder.ini");
@@ -144,6 +192,11 @@ TEST(Form1Settings, UnusableSettingsLocationStillStarts) {
     EXPECT_EQ(form.SkinIndex(), TForm1::kBuiltInSkin) << c.name;
     EXPECT_EQ(form.presetChooser.Count(), 15) << c.name;
     EXPECT_EQ(form5.ThreadPriority(), 3) << c.name;
+    if (std::string(c.name) == "option.ini is a folder") {
+      EXPECT_TRUE(std::any_of(form.mmoLog.begin(), form.mmoLog.end(), [](const std::string& ALine) {
+        return ALine.find("folder.ini cannot be read (Is a directory)") != std::string::npos;
+      }));
+    }
   }
 }
 

@@ -1,6 +1,9 @@
 #include "app/output_naming.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -45,12 +48,21 @@ TEST(OutputNaming, UniqueNameStepsAroundExistingFiles) {
 }
 
 TEST(OutputNaming, PartFilesTakeTheirNamesToo) {
-  // An output is written as "<name>.part" first: a crash leaves one behind, another job may be writing one.
+  // An output is written as "<name>.part" first: another process may be writing one (it holds it locked),
+  // a crash or a kill leaves one behind (nobody holds it: the output of that name takes it over).
   TempFolder dir;
   const std::string clip = dir / "clip.mp4";
-  dir.write("clip.mp4.part", "");
-  EXPECT_EQ(UniqueOutputName(clip, false), dir / "clip_1.mp4");
-  EXPECT_EQ(UniqueOutputName(clip, true), clip);  // overwriting replaces the part file too
+  dir.write("clip.mp4.part", "left by a kill");
+  EXPECT_EQ(UniqueOutputName(clip, false), clip);
+  {
+    // flock locks belong to an open file: a second open in this process stands in for another process.
+    const int writer = ::open((clip + ".part").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+    EXPECT_EQ(UniqueOutputName(clip, false), dir / "clip_1.mp4");
+    EXPECT_EQ(UniqueOutputName(clip, true), clip);  // overwriting replaces the part file too
+    ::close(writer);
+  }
   const struct {
     const char* held;
     const char* candidate;

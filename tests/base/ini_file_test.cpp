@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "fixtures/temp_folder.h"
 
@@ -53,12 +54,65 @@ TEST(IniFile, UnusableFilesReadAsMissing) {
   } cases[] = {
       {"missing", dir / "none.ini"},
       {"empty", dir.write("empty.ini", "")},
-      {"binary", dir.write("binary.ini", std::string("[Skin]\nSetSkin=3\n\0\xff\xfe\x01", 20))},
+      {"binary value", dir.write("binary.ini", std::string("[Skin]\nSetSkin=3\0\xff\xfe\x01\n", 21))},
       {"not UTF-8", dir.write("latin1.ini", "[Skin]\nSetSkin=\xe9\n")},
       {"a folder", dir / "folder.ini"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(TIniFile(c.path).ReadString("Skin", "SetSkin", "Error"), "Error") << c.name;
+}
+
+// One damaged byte costs only the value that holds it: that key reads as missing (once told, naming it),
+// every other key keeps its value, and writing another key keeps every line as it was.
+TEST(IniFile, ADamagedValueFallsBackAloneAndIsNamed) {
+  const std::string good = "[OutPath]\nOutPath=/家/输出\n[Options]\nThread_Count=4\nOverwrite_File=0\n";
+  const struct {
+    const char* name;
+    std::string skinLine;
+  } cases[] = {
+      {"invalid UTF-8", "SetSkin=\xe9\n"},
+      {"a NUL", std::string("SetSkin=3\0"
+                            "7\n",
+                            12)},
+      {"a cut character", "SetSkin=\xe5\x8f\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    const std::string file =
+        dir.write("option.ini", good + "[Skin]\n" + c.skinLine + "[SnapShot]\nPicture=PNG\n");
+    TIniFile ini(file);
+    std::vector<std::string> told;
+    ini.SetOnProblem([&](const std::string& ALine) { told.push_back(ALine); });
+    EXPECT_EQ(ini.ReadString("Skin", "SetSkin", "Error"), "Error");
+    EXPECT_EQ(ini.ReadString("Skin", "SetSkin", "Error"), "Error");
+    EXPECT_EQ(ini.ReadString("OutPath", "OutPath", "Error"), "/家/输出");
+    EXPECT_EQ(ini.ReadString("Options", "Thread_Count", "Error"), "4");
+    EXPECT_EQ(ini.ReadString("Options", "Overwrite_File", "Error"), "0");
+    EXPECT_EQ(ini.ReadString("SnapShot", "Picture", "Error"), "PNG");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("[Skin] SetSkin"), std::string::npos) << told[0];
+    // Writing another key keeps the rest; writing the damaged one repairs it.
+    ASSERT_TRUE(ini.WriteString("Options", "After_Done", "2"));
+    EXPECT_EQ(ini.ReadString("OutPath", "OutPath", "Error"), "/家/输出");
+    EXPECT_EQ(ini.ReadString("Options", "Thread_Count", "Error"), "4");
+    ASSERT_TRUE(ini.WriteString("Skin", "SetSkin", "0"));
+    EXPECT_EQ(TempFolder::read(file), good + "After_Done=2\n[Skin]\nSetSkin=0\n[SnapShot]\nPicture=PNG\n");
+  }
+}
+
+TEST(IniFile, AFileThatCannotBeReadIsTold) {
+  TempFolder dir;
+  std::filesystem::create_directory(dir / "option.ini");
+  TIniFile ini(dir / "option.ini");
+  std::vector<std::string> told;
+  ini.SetOnProblem([&](const std::string& ALine) { told.push_back(ALine); });
+  EXPECT_FALSE(ini.Exists());
+  EXPECT_EQ(ini.ReadString("Skin", "SetSkin", "Error"), "Error");
+  EXPECT_EQ(ini.ReadString("Options", "Thread_Count", "Error"), "Error");
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find(dir / "option.ini"), std::string::npos) << told[0];
+  EXPECT_NE(told[0].find("Is a directory"), std::string::npos) << told[0];
 }
 
 TEST(IniFile, WriteReachesTheFileAtOnceAndKeepsOtherLines) {
@@ -99,7 +153,7 @@ TEST(IniFile, WriteReachesTheFileAtOnceAndKeepsOtherLines) {
       1);
 }
 
-TEST(IniFile, WriteCreatesFileAndFolderAndReplacesBinaryContent) {
+TEST(IniFile, WriteCreatesFileAndFolderAndKeepsBinaryContent) {
   TempFolder dir;
   TIniFile fresh(dir / "config/vornel/option.ini");
   EXPECT_FALSE(fresh.Exists());
@@ -109,7 +163,9 @@ TEST(IniFile, WriteCreatesFileAndFolderAndReplacesBinaryContent) {
 
   TIniFile binary(dir.write("binary.ini", std::string("\0\x01\x02garbage\xff", 11)));
   ASSERT_TRUE(binary.WriteString("Skin", "SetSkin", "0"));
-  EXPECT_EQ(TempFolder::read(binary.FileName()), "[Skin]\nSetSkin=0\n");
+  EXPECT_EQ(TempFolder::read(binary.FileName()),
+            std::string("\0\x01\x02garbage\xff\n\n[Skin]\nSetSkin=0\n", 30));
+  EXPECT_EQ(binary.ReadString("Skin", "SetSkin", "Error"), "0");
 }
 
 TEST(IniFile, RefusedWritesLeaveTheFileAlone) {

@@ -54,19 +54,27 @@ class FileSizeLimit {
 
 struct OutcomeCase {
   const char* name;
-  bool existing;    // the first output's name holds a file already (overwriting it)
+  bool existing;    // the first output's name holds a file already
+  bool replace;     // the overwrite choice
+  bool appears;     // the file under the first output's name appears while converting (another process)
   int stopAtFrame;  // > 0: a stop request at that frame
   bool diskFull;
   TConversionOutcome outcome;
+  bool keptAside;  // the first output is saved under the next free name, the file there is kept
 };
 
 TEST_F(PartFileTest, OutputsAreWrittenAsPartFilesAndNamedOnlyWhenFinishedOrStopped) {
   const OutcomeCase cases[] = {
-      {"finished", false, 0, false, TConversionOutcome::coFinished},
-      {"finished over an existing file", true, 0, false, TConversionOutcome::coFinished},
-      {"stopped", false, 10, false, TConversionOutcome::coStopped},
-      {"failed late", false, 0, true, TConversionOutcome::coFailed},
-      {"failed over an existing file", true, 0, true, TConversionOutcome::coFailed},
+      {"finished", false, true, false, 0, false, TConversionOutcome::coFinished, false},
+      {"finished over an existing file", true, true, false, 0, false, TConversionOutcome::coFinished, false},
+      {"stopped", false, true, false, 10, false, TConversionOutcome::coStopped, false},
+      // Only a finished conversion may replace a file: a stop keeps the whole old one.
+      {"stopped over an existing file", true, true, false, 10, false, TConversionOutcome::coStopped, true},
+      {"failed late", false, true, false, 0, true, TConversionOutcome::coFailed, false},
+      {"failed over an existing file", true, true, false, 0, true, TConversionOutcome::coFailed, false},
+      // Without the overwrite choice a file that took the name meanwhile is never replaced.
+      {"finished, name taken meanwhile", false, false, true, 0, false, TConversionOutcome::coFinished, true},
+      {"stopped, name taken meanwhile", false, false, true, 10, false, TConversionOutcome::coStopped, true},
   };
   const std::string kOld = "the user's own file";
   for (const OutcomeCase& c : cases) {
@@ -74,9 +82,11 @@ TEST_F(PartFileTest, OutputsAreWrittenAsPartFilesAndNamedOnlyWhenFinishedOrStopp
     const std::string dir = fixtures::FreshOutputDir("part_outcome");
     // Two outputs of one task: they are named, or removed, together.
     const std::string outputs[] = {dir + "/out.avi", dir + "/out.mkv"};
+    const std::string aside = dir + "/out_1.avi";
+    bool checkedWhileConverting = false;
     if (c.existing) std::ofstream(outputs[0]) << kOld;
     auto expectUntouched = [&](const std::string& AOutput) {
-      if (c.existing && AOutput == outputs[0])
+      if ((c.existing || (c.appears && checkedWhileConverting)) && AOutput == outputs[0])
         EXPECT_EQ(ReadAll(AOutput), kOld);
       else
         EXPECT_FALSE(fs::exists(AOutput));
@@ -87,18 +97,19 @@ TEST_F(PartFileTest, OutputsAreWrittenAsPartFilesAndNamedOnlyWhenFinishedOrStopp
     for (const std::string& output : outputs) {
       auto options = enginetest::OutputOptions("mpeg4", "libmp3lame");
       options.VideoBitrate = 2000000;
+      options.Overwrite = c.replace;
       ASSERT_TRUE(task->SetOutputFile(output, &options)) << task->LastErrMsg();
       EXPECT_TRUE(fs::exists(output + ".part"));
       expectUntouched(output);
     }
     task->ReportInterval = 0;
-    bool checkedWhileConverting = false;
     task->FOnProgress = [&](engine::TCustomFFmpeg* ASender, int AFileIndex, int AFrameNumber, int, float,
                             float, int64_t, int64_t, int64_t) {
       if (AFileIndex < 0 || AFrameNumber < 5 || checkedWhileConverting) {
         if (c.stopAtFrame > 0 && AFrameNumber >= c.stopAtFrame) ASender->RequestStop();
         return;
       }
+      if (c.appears) std::ofstream(outputs[0]) << kOld;
       checkedWhileConverting = true;
       for (const std::string& output : outputs) {
         EXPECT_TRUE(fs::exists(output + ".part"));
@@ -113,6 +124,12 @@ TEST_F(PartFileTest, OutputsAreWrittenAsPartFilesAndNamedOnlyWhenFinishedOrStopp
     }
     EXPECT_EQ(outcome, c.outcome) << task->FatalMessage() << "\n" << log.Text();
     EXPECT_TRUE(checkedWhileConverting);
+    EXPECT_EQ(task->SavedOutputName(), c.keptAside ? aside : "");
+    EXPECT_EQ(fs::exists(aside), c.keptAside);
+    if (c.keptAside) {
+      EXPECT_EQ(ReadAll(outputs[0]), kOld);
+      EXPECT_NE(log.Text().find("saved as " + aside), std::string::npos) << log.Text();
+    }
     for (const std::string& output : outputs) {
       SCOPED_TRACE(output);
       EXPECT_FALSE(fs::exists(output + ".part"));
@@ -120,7 +137,8 @@ TEST_F(PartFileTest, OutputsAreWrittenAsPartFilesAndNamedOnlyWhenFinishedOrStopp
         expectUntouched(output);
         EXPECT_NE(log.Text().find(output + ".part is removed"), std::string::npos) << log.Text();
       } else {
-        const fixtures::ProbedMedia probed = fixtures::ProbeMedia(output, true);
+        const fixtures::ProbedMedia probed =
+            fixtures::ProbeMedia(c.keptAside && output == outputs[0] ? aside : output, true);
         EXPECT_EQ(probed.video_streams, 1);
         if (c.stopAtFrame > 0)
           EXPECT_LT(probed.video_frames, 45);

@@ -1,7 +1,12 @@
 // Snapshot pictures: each type decodes back to the picture saved; names take the first free number.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -108,6 +113,90 @@ TEST(PictureWriter, RefusesAnEmptyPictureAndAnUnwritableFile) {
   err.clear();
   EXPECT_FALSE(SavePicture(Gradient(8, 8), TPictureType::ptBMP, "/nonexistent-dir/x.bmp", err));
   EXPECT_FALSE(err.empty());
+}
+
+// A small file system of the test's own: full after a few kilobytes, or read-only. Mounting needs root;
+// Mounted() says whether it worked.
+class SmallFileSystem {
+ public:
+  SmallFileSystem(const fs::path& ADir, unsigned long AFlags) : dir_(ADir) {
+    fs::create_directories(ADir);
+    mounted_ = ::mount("tmpfs", ADir.c_str(), "tmpfs", AFlags, "size=4k") == 0;
+  }
+  ~SmallFileSystem() {
+    if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
+  }
+  bool Mounted() const { return mounted_; }
+
+ private:
+  fs::path dir_;
+  bool mounted_ = false;
+};
+
+// Noise: no picture type can pack it into a few kilobytes.
+TBitmap Noise(int w, int h) {
+  TBitmap b;
+  b.SetSize(w, h);
+  uint32_t state = 12345;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w * 3; ++x) {
+      state = state * 1664525u + 1013904223u;
+      b.Row(y)[x] = static_cast<uint8_t>(state >> 24);
+    }
+  return b;
+}
+
+// Saving on a full disk with a file-size limit in a child process, when no file system can be mounted:
+// the child exits 0 when the save failed, left nothing behind and named the reason.
+int SaveWithFileSizeLimit(const TBitmap& APicture, TPictureType AType, const fs::path& ADir) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit = {4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::string err;
+    const bool saved = SavePicture(APicture, AType, (ADir / "big_1.pic").string(), err);
+    ::_exit(!saved && err.find("File too large") != std::string::npos && fs::is_empty(ADir) ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A picture is written whole under a temporary name and renamed: a full or read-only disk leaves no cut
+// picture under its name, no temporary file, and the reason in the message.
+TEST(PictureWriter, AFailedWriteLeavesNothingAndSaysWhy) {
+  ASSERT_TRUE(testsupport::LoadLibraries(media::kPlayerLibraries));
+  const TBitmap picture = Noise(320, 240);
+  const struct {
+    const char* name;
+    unsigned long flags;
+    const char* reason;
+  } disks[] = {{"full", 0, "No space left on device"}, {"read-only", MS_RDONLY, "Read-only file system"}};
+  const TPictureType types[] = {TPictureType::ptBMP, TPictureType::ptJPG, TPictureType::ptGIF,
+                                TPictureType::ptPNG};
+  const fs::path root = TempDir("full_disk");
+  for (const auto& disk : disks) {
+    const fs::path dir = root / disk.name;
+    const SmallFileSystem fileSystem(dir, disk.flags);
+    for (const TPictureType type : types) {
+      SCOPED_TRACE(std::string(disk.name) + PictureExtension(type));
+      if (!fileSystem.Mounted()) {
+        // Without a mount only a full disk can be made, by a file-size limit.
+        if (disk.flags == 0) {
+          EXPECT_EQ(SaveWithFileSizeLimit(picture, type, dir), 0);
+        }
+        continue;
+      }
+      const std::string file = (dir / (std::string("big_1") + PictureExtension(type))).string();
+      std::string err;
+      EXPECT_FALSE(SavePicture(picture, type, file, err));
+      EXPECT_NE(err.find(disk.reason), std::string::npos) << err;
+      EXPECT_NE(err.find(file), std::string::npos) << err;
+      EXPECT_TRUE(fs::is_empty(dir)) << fs::directory_iterator(dir)->path();
+    }
+  }
+  fs::remove_all(root);
 }
 
 TEST(PictureWriter, NamesTakeTheFirstFreeNumber) {

@@ -1,6 +1,6 @@
 // vornel-cli convert writes each output as "<name>.part" and names it only when done: a kill in the middle
 // of a conversion leaves the part file and nothing under the finished name, and a later run converts the
-// file again as if nothing had happened.
+// file again as if nothing had happened, under the name it would have had.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,22 +28,27 @@ TEST(PartFilesTest, AKilledConvertLeavesOnlyItsPartFileAndALaterRunConvertsAgain
   EXPECT_EQ(killed.killedBy, SIGKILL) << robust::Said(killed);
   EXPECT_EQ(SortedFilesIn(dir), (std::vector<std::string>{"robust_long.mp4.part"}));
 
-  // The part file counts as taken; with --overwrite it is written again and named.
+  // Nobody holds that part file any more: the re-run takes it over and writes the name it would have
+  // written, and the part file is gone. A part file of another name is none of its business.
+  robust::WriteAll(dir + "/other.mp4.part", "someone else's");
   const struct {
     std::vector<std::string> extra;
     const char* output;
-  } reruns[] = {{{}, "robust_long_1.mp4"}, {{"--overwrite"}, "robust_long.mp4"}};
+  } reruns[] = {{{}, "robust_long.mp4"}, {{}, "robust_long_1.mp4"}, {{"--overwrite"}, "robust_long.mp4"}};
   for (const auto& rerun : reruns) {
     SCOPED_TRACE(rerun.output);
     std::vector<std::string> args = convert;
     args.insert(args.begin() + 1, rerun.extra.begin(), rerun.extra.end());
     const robust::TRun run = robust::RunCli(args, 300);
     ASSERT_EQ(run.status, 0) << robust::Said(run);
+    EXPECT_NE(run.out.find("done -> " + dir + "/" + rerun.output), std::string::npos) << robust::Said(run);
     const fixtures::ProbedMedia probed = fixtures::ProbeMedia(dir + "/" + rerun.output);
     EXPECT_EQ(probed.video_streams, 1);
     EXPECT_NEAR(probed.duration, 30.0, 0.5);
   }
-  EXPECT_EQ(SortedFilesIn(dir), (std::vector<std::string>{"robust_long.mp4", "robust_long_1.mp4"}));
+  EXPECT_EQ(SortedFilesIn(dir),
+            (std::vector<std::string>{"other.mp4.part", "robust_long.mp4", "robust_long_1.mp4"}));
+  EXPECT_EQ(robust::ReadAll(dir + "/other.mp4.part"), "someone else's");
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -71,6 +73,85 @@ inline std::string CutCopy(const std::string& ASource, size_t ABytes) {
   return path;
 }
 
+// Timestamp damage: the times of some packets jump by AJumpMs (forward when positive), the rest of the
+// file as it was. AFrom: the first packet damaged (counted among the picture packets when AVideoOnly);
+// AOnlyOne: that packet alone (one wild time) rather than it and all after it (a shifted timeline).
+struct TTimestampJump {
+  int64_t JumpMs = 60000;
+  int From = 10;
+  bool OnlyOne = false;
+  bool VideoOnly = true;
+};
+
+// An FLV file's tags: each carries its time in milliseconds (24 bits, then 8 more).
+inline std::string JumpFlvTimestamps(std::string AData, const TTimestampJump& AJump) {
+  if (AData.size() < 13 || AData.compare(0, 3, "FLV") != 0) return AData;
+  auto byte = [&](size_t AAt) { return static_cast<uint32_t>(static_cast<uint8_t>(AData[AAt])); };
+  size_t at = (byte(5) << 24 | byte(6) << 16 | byte(7) << 8 | byte(8)) + 4;
+  int counted = 0;
+  while (at + 11 <= AData.size()) {
+    const uint32_t type = byte(at) & 0x1f;
+    const uint32_t size = byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
+    if ((type == 9 || (type == 8 && !AJump.VideoOnly))) {
+      const bool hit = AJump.OnlyOne ? counted == AJump.From : counted >= AJump.From;
+      if (hit) {
+        const int64_t old = byte(at + 7) << 24 | byte(at + 4) << 16 | byte(at + 5) << 8 | byte(at + 6);
+        const uint32_t time = static_cast<uint32_t>(std::max<int64_t>(0, old + AJump.JumpMs));
+        AData[at + 4] = static_cast<char>(time >> 16);
+        AData[at + 5] = static_cast<char>(time >> 8);
+        AData[at + 6] = static_cast<char>(time);
+        AData[at + 7] = static_cast<char>(time >> 24);
+      }
+      ++counted;
+    }
+    at += 11 + size + 4;
+  }
+  return AData;
+}
+
+// An MPEG program stream's PES headers: times in 90 kHz units, MPEG-1 or MPEG-2 style.
+inline std::string JumpMpegPsTimestamps(std::string AData, const TTimestampJump& AJump) {
+  auto byte = [&](size_t AAt) { return static_cast<uint64_t>(static_cast<uint8_t>(AData[AAt])); };
+  auto shift = [&](size_t AAt) {  // the 5-byte time at AAt
+    const uint64_t old = (byte(AAt) >> 1 & 7) << 30 | byte(AAt + 1) << 22 | (byte(AAt + 2) >> 1) << 15 |
+                         byte(AAt + 3) << 7 | byte(AAt + 4) >> 1;
+    const uint64_t time =
+        static_cast<uint64_t>(std::max<int64_t>(0, static_cast<int64_t>(old) + AJump.JumpMs * 90)) &
+        0x1FFFFFFFFull;
+    AData[AAt] = static_cast<char>((byte(AAt) & 0xF0) | (time >> 29 & 0x0E) | 1);
+    AData[AAt + 1] = static_cast<char>(time >> 22);
+    AData[AAt + 2] = static_cast<char>((time >> 14 & 0xFE) | 1);
+    AData[AAt + 3] = static_cast<char>(time >> 7);
+    AData[AAt + 4] = static_cast<char>((time << 1 & 0xFE) | 1);
+  };
+  int counted = 0;
+  for (size_t at = 0; at + 20 < AData.size(); ++at) {
+    if (AData[at] != 0 || AData[at + 1] != 0 || AData[at + 2] != 1) continue;
+    const uint64_t id = byte(at + 3);
+    const bool video = (id & 0xF0) == 0xE0, audio = (id & 0xE0) == 0xC0;
+    if (!video && !(audio && !AJump.VideoOnly)) continue;
+    size_t p = at + 6;
+    while (p < at + 22 && byte(p) == 0xFF) ++p;  // MPEG-1 stuffing
+    size_t time = 0, second = 0;
+    if ((byte(p) & 0xC0) == 0x80) {  // MPEG-2 header
+      if (byte(p + 1) & 0x80) time = p + 3;
+      if ((byte(p + 1) & 0xC0) == 0xC0) second = p + 8;
+    } else {
+      if ((byte(p) & 0xC0) == 0x40) p += 2;  // buffer size
+      if ((byte(p) & 0xE0) == 0x20) time = p;
+      if ((byte(p) & 0xF0) == 0x30) second = p + 5;
+    }
+    if (time == 0 || second + 5 > AData.size() || time + 5 > AData.size()) continue;
+    const bool hit = AJump.OnlyOne ? counted == AJump.From : counted >= AJump.From;
+    if (hit) {
+      shift(time);
+      if (second) shift(second);
+    }
+    ++counted;
+  }
+  return AData;
+}
+
 // A fresh empty folder for a test's outputs.
 inline std::string OutputFolder(const std::string& AName) {
   const std::string dir = fixtures::FixtureDir() + "/robust_out/" + AName;
@@ -94,11 +175,14 @@ struct TRun {
 };
 
 struct TSignalPlan {
-  int signal = 0;     // 0: none
-  std::string after;  // sent once this text appeared on stdout or stderr (empty: at once)
-  int delayMs = 0;    // ... and this much later
+  int signal = 0;           // 0: none
+  std::string after;        // sent once this text appeared on stdout or stderr (empty: at once)
+  int delayMs = 0;          // ... and this much later
+  int second = 0;           // a second signal after the first (0: none) ...
+  std::string secondAfter;  // ... sent once this text appeared (it must not appear before the first)
 };
 
+#ifdef VORNEL_CLI  // the path of the built program, given to the tests that run it
 // Runs vornel-cli; kills it at ABoundSeconds (then timedOut). AStdin, when not empty, is opened as stdin.
 inline TRun RunCli(const std::vector<std::string>& AArgs, double ABoundSeconds = 60, TSignalPlan APlan = {},
                    const std::string& AStdin = "") {
@@ -125,6 +209,7 @@ inline TRun RunCli(const std::vector<std::string>& AArgs, double ABoundSeconds =
   const auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<int>(ABoundSeconds * 1000));
   Clock::time_point sendAt = Clock::time_point::max();
   bool sent = APlan.signal == 0;
+  bool secondSent = APlan.second == 0;
   pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
   int open = 2;
   while (open > 0) {
@@ -136,6 +221,12 @@ inline TRun RunCli(const std::vector<std::string>& AArgs, double ABoundSeconds =
     if (!sent && now >= sendAt) {
       ::kill(pid, APlan.signal);
       sent = true;
+    }
+    if (sent && !secondSent &&
+        (run.out.find(APlan.secondAfter) != std::string::npos ||
+         run.err.find(APlan.secondAfter) != std::string::npos)) {
+      ::kill(pid, APlan.second);
+      secondSent = true;
     }
     if (now >= deadline) {
       ::kill(pid, SIGKILL);
@@ -164,6 +255,8 @@ inline TRun RunCli(const std::vector<std::string>& AArgs, double ABoundSeconds =
   if (!run.timedOut && WIFSIGNALED(status)) run.killedBy = WTERMSIG(status);
   return run;
 }
+
+#endif
 
 // For a failing expectation: what the program said.
 inline std::string Said(const TRun& ARun) { return "stdout:\n" + ARun.out + "\nstderr:\n" + ARun.err; }

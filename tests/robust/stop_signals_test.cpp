@@ -56,6 +56,54 @@ TEST(StopSignalsTest, AWaitingJobOverAnOlderFileIsReportedNotStarted) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "an older file");
 }
 
+// With --overwrite a complete file sits under the output's name: a stop may not replace it with the part
+// converted so far. The old file stays, the partial output takes the next free name, and the summary
+// says where.
+TEST(StopSignalsTest, AStopNeverReplacesTheFileItWouldOverwrite) {
+  ASSERT_TRUE(testsupport::LoadLibraries(media::kConverterLibraries));
+  const std::string dir = robust::OutputFolder("signals_keep_old");
+  const std::string older = dir + "/robust_long.mp4";
+  const std::string aside = dir + "/robust_long_1.mp4";
+  robust::WriteAll(older, "a complete older file");
+  const robust::TRun run =
+      robust::RunCli({"convert", "--preset", "101", "--overwrite", "--out", dir, robust::LongClip()}, 60,
+                     {.signal = SIGINT, .after = "converting", .delayMs = 300});
+  ASSERT_FALSE(run.timedOut) << robust::Said(run);
+  EXPECT_EQ(run.status, 128 + SIGINT) << robust::Said(run);
+  EXPECT_TRUE(robust::ReadAll(older) == "a complete older file") << "the older file was replaced";
+  const fixtures::ProbedMedia partial = fixtures::ProbeMedia(aside);
+  EXPECT_EQ(partial.video_streams, 1);
+  EXPECT_LT(partial.duration, 29.0);
+  EXPECT_NE(run.out.find("stopped -> " + aside + " (" + older + " was there already and is kept)"),
+            std::string::npos)
+      << robust::Said(run);
+  EXPECT_FALSE(robust::fs::exists(older + ".part"));
+}
+
+// A second signal while the stopped outputs are finished off (flush, sync, rename) lets that finish: the
+// output takes its name and the summary still reaches standard output.
+TEST(StopSignalsTest, ASecondSignalWhileFinishingOffLetsItFinish) {
+  ASSERT_TRUE(testsupport::LoadLibraries(media::kConverterLibraries));
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    const std::string dir = robust::OutputFolder("signals_second");
+    const robust::TRun run =
+        robust::RunCli({"convert", "--preset", "101", "--out", dir, robust::LongClip()}, 60,
+                       {.signal = signal,
+                        .after = "converting",
+                        .delayMs = 300,
+                        .second = signal,
+                        .secondAfter = "Stopping..."});
+    ASSERT_FALSE(run.timedOut) << robust::Said(run);
+    EXPECT_EQ(run.killedBy, 0) << robust::Said(run);
+    EXPECT_EQ(run.status, 128 + signal) << robust::Said(run);
+    const std::string output = dir + "/robust_long.mp4";
+    EXPECT_NE(run.out.find("stopped -> " + output), std::string::npos) << robust::Said(run);
+    EXPECT_EQ(robust::FilesIn(dir), std::vector<std::string>{"robust_long.mp4"}) << robust::Said(run);
+    EXPECT_NO_THROW(fixtures::ProbeMedia(output)) << robust::Said(run);
+  }
+}
+
 TEST(StopSignalsTest, SnapshotOfAnInputThatNeverDeliversEndsOnTheSignal) {
   ASSERT_TRUE(testsupport::LoadLibraries(media::kPlayerLibraries));
   const std::string dir = robust::OutputFolder("signals_snapshot");

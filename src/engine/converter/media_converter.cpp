@@ -368,6 +368,7 @@ void TCustomMediaConverter::DeliverFinalEvent() {
   FTerminateInfo.Finished = true;
   FTerminateInfo.Exception = false;
   FTerminateInfo.ExceptionMsg.clear();
+  FTerminateInfo.OutputFileName.clear();
   FTerminateInfo.Started = false;
   // A threaded run's handler runs on the delivery thread, maybe before this worker gets on again: the
   // run must already count as over then, or a caller who saw the event and clears the list is refused.
@@ -386,6 +387,7 @@ void TCustomMediaConverter::DoTaskTerminate(TFFmpeg* Sender) {
   FTerminateInfo.Finished = Sender->Finished();
   FTerminateInfo.Exception = Sender->FatalException();
   FTerminateInfo.ExceptionMsg = Sender->FatalMessage();
+  FTerminateInfo.OutputFileName = Sender->SavedOutputName();
   const size_t index = static_cast<size_t>(FTerminateInfo.TaskIndex);
   const bool heldWorker = index >= FStoppedWaiting.size() || !FStoppedWaiting[index];
   // Tasks are taken in order: those before the next to take were started, unless stopped while waiting.

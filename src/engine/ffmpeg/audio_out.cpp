@@ -13,6 +13,9 @@ namespace engine {
 
 namespace {
 
+// Seconds of sound the output may already have passed when a frame arrives: more is no rounding.
+constexpr double kMaxAudioOverlap = 0.1;
+
 // A layout the resampler understands: an unspecified order becomes the default for its channel count.
 void UsableLayout(const AVChannelLayout& AIn, AVChannelLayout& AOut) {
   if (AIn.order == AV_CHANNEL_ORDER_UNSPEC)
@@ -102,9 +105,12 @@ void TCustomFFmpeg::DoAudioOut(TAVOutputStream& AOst, TAVInputStream& AIst, AVFr
   const int rate = enc->sample_rate;
   const int64_t fifoSamples = av::av_audio_fifo_size(AOst.fifo.get());
   int skip = 0;
+  const double position =
+      ResyncOnJump(AOst, AIst, static_cast<double>(AIst.pts - Fstart_time) / AV_TIME_BASE * rate,
+                   static_cast<double>(AOst.sync_opts + fifoSamples), rate,
+                   std::max(0.1 * rate, static_cast<double>(samples)));
   if (Faudio_sync_method) {
-    const double delta = static_cast<double>(AIst.pts - Fstart_time) / AV_TIME_BASE * rate -
-                         static_cast<double>(AOst.sync_opts) - static_cast<double>(fifoSamples);
+    const double delta = position - static_cast<double>(AOst.sync_opts) - static_cast<double>(fifoSamples);
     if (std::fabs(delta) > 50) {
       if (AIst.is_start || std::fabs(delta) > Faudio_drift_threshold * rate) {
         if (delta < 0) {
@@ -129,10 +135,13 @@ void TCustomFFmpeg::DoAudioOut(TAVOutputStream& AOst, TAVInputStream& AIst, AVFr
       }
     }
   } else {
+    // Sound whose time the output has passed well beyond rounding (a damaged input repeating a stretch)
+    // is dropped, as a late picture is: appended, it would lengthen the output and shift the sound
+    // after it away from the pictures.
+    const double overlap = static_cast<double>(AOst.sync_opts + fifoSamples) - position;
+    if (overlap > kMaxAudioOverlap * rate) skip = std::min(static_cast<int>(overlap), samples);
     // The output position follows the input time, but never goes back over samples already sent.
-    AOst.sync_opts = std::max<int64_t>(
-        AOst.sync_opts,
-        std::llround(static_cast<double>(AIst.pts - Fstart_time) / AV_TIME_BASE * rate) - fifoSamples);
+    AOst.sync_opts = std::max<int64_t>(AOst.sync_opts, std::llround(position) - fifoSamples);
   }
   if (samples - skip <= 0) return;
 

@@ -45,6 +45,7 @@ void TCustomFFmpeg::ResetEngine() {
   FFinished = false;
   FFatalException = false;
   FFatalMessage.clear();
+  FSavedOutputName.clear();
   FTotalOutputDuration = -1;
   SetPostHooks(0);
   FHookFrameNumber = 0;
@@ -67,6 +68,7 @@ bool TCustomFFmpeg::SetOutputFile(const std::string& AFileName, const TOutputOpt
     TOutputDefaults defaults;
     if (AOptions) defaults = TranslateOutputOptions(*AOptions);
     if (OpenOutputFile(AFileName, AOptions && AOptions->Join) < 0) return false;
+    Foutput_files.back()->may_replace = !AOptions || AOptions->Overwrite;
     if (AOptions) AddExtraStreams(*AOptions, defaults);
     return true;
   } catch (const std::exception& e) {
@@ -130,6 +132,7 @@ TConversionOutcome TCustomFFmpeg::RunConversion() {
     }
   };
   FFinished = false;
+  FSavedOutputName.clear();
   guarded([this] { Transcode(); });
   guarded([this] { CloseEncoders(); });
   guarded([this] { CloseDecoders(); });

@@ -106,6 +106,9 @@ class TCustomFFmpeg : public TFFmpegOptions {
   }
   int CodecThreads() const { return FCodecThreads; }
 
+  // The name the first output was saved under when it could not take the one asked for; "" otherwise.
+  const std::string& SavedOutputName() const { return FSavedOutputName; }
+
   // Stop request: the loop ends at its next turn, and a blocked read returns at once.
   void RequestStop() { FBroken = true; }
 
@@ -140,6 +143,7 @@ class TCustomFFmpeg : public TFFmpegOptions {
   int64_t PreviewInterval = 100000;               // microseconds between preview frames
   bool FJoinMode = false;
   bool FProveOutputsOnly = false;
+  std::string FSavedOutputName;  // written by the thread running the worker body, read after it ended
 
   // Callbacks; set before the conversion starts. FOnCustomHook is unbound by the worker when the
   // handler asks to stop hooking.
@@ -274,6 +278,11 @@ class TCustomFFmpeg : public TFFmpegOptions {
   // stream got no frame.
   void RequireWrittenFrames();
   void WriteTrailers();
+  // The output position (encoder units) of an input time APosition, given the position AExpected the
+  // output stands at: a jump beyond ASlack that no real gap explains (more than a few seconds, or past
+  // the expected duration) is a discontinuity, and the time is moved to AExpected (timestamp_jumps.cpp).
+  double ResyncOnJump(TAVOutputStream& AOst, const TAVInputStream& AIst, double APosition, double AExpected,
+                      double AUnitsPerSecond, double ASlack);
   // Video and audio out (video_out.cpp, audio_out.cpp).
   void DoVideoOut(TAVOutputStream& AOst, AVFrame* APicture, int64_t APts);
   bool ConstantRateVideo(const TAVOutputStream& AOst) const;
@@ -319,6 +328,7 @@ class TCustomFFmpeg : public TFFmpegOptions {
   int Fnb_frames_dup = 0;
   int Fnb_frames_drop = 0;
   bool FShowDupOrDrop = false;
+  bool FTimestampJumpLogged = false;    // the log says it once per conversion
   std::array<int, 32> Fqp_histogram{};  // encoded video frames per quantizer
   media::FilePtr Fvstats_file;          // video statistics, opened on first use
   int FCodecThreads = 1;                // see SetCodecThreads

@@ -57,7 +57,8 @@ struct TOutputFileEntry {
   TPartName PartName;
   bool header_written = false;
   bool trailer_written = false;
-  bool discard = false;  // the conversion failed with nothing worth keeping: delete the file on close
+  bool discard = false;     // the conversion failed with nothing worth keeping: delete the file on close
+  bool may_replace = true;  // TOutputOptions::Overwrite
 
   TOutputFileEntry() = default;
   TOutputFileEntry(const TOutputFileEntry&) = delete;

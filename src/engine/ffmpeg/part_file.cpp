@@ -1,6 +1,7 @@
 #include "engine/ffmpeg/part_file.h"
 
 #include <fcntl.h>
+#include <stdio.h>  // renameat2
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/final_step.h"
+#include "base/numbered_name.h"
 #include "base/text.h"
 #include "engine/ffmpeg/custom_ffmpeg.h"
 #include "engine/ffmpeg/file_entries.h"
@@ -48,13 +51,50 @@ std::string ClosePart(TOutputFileEntry& AEntry) {
   return {};
 }
 
-// Gives the closed file its final name; "" or the reason it failed. A file left at 0 bytes keeps its
-// part name, and the entry deletes it.
-std::string RenamePart(TOutputFileEntry& AEntry) {
+// Moves AFrom to ATo unless ATo exists; 0 or the errno (EEXIST when the name is taken). The check and
+// the move are one step, so a file another process put there meanwhile is never replaced.
+int MoveWithoutReplacing(const std::string& AFrom, const std::string& ATo) {
+  if (::renameat2(AT_FDCWD, AFrom.c_str(), AT_FDCWD, ATo.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without that rename: a hard link cannot replace either.
+  if (::link(AFrom.c_str(), ATo.c_str()) == 0) {
+    ::unlink(AFrom.c_str());
+    return 0;
+  }
+  if (errno == EEXIST || (errno != EPERM && errno != EXDEV && errno != ENOTSUP)) return errno;
+  // Nor hard links (vfat, ...): the name is claimed by creating it, then the rename replaces the claim.
+  const int claim = ::open(ATo.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (claim < 0) return errno;
+  ::close(claim);
+  if (::rename(AFrom.c_str(), ATo.c_str()) == 0) return 0;
+  const int failed = errno;
+  ::unlink(ATo.c_str());
+  return failed;
+}
+
+// Gives the closed file its final name, or when it may not replace a file found there the next free name
+// of the unique-name rule; "" or the reason it failed. A file left at 0 bytes keeps its part name, and
+// the entry deletes it. ASavedAs gets the name taken when it is not the one asked for.
+std::string RenamePart(TOutputFileEntry& AEntry, bool AMayReplace, std::string& ASavedAs) {
   struct stat info {};
-  if (::stat(AEntry.PartName.Path().c_str(), &info) == 0 && info.st_size == 0) return {};
-  if (::rename(AEntry.PartName.Path().c_str(), AEntry.FileName.c_str()) != 0)
-    return FailureText(AEntry.FileName, "cannot give the output its name", AVERROR(errno));
+  const std::string& part = AEntry.PartName.Path();
+  if (::stat(part.c_str(), &info) == 0 && info.st_size == 0) return {};
+  if (AMayReplace) {
+    if (::rename(part.c_str(), AEntry.FileName.c_str()) != 0)
+      return FailureText(AEntry.FileName, "cannot give the output its name", AVERROR(errno));
+  } else {
+    std::string name = AEntry.FileName;
+    unsigned long n = 0;
+    for (;;) {
+      const int moved = MoveWithoutReplacing(part, name);
+      if (moved == 0) break;
+      if (moved != EEXIST) return FailureText(name, "cannot give the output its name", AVERROR(moved));
+      // A name whose part file another output holds is that output's to take.
+      do name = base::NumberedFileName(AEntry.FileName, ++n);
+      while (PartFileHeld(name + kPartSuffix));
+    }
+    if (name != AEntry.FileName) ASavedAs = name;
+  }
   AEntry.PartName = TPartName();
   // Best effort: the rename itself reaches the disk with the folder.
   const std::string folder = std::filesystem::path(AEntry.FileName).parent_path().string();
@@ -107,6 +147,19 @@ bool ClaimPartFile(const std::string& APath, int& AFd, bool& ACreated) {
 }
 
 }  // namespace
+
+bool PartFileHeld(const std::string& APath) {
+  {
+    std::lock_guard lock(HeldPartsLock());
+    if (HeldParts().contains(APath)) return true;
+  }
+  const int fd = ::open(APath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // A holder keeps an exclusive lock: a shared one is refused while it lives.
+  const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
+}
 
 TPartName::TPartName(const std::string& AFinalPath) {
   std::lock_guard lock(HeldPartsLock());
@@ -192,6 +245,7 @@ std::string TCustomFFmpeg::OpenWrittenFile(TOutputFileEntry& AEntry, const std::
 }
 
 void TCustomFFmpeg::FinishOutputFiles() {
+  const base::TFinalStep finalStep;
   // Join mode repeats one entry per input: each file once.
   std::vector<TOutputFileEntry*> parts;
   for (const auto& entry : Foutput_files)
@@ -211,10 +265,22 @@ void TCustomFFmpeg::FinishOutputFiles() {
                                          entry->FileName.c_str(), entry->PartName.Path().c_str()));
     }
   } else {
-    for (TOutputFileEntry* entry : parts)
-      if (!entry->discard)
-        if (std::string failed = RenamePart(*entry); !failed.empty() && error.empty())
-          error = std::move(failed);
+    for (TOutputFileEntry* entry : parts) {
+      if (entry->discard) continue;
+      // Only a finished conversion may replace a file: a stopped one is a part of what was asked for.
+      const bool mayReplace = entry->may_replace && FFinished;
+      std::string savedAs;
+      if (std::string failed = RenamePart(*entry, mayReplace, savedAs); !failed.empty() && error.empty())
+        error = std::move(failed);
+      if (savedAs.empty()) continue;
+      if (FSavedOutputName.empty() && entry == Foutput_files.front().get()) FSavedOutputName = savedAs;
+      const char* why = entry->may_replace && !FFinished
+                            ? "the conversion was stopped, so the file already there is kept; the unfinished "
+                              "output is saved as"
+                            : "that name was taken meanwhile; the output is saved as";
+      media::FFLogger().Log(this, media::TLogLevel::llWarning,
+                            base::Format("%s: %s %s", entry->FileName.c_str(), why, savedAs.c_str()));
+    }
   }
   if (!error.empty()) throw FFmpegException(error);
 }

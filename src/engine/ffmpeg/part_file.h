@@ -1,8 +1,11 @@
 #pragma once
 // Unfinished outputs carry ".part": an output file is written as "<name>.part" beside its final name and
-// takes that name (rename(2), over an existing file when overwriting) only when its conversion ended
-// finished or stopped. A crash, a kill or a failure therefore never leaves a broken file under a
-// finished name, and a file being overwritten stays intact until the new one replaces it.
+// takes that name only when its conversion ended finished or stopped. Only a finished conversion with the
+// overwrite choice replaces a file found under that name; otherwise (no overwrite, or stopped) the output
+// takes the next free name of the unique-name rule, checked and taken in one step, so neither a stop nor
+// another process writing the same name can cost a whole file. A crash, a kill or a failure therefore never
+// leaves a broken file under a finished name, and a file being overwritten stays intact until the new one
+// replaces it.
 #include <string>
 
 extern "C" {
@@ -18,6 +21,10 @@ inline constexpr char kPartSuffix[] = ".part";
 // written under its own name: a protocol address, a device, a pipe, a symbolic link, a numbered picture
 // sequence or a format that opens no file itself.
 std::string PartPathOf(const std::string& AAVFileName, const AVOutputFormat* AFormat);
+
+// Whether an output (of this process or another) holds the part file APath now; false for a missing one
+// and for one left by a crash or a kill, which is free to take over.
+bool PartFileHeld(const std::string& APath);
 
 // A part file name held by an open output. Two outputs of one name (a run that writes one file twice,
 // the last to end wins, or another Vornel process writing the same name) get part files of their own,

@@ -88,11 +88,14 @@ void TCustomFFmpeg::PrintReport(bool AIsLastReport, int AFileIndex) {
         FShowDupOrDrop = false;
       }
     }
-    if (FOnProgress)
+    if (FOnProgress) {
+      // Past the expected duration counts as its end: progress never reads above 100 %.
+      const int64_t total = FTotalOutputDuration.load();
+      int64_t reached = static_cast<int64_t>(outputTime * 1e6);
+      if (total > 0) reached = std::min(reached, total);
       FOnProgress(this, AFileIndex, video ? frameNumber : -1, video ? fps : -1, video ? quality : -1.0f,
-                  static_cast<float>(bitrate), totalSize, static_cast<int64_t>(outputTime * 1e6),
-                  FTotalOutputDuration.load());
-    else if (Fverbose >= 0)
+                  static_cast<float>(bitrate), totalSize, reached, total);
+    } else if (Fverbose >= 0)
       LogMsg(media::TLogLevel::llVerbose, line);
   }
   if (AIsLastReport && Fverbose >= 0) {

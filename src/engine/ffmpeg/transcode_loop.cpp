@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/final_step.h"
 #include "base/text.h"
 #include "engine/ffmpeg/custom_ffmpeg.h"
 #include "engine/ffmpeg/file_entries.h"
@@ -39,9 +40,11 @@ void TCustomFFmpeg::Transcode() {
   // "av_mallocz fail" is the old wording of every failed allocation, kept on purpose.
   if (!Fpkt || !Fenc_pkt) throw FFmpegException("av_mallocz fail");
   FHookFrameNumber = 0;
+  FTimestampJumpLogged = false;
   Fqp_histogram.fill(0);
   Prepare();
   Loop();
+  const base::TFinalStep finalStep;
   FlushDecoders();
   for (auto& ost : Fost_table)
     if (ost->encoding_needed) FlushEncoder(*ost);

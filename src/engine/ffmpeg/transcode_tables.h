@@ -56,6 +56,7 @@ struct TAVOutputStream {
   int frame_number = 0;
   int sync_ist = -1;      // input stream the output keeps in step with
   int64_t sync_opts = 0;  // output position in encoder time-base units (frames or samples)
+  double ts_jump = 0;     // the same units taken off every later input time: discontinuities jumped over
   bool show_fps = true;
   double out_time = 0;                    // end of the last muxed packet, seconds
   int64_t last_mux_dts = AV_NOPTS_VALUE;  // in the stream's time base

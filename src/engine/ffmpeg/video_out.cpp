@@ -76,7 +76,10 @@ int TCustomFFmpeg::VideoSlots(TAVOutputStream& AOst, double AStart) {
 }
 
 void TCustomFFmpeg::DoVideoOut(TAVOutputStream& AOst, AVFrame* APicture, int64_t APts) {
-  const double start = static_cast<double>(APts - Fstart_time) / AV_TIME_BASE / av_q2d(AOst.enc->time_base);
+  const double unitsPerSecond = 1 / av_q2d(AOst.enc->time_base);
+  const double start = ResyncOnJump(AOst, *Fist_table[AOst.source_index],
+                                    static_cast<double>(APts - Fstart_time) / AV_TIME_BASE * unitsPerSecond,
+                                    static_cast<double>(AOst.sync_opts), unitsPerSecond, 1.1);
   const bool constantRate = ConstantRateVideo(AOst);
   const int64_t waiting = AOst.sync_opts - AOst.next_slot;  // counted slots not sent yet
   const int64_t frames = std::max<int64_t>(

@@ -97,9 +97,12 @@ struct TOutputOptions {
   TOptionNormDefault NormDefault = TOptionNormType::ntPAL;  // used when ntAuto cannot decide
   bool CustomHook = false;                                  // route decoded video frames to OnCustomHook
   bool Join = false;                                        // join all inputs of the task into this output
-  std::string ExtOptions;                                   // "name=value" lines
-  int32_t Tag = 0;                                          // caller's own, never read
-  void* Data = nullptr;                                     // caller's own, never read
+  // The overwrite choice: a finished output may replace a file found under its name. Off, the output
+  // takes the next free name instead; a stopped output never replaces a file.
+  bool Overwrite = true;
+  std::string ExtOptions;  // "name=value" lines
+  int32_t Tag = 0;         // caller's own, never read
+  void* Data = nullptr;    // caller's own, never read
 };
 
 void ResetInputOptions(TInputOptions& AOptions);
@@ -156,6 +159,9 @@ struct TTerminateInfo {
   bool Exception = false;  // ended because of an error
   std::string ExceptionMsg;
   bool Started = false;  // a worker started the task; false for one a stop ended while it waited
+  // Where the first output was saved when it could not take the name asked for (a stopped task over an
+  // existing file, a name another process took meanwhile); "" when it has that name or none.
+  std::string OutputFileName;
 };
 
 struct THookInfo {

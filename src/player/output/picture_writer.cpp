@@ -1,9 +1,9 @@
 #include "player/output/picture_writer.h"
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
+#include "base/atomic_file.h"
 #include "base/text.h"
 #include "media/av.h"
 #include "media/av_error.h"
@@ -211,11 +211,10 @@ bool SavePicture(const TBitmap& bitmap, TPictureType type, const std::string& fi
     return false;
   }
   if (bytes.empty()) bytes.assign(reinterpret_cast<const char*>(pkt->data), pkt->size);
-  std::ofstream out(fs::path(fileName), std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
-    errMsg = "cannot write " + fileName;
+  // Written whole under a temporary name first: a full disk never leaves a cut picture under its name.
+  std::string reason;
+  if (!base::WriteFileAtomically(fileName, bytes, reason)) {
+    errMsg = "cannot write " + fileName + ": " + reason;
     return false;
   }
   return true;

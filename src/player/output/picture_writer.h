@@ -14,7 +14,8 @@ const char* PictureExtension(TPictureType type);
 // "bmp", "jpg"/"jpeg", "gif", "png" in any letter case; false for anything else.
 bool ParsePictureType(const std::string& text, TPictureType& type);
 
-// Writes the picture; false with the reason in errMsg. JPEG uses a high fixed quality, GIF a palette
+// Writes the picture (to a temporary name, renamed when whole); false with the reason in errMsg, nothing
+// left behind. JPEG uses a high fixed quality, GIF a palette
 // computed from the picture itself.
 bool SavePicture(const TBitmap& bitmap, TPictureType type, const std::string& fileName, std::string& errMsg);
 
