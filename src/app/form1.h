@@ -227,7 +227,7 @@ class TForm1 : public TWorkingFields {
   std::vector<std::string> mmoLog;      // the log, shown in the log window (帮助 → 查看日志)
   TSignal<const std::string&> LogAppended;
   TSignal<> LogWindowRequested;  // the log window is to be shown (or raised)
-  bool StayOnTop = false;  // the window stays above others while the preview plays
+  bool StayOnTop = false;        // the window stays above others while the preview plays
   TSignal<bool> StayOnTopChanged;
   TSignal<> VideoPanelRepaint;  // the video panel must repaint now (the player stopped)
   TSignal<> CloseRequested;     // the exit command: the view closes the window
@@ -448,7 +448,7 @@ class TForm1 : public TWorkingFields {
   // The folder's files for an add, noting the ones to pass over in silence.
   std::vector<std::string> FolderFilesToAdd(const std::string& AFolder);
   bool restoringChoices_ = false;  // the choosers are being set from the selected row's own choices
-  bool journalAdopted_ = false;  // the last session's journal has been read: this list replaces it
+  bool journalAdopted_ = false;    // the last session's journal has been read: this list replaces it
   int journalHolds_ = 0;
   std::string journalText_;  // what the journal holds now, so an unchanged list is not written again
   TRunEstimate estimate_;

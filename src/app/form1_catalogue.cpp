@@ -82,7 +82,8 @@ void TForm1::ApplyPreset() {
 
 std::vector<int> TForm1::ChoiceRows() const {
   // Putting a row's own choices back into the choosers concerns that row alone.
-  if (restoringChoices_) return jobList.Selected() < 0 ? std::vector<int>{} : std::vector<int>{jobList.Selected()};
+  if (restoringChoices_)
+    return jobList.Selected() < 0 ? std::vector<int>{} : std::vector<int>{jobList.Selected()};
   return jobList.SelectedRows();
 }
 

@@ -219,7 +219,8 @@ void TForm1::AddFolder() {
     ini_.WriteString(kAddFolderSection, kSubfoldersKey, subfolders ? "1" : "0");
   const TAddOutcome outcome = AddFileList(FolderFilesToAdd(*folder), TAddOrder::aoAsGiven);
   if (outcome != TAddOutcome::aoStopped) SelectLastRow();
-  ReportSkippedFiles(outcome == TAddOutcome::aoCompleted && jobList.Count() <= rowsBefore ? kNothingUsable : "");
+  ReportSkippedFiles(outcome == TAddOutcome::aoCompleted && jobList.Count() <= rowsBefore ? kNothingUsable
+                                                                                          : "");
 }
 
 bool TForm1::IncludeSubfolders() const {
@@ -255,9 +256,11 @@ void TForm1::AddDroppedPaths(const std::vector<std::string>& APaths) {
     ReportSkippedFiles();
     return;
   }
-  const TAddOutcome outcome = files.empty() ? TAddOutcome::aoCompleted : AddFileList(files, TAddOrder::aoAsGiven);
+  const TAddOutcome outcome =
+      files.empty() ? TAddOutcome::aoCompleted : AddFileList(files, TAddOrder::aoAsGiven);
   if (outcome != TAddOutcome::aoStopped) SelectLastRow();
-  const bool nothingUsable = folderDropped && outcome == TAddOutcome::aoCompleted && jobList.Count() <= rowsBefore;
+  const bool nothingUsable =
+      folderDropped && outcome == TAddOutcome::aoCompleted && jobList.Count() <= rowsBefore;
   ReportSkippedFiles(nothingUsable ? kNothingUsable : "");
 }
 
@@ -272,7 +275,8 @@ void TForm1::NoteSkippedFile(const std::string& AFileName, const std::string& AR
   if (quietSkips_.contains(AFileName)) return;
   // The probe's messages name the file first; the line names it already.
   const std::string named = AFileName + ": ";
-  skippedFiles_.push_back(AFileName + "：" + (AReason.starts_with(named) ? AReason.substr(named.size()) : AReason));
+  skippedFiles_.push_back(AFileName + "：" +
+                          (AReason.starts_with(named) ? AReason.substr(named.size()) : AReason));
 }
 
 void TForm1::ReportSkippedFiles(const std::string& AHeading) {

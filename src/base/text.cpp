@@ -110,7 +110,9 @@ bool NaturalLess(std::string_view a, std::string_view b) {
       if (const int order = CompareNumbers(a, i, b, j); order != 0) return order < 0;
       continue;
     }
-    const auto folded = [](char c) { return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
+    const auto folded = [](char c) {
+      return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    };
     if (folded(a[i]) != folded(b[j])) return folded(a[i]) < folded(b[j]);
     ++i, ++j;
   }

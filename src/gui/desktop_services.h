@@ -8,8 +8,9 @@
 
 namespace gui {
 
-// The file manager and the browser, through the desktop's default handlers (xdg-open). The opener runs apart from the window; when it cannot be started or ends
-// with a failure, OnOpenFailed hears of it on the UI thread.
+// The file manager and the browser, through the desktop's default handlers (xdg-open). The opener runs apart
+// from the window; when it cannot be started or ends with a failure, OnOpenFailed hears of it on the UI
+// thread.
 class TQtDesktop : public app::TDesktop {
  public:
   TQtDesktop() = default;

@@ -1,7 +1,6 @@
 #include "gui/job_list_view.h"
 
 #include <QContextMenuEvent>
-#include <algorithm>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,6 +8,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/job_row.h"
 #include "gui/progress_delegate.h"
@@ -140,7 +140,8 @@ void TJobListView::MirrorSelection() {
   } else {
     QItemSelection selection;
     for (const int selected : form_.jobList.SelectedRows())
-      if (selected < model_->rowCount()) selection.select(model_->index(selected, 0), model_->index(selected, 0));
+      if (selected < model_->rowCount())
+        selection.select(model_->index(selected, 0), model_->index(selected, 0));
     const QModelIndex index = model_->index(row, 0);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

@@ -10,12 +10,12 @@
 
 #include "base/paths.h"
 #include "gui/main_thread_pump.h"
+#include "gui/main_window.h"
 #include "gui/preview_window.h"
 #include "gui/program_files.h"
 #include "gui/qt_translations.h"
 #include "gui/resources.h"
 #include "gui/session.h"
-#include "gui/main_window.h"
 #include "gui/stop_signals.h"
 
 namespace {

@@ -75,8 +75,8 @@ TEST(Folders, DroppedFilesAndFoldersAreAddedUnderOneProgress) {
   EXPECT_EQ(Inputs(s), (std::vector<std::string>{"app_song.mp3", "one.avi"}));
   EXPECT_EQ(s.progress.begun, 1);
   EXPECT_EQ(s.form.jobList.Selected(), 1);
-  EXPECT_EQ(s.dialogs.informations,
-            (std::vector<std::string>{"提示|下列文件无法添加：\n" + folder / "missing.avi" + "：文件不存在"}));
+  EXPECT_EQ(s.dialogs.informations, (std::vector<std::string>{"提示|下列文件无法添加：\n" +
+                                                              folder / "missing.avi" + "：文件不存在"}));
   s.dialogs.informations.clear();
 
   s.form.clearButton.Click();
@@ -92,7 +92,8 @@ TEST(Folders, DroppedFilesAndFoldersAreAddedUnderOneProgress) {
             (std::vector<std::string>{"提示|在该目录没有发现可以用的视频或音频文件！"}));
   s.form.AddDroppedPaths({folder / "missing.avi"});  // nothing usable at all: said, nothing else happens
   EXPECT_EQ(s.progress.begun, 3);
-  EXPECT_EQ(s.dialogs.informations.back(), "提示|下列文件无法添加：\n" + folder / "missing.avi" + "：文件不存在");
+  EXPECT_EQ(s.dialogs.informations.back(),
+            "提示|下列文件无法添加：\n" + folder / "missing.avi" + "：文件不存在");
 
   // While a run goes on, and until the list is cleared, nothing is added.
   s.form.AddDroppedPaths({song});

@@ -107,13 +107,19 @@ TEST(JobList, FilesThatCannotBeAddedAreNamedInOneMessage) {
   folder.write("notes.txt", "no media type: passed over in silence");
   const auto add = std::map<std::string, std::function<void(AppSession&)>>{
       {"one file", [&](AppSession& AS) { AS.AddFile(text), AS.AddFile(empty), AS.AddFile(good); }},
-      {"several files", [&](AppSession& AS) { AS.AddFiles({text, empty, good}); }},
+      {"several files",
+       [&](AppSession& AS) {
+         AS.AddFiles({text, empty, good});
+       }},
       {"folder",
        [&](AppSession& AS) {
          AS.dialogs.folderAnswers.push_back(folder.path());
          AS.form.addFolderItem.Click();
        }},
-      {"dropped", [&](AppSession& AS) { AS.form.AddDroppedPaths({text, empty, good}); }},
+      {"dropped",
+       [&](AppSession& AS) {
+         AS.form.AddDroppedPaths({text, empty, good});
+       }},
   };
   for (const auto& [how, adds] : add) {
     AppSession s;
@@ -127,7 +133,8 @@ TEST(JobList, FilesThatCannotBeAddedAreNamedInOneMessage) {
     for (const std::string& file : {text, empty})
       EXPECT_NE(shown.find("\n" + file + "："), std::string::npos) << how << ": " << shown;
     EXPECT_EQ(shown.find("notes.txt"), std::string::npos) << how << ": " << shown;
-    EXPECT_NE(shown.find(text + "：Invalid data found when processing input\n"), std::string::npos) << how << ": " << shown;
+    EXPECT_NE(shown.find(text + "：Invalid data found when processing input\n"), std::string::npos)
+        << how << ": " << shown;
   }
 }
 

@@ -129,7 +129,8 @@ TEST(Journal, RowsOfEveryCategoryRestore) {
   AppSession s(journal, true);
   EXPECT_EQ(s.dialogs.informations, std::vector<std::string>{});
   EXPECT_EQ(s.form.jobList.Count(), rows);
-  for (const std::string& line : s.form.mmoLog) EXPECT_EQ(line.find("are damaged"), std::string::npos) << line;
+  for (const std::string& line : s.form.mmoLog)
+    EXPECT_EQ(line.find("are damaged"), std::string::npos) << line;
 }
 
 TEST(Journal, ANormalCloseLeavesNothingToAsk) {

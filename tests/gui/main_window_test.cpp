@@ -7,11 +7,11 @@
 #include <QAccessible>
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QHeaderView>
 #include <QTest>
 #include <QToolButton>
 #include <filesystem>

@@ -15,8 +15,8 @@
 
 #include "app/file_types.h"
 #include "base/main_thread.h"
-#include "fixtures/temp_folder.h"
 #include "fixtures/media_fixtures.h"
+#include "fixtures/temp_folder.h"
 #include "gui/desktop_services.h"
 #include "gui/file_filter.h"
 #include "gui/window_fixture.h"
