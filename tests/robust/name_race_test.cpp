@@ -27,7 +27,7 @@ TEST(NameRaceTest, ANameTakenWhileConvertingIsNeverReplaced) {
     run = robust::RunCli({"convert", "--preset", "101", "--out", dir, robust::LongClip()}, 300);
     ended = true;
   });
-  // The part file shows the conversion has its name; a 30 s clip takes far longer to convert than this.
+  // The part file shows the conversion has its name; a long clip takes far longer to convert than this.
   while (!robust::fs::exists(taken + ".part") && !ended)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   robust::WriteAll(taken, "another program's whole file");
@@ -37,7 +37,7 @@ TEST(NameRaceTest, ANameTakenWhileConvertingIsNeverReplaced) {
   const std::string aside = dir + "/robust_long_1.mp4";
   EXPECT_NE(run.out.find("done -> " + aside + " (" + taken + " was taken meanwhile)"), std::string::npos)
       << robust::Said(run);
-  EXPECT_NEAR(fixtures::ProbeMedia(aside).duration, 30.0, 0.5);
+  EXPECT_NEAR(fixtures::ProbeMedia(aside).duration, robust::kLongClipSeconds, 0.5);
 }
 
 // Both programs pick the same free name when their starts meet closely enough; whichever names its file

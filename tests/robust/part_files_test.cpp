@@ -22,8 +22,8 @@ TEST(PartFilesTest, AKilledConvertLeavesOnlyItsPartFileAndALaterRunConvertsAgain
   const std::string clip = robust::LongClip();
   const std::string dir = robust::OutputFolder("killed_convert");
   const std::vector<std::string> convert = {"convert", "--preset", "101", "--out", dir, clip};
-  const robust::TRun killed =
-      robust::RunCli(convert, 60, {.signal = SIGKILL, .after = "converting", .delayMs = 300});
+  const robust::TRun killed = robust::RunCli(
+      convert, 60, {.signal = SIGKILL, .afterFile = dir + "/robust_long.mp4.part", .delayMs = 300});
   ASSERT_FALSE(killed.timedOut) << robust::Said(killed);
   EXPECT_EQ(killed.killedBy, SIGKILL) << robust::Said(killed);
   EXPECT_EQ(SortedFilesIn(dir), (std::vector<std::string>{"robust_long.mp4.part"}));
@@ -44,7 +44,7 @@ TEST(PartFilesTest, AKilledConvertLeavesOnlyItsPartFileAndALaterRunConvertsAgain
     EXPECT_NE(run.out.find("done -> " + dir + "/" + rerun.output), std::string::npos) << robust::Said(run);
     const fixtures::ProbedMedia probed = fixtures::ProbeMedia(dir + "/" + rerun.output);
     EXPECT_EQ(probed.video_streams, 1);
-    EXPECT_NEAR(probed.duration, 30.0, 0.5);
+    EXPECT_NEAR(probed.duration, robust::kLongClipSeconds, 0.5);
   }
   EXPECT_EQ(SortedFilesIn(dir),
             (std::vector<std::string>{"other.mp4.part", "robust_long.mp4", "robust_long_1.mp4"}));

@@ -50,9 +50,12 @@ inline std::string AsfClip() {
   return fixtures::MakeClip(
       {.name = "robust.wmv", .format = "asf", .seconds = 1.0, .video_codec = "wmv2", .audio_codec = "wmav2"});
 }
-// Long enough that a conversion is still running when a signal arrives.
+// Long enough that a conversion is still running when a signal arrives: a quiet machine converts it at
+// about thirty times its speed, so a signal sent 300 ms after the part file appears still finds it running.
+constexpr double kLongClipSeconds = 60.0;
 inline std::string LongClip() {
-  return fixtures::MakeClip({.name = "robust_long.avi", .width = 640, .height = 480, .seconds = 30.0});
+  return fixtures::MakeClip(
+      {.name = "robust_long.avi", .width = 640, .height = 480, .seconds = kLongClipSeconds});
 }
 
 inline std::string ReadAll(const std::string& APath) {
@@ -176,7 +179,8 @@ struct TRun {
 
 struct TSignalPlan {
   int signal = 0;           // 0: none
-  std::string after;        // sent once this text appeared on stdout or stderr (empty: at once)
+  std::string after;        // sent once this text appeared on stdout or stderr (empty: at once) ...
+  std::string afterFile;    // ... or once this file exists (a conversion's part file: it starts at once)
   int delayMs = 0;          // ... and this much later
   int second = 0;           // a second signal after the first (0: none) ...
   std::string secondAfter;  // ... sent once this text appeared (it must not appear before the first)
@@ -215,8 +219,9 @@ inline TRun RunCli(const std::vector<std::string>& AArgs, double ABoundSeconds =
   while (open > 0) {
     const auto now = Clock::now();
     if (!sent && sendAt == Clock::time_point::max() &&
-        (APlan.after.empty() || run.out.find(APlan.after) != std::string::npos ||
-         run.err.find(APlan.after) != std::string::npos))
+        (!APlan.afterFile.empty() ? fs::exists(APlan.afterFile)
+                                  : APlan.after.empty() || run.out.find(APlan.after) != std::string::npos ||
+                                        run.err.find(APlan.after) != std::string::npos))
       sendAt = now + std::chrono::milliseconds(APlan.delayMs);
     if (!sent && now >= sendAt) {
       ::kill(pid, APlan.signal);

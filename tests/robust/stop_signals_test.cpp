@@ -23,7 +23,7 @@ TEST(StopSignalsTest, ConvertFinishesItsOutputsOffAndSaysItWasStopped) {
     // One job at a time: the second file never starts.
     const robust::TRun run =
         robust::RunCli({"convert", "--preset", "101", "--jobs", "1", "--out", dir, clip, clip}, 60,
-                       {.signal = signal, .after = "converting"});
+                       {.signal = signal, .afterFile = dir + "/robust_long.mp4.part", .delayMs = 300});
     ASSERT_FALSE(run.timedOut) << robust::Said(run);
     EXPECT_EQ(run.status, 128 + signal) << robust::Said(run);
     const auto files = robust::FilesIn(dir);
@@ -48,7 +48,7 @@ TEST(StopSignalsTest, AWaitingJobOverAnOlderFileIsReportedNotStarted) {
   { std::ofstream(older) << "an older file"; }
   const robust::TRun run = robust::RunCli(
       {"convert", "--preset", "101", "--jobs", "1", "--overwrite", "--out", dir, robust::LongClip(), second},
-      60, {.signal = SIGINT, .after = "converting"});
+      60, {.signal = SIGINT, .afterFile = dir + "/robust_long.mp4.part", .delayMs = 300});
   ASSERT_FALSE(run.timedOut) << robust::Said(run);
   EXPECT_EQ(run.status, 128 + SIGINT) << robust::Said(run);
   EXPECT_NE(run.out.find("signals_second.mp4: not started"), std::string::npos) << robust::Said(run);
@@ -67,13 +67,13 @@ TEST(StopSignalsTest, AStopNeverReplacesTheFileItWouldOverwrite) {
   robust::WriteAll(older, "a complete older file");
   const robust::TRun run =
       robust::RunCli({"convert", "--preset", "101", "--overwrite", "--out", dir, robust::LongClip()}, 60,
-                     {.signal = SIGINT, .after = "converting", .delayMs = 300});
+                     {.signal = SIGINT, .afterFile = older + ".part", .delayMs = 300});
   ASSERT_FALSE(run.timedOut) << robust::Said(run);
   EXPECT_EQ(run.status, 128 + SIGINT) << robust::Said(run);
   EXPECT_TRUE(robust::ReadAll(older) == "a complete older file") << "the older file was replaced";
   const fixtures::ProbedMedia partial = fixtures::ProbeMedia(aside);
   EXPECT_EQ(partial.video_streams, 1);
-  EXPECT_LT(partial.duration, 29.0);
+  EXPECT_LT(partial.duration, robust::kLongClipSeconds - 1);
   EXPECT_NE(run.out.find("stopped -> " + aside + " (" + older + " was there already and is kept)"),
             std::string::npos)
       << robust::Said(run);
@@ -90,7 +90,7 @@ TEST(StopSignalsTest, ASecondSignalWhileFinishingOffLetsItFinish) {
     const robust::TRun run =
         robust::RunCli({"convert", "--preset", "101", "--out", dir, robust::LongClip()}, 60,
                        {.signal = signal,
-                        .after = "converting",
+                        .afterFile = dir + "/robust_long.mp4.part",
                         .delayMs = 300,
                         .second = signal,
                         .secondAfter = "Stopping..."});
