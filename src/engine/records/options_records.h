@@ -75,6 +75,19 @@ struct TOutputOptions {
   int32_t CropRight = -1;              // "cropright" when > 0
   int32_t GroupPictureSize = -1;       // GOP size "g" when > 0
   int32_t VideoBitrate = -1;           // "vb" when > 0
+  // Constant quality instead of a bit rate, on the scale of the software encoder named in VideoCodec
+  // (the CRF of libx264, libx265, libsvtav1 and libvpx-vp9); -1: none. When set, VideoBitrate is not used,
+  // and a hardware encoder chosen in its place gets the matching level of its own scale.
+  int32_t VideoQuality = -1;
+  // The graphics card's encoder when there is one: an H.264 or H.265 software encoder is replaced, per task
+  // at its start, by VAAPI, then QSV, then NVENC when a device is present and the encoder opens with the
+  // task's settings; otherwise the software encoder stays and the log says why.
+  bool HardwareEncoding = false;
+  // A source deeper than 8 bits keeps its depth (10-bit output); an 8-bit source stays 8-bit.
+  bool KeepHighBitDepth = false;
+  // Every stream of the input that the container can hold goes to the output (not one per kind), and the
+  // colour description, HDR metadata, subtitles, tags and cover picture are carried over.
+  bool AllStreams = false;
   int32_t VideoMaxRate = -1;           // "maxrate" when > 0
   int32_t VideoMinRate = -1;           // "minrate" when > 0
   int32_t VideoBitRateTolerance = -1;  // "bt" when > 0
