@@ -20,7 +20,14 @@ void StoreChooserValue(TChooser AChooser, std::string_view AEntry, TWorkingField
       break;
     // Every catalogue entry is well formed; an unreadable one would mean "no bit rate".
     case TChooser::VideoBitrate:
-      AFields.Video_VideoBitrate = catalogue::EntryBitrate(AEntry).value_or(kNoBitrate);
+      // A quality level stands in for the bit rate; the two never hold together.
+      if (const auto quality = catalogue::EntryQuality(AEntry)) {
+        AFields.Video_VideoQuality = *quality;
+        AFields.Video_VideoBitrate = kNoBitrate;
+      } else {
+        AFields.Video_VideoQuality = -1;
+        AFields.Video_VideoBitrate = catalogue::EntryBitrate(AEntry).value_or(kNoBitrate);
+      }
       break;
     case TChooser::AudioBitrate:
       AFields.Video_AudioBitrate = catalogue::EntryBitrate(AEntry).value_or(kNoBitrate);
@@ -33,7 +40,7 @@ std::string ChooserFieldText(TChooser AChooser, const TWorkingFields& AFields) {
     case TChooser::Size:
       return AFields.Video_FrameSize;
     case TChooser::VideoBitrate:
-      return std::to_string(AFields.Video_VideoBitrate);
+      return VideoRateText(AFields.Video_VideoBitrate, AFields.Video_VideoQuality);
     case TChooser::FrameRate:
       return AFields.Video_FrameRate;
     case TChooser::AudioBitrate:
@@ -44,6 +51,10 @@ std::string ChooserFieldText(TChooser AChooser, const TWorkingFields& AFields) {
       return AFields.Video_FrameAspectRatio;
   }
   return {};
+}
+
+std::string VideoRateText(int32_t ABitrate, int32_t AQuality) {
+  return AQuality >= 0 ? catalogue::QualityText(AQuality) : std::to_string(ABitrate);
 }
 
 int ChooserValueColumn(TChooser AChooser) {

@@ -20,21 +20,22 @@ struct TFileType {
   const char* Patterns;
 };
 
-// The ideographic space before "(*.flac)" is the one the program has always shown.
+// The 42 long-standing entries, and WebM and Opus, which the newer presets write. The ideographic space
+// before "(*.flac)" is the one the program has always shown.
 constexpr TFileType kFileTypes[] = {
     {"所有文件格式 (*.*)", "*.*"},
     {"支持的视频/音频文件格式",
      "*.AVI;*.ASF;*.asx;*.WMV;*.AVS;*.FLV;*.MKV;*.MOV;*.3GP;*.MP4;*.MPG;*.MPEG;*.DAT;*.OGM;*.VOB;*.RM;*.RMVB;"
      "*.TS;*.TP;*.IFO;*.NSV;*.MP3;*.AAC;*.WAV;*.WMA;*.CDA;*.SWF;*.FLAC;*.M4A;*.MID;*.MKA;*.MP2;*.MPA;*.MPC;"
      "*.APE;*.OFR;*.OGG;*.RA;*.WV;*.TTA;*.AC3;*.DTS;*.DV;*.m4v;*.3g2;*.mkv;*.dv;*.yuv;*.h261;*.h264;*.mjpeg;"
-     "*.dif;*.m4v;*.3gpp;*.3gp2;*.qt"},
+     "*.dif;*.m4v;*.3gpp;*.3gp2;*.qt;*.webm;*.opus"},
     {"支持的视频文件格式",
      "*.AVI;*.ASF;*.asx;*.WMV;*.AVS;*.FLV;*.MKV;*.MOV;*.3GP;*.MP4;*.MPG;*.MPEG;*.DAT;*.OGM;*.VOB;*.RM;*.RMVB;"
      "*.TS;*.TP;*.IFO;*.NSV;*.SWF;*.WV;*.TTA;*.AC3;*.DTS;*.DV;*.m4v;*.3g2;*.mkv;*.dv;*.yuv;*.h261;*.h264;"
-     "*.mjpeg;*.dif;*.m4v;*.3gpp;*.3gp2;*.qt"},
+     "*.mjpeg;*.dif;*.m4v;*.3gpp;*.3gp2;*.qt;*.webm"},
     {"支持的音频文件格式",
      "*.MP3;*.AAC;*.WAV;*.WMA;*.CDA;*.FLAC;*.M4A;*.MID;*.MKA;*.MP2;*.MPA;*.MPC;*.APE;*.OFR;*.OGG;*.RA;*.WV;"
-     "*.TTA;*.AC3"},
+     "*.TTA;*.AC3;*.opus"},
     {"AVI文件 (*.avi)", "*.avi"},
     {"Real视频文件格式 (*.rm;*.rmvb)", "*.rm;*.rmvb"},
     {"MP4视频格式 (*.mp4;*.m4v)", "*.mp4;*.m4v"},
@@ -48,6 +49,7 @@ constexpr TFileType kFileTypes[] = {
     {"Flash动画格式 (*.swf)", "*.swf"},
     {"Flash视频格式 (*.flv)", "*.flv"},
     {"MKV视频媒体格式 (*.mkv)", "*.mkv"},
+    {"WebM网页视频格式 (*.webm)", "*.webm"},
     {"Quick Time视频文件格式 (*.mov;*.qt)", "*.mov;*.qt"},
     {"DV数字视频文件格式 (*.dv;*.dif)", "*.dv;*.dif"},
     {"Raw h261类型文件 (*.h261)", "*.h261"},
@@ -69,6 +71,7 @@ constexpr TFileType kFileTypes[] = {
     {"AC3音频格式 (*.ac3)", "*.ac3"},
     {"Monkey音频格式 (*.ape;*.cue)", "*.ape;*.cue"},
     {"Flac无损压缩音频格式\u3000(*.flac)", "*.flac"},
+    {"Opus音频格式 (*.opus)", "*.opus"},
     {"MPEG音频编码格式(*.mpa)", "*.mpa"},
     {"MPEG 2音频编码格式(*.mp2)", "*.mp2"},
     {"OGG音频编码格式(*.ogg)", "*.ogg"},

@@ -94,7 +94,7 @@ void TForm1::WritePresetCells(int row) {
   jobList.SetCell(row, jcVideoTag, Video_VideoTag);
   jobList.SetCell(row, jcFileExt, Video_FileExt);
   jobList.SetCell(row, jcFrameSize, Video_FrameSize);
-  jobList.SetCell(row, jcVideoBitrate, std::to_string(Video_VideoBitrate));
+  jobList.SetCell(row, jcVideoBitrate, VideoRateText(Video_VideoBitrate, Video_VideoQuality));
   jobList.SetCell(row, jcFrameRate, Video_FrameRate);
   jobList.SetCell(row, jcAudioBitrate, std::to_string(Video_AudioBitrate));
   jobList.SetCell(row, jcSampleRate, Video_AudioSampleRate);

@@ -12,6 +12,7 @@
 #include "app/job_records.h"
 #include "app/job_row.h"
 #include "app/output_naming.h"
+#include "app/preset_settings.h"
 #include "base/paths.h"
 #include "base/text.h"
 #include "engine/converter/media_converter.h"
@@ -125,6 +126,7 @@ TForm1::TAddResult TForm1::AddOneFile(const std::string& AFileName) {
   ReadParameterChoosers();
   engine::TOutputOptions output;
   FillOutputOptions(*this, Video_OutPutFileName, output);
+  ApplyPresetSettings(CurrentPresetKey(), Form5.HardwareEncoding(), output);
   // The check task proves the output could be written without touching what is on disk.
   if (!converter_->ProveOutputFile(task, Video_OutPutFileName, &output)) {
     const std::string reason = converter_->LastErrMsg();

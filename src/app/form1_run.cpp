@@ -7,6 +7,7 @@
 #include "app/job_records.h"
 #include "app/job_row.h"
 #include "app/output_naming.h"
+#include "app/preset_settings.h"
 #include "base/paths.h"
 #include "base/text.h"
 #include "engine/converter/media_converter.h"
@@ -95,6 +96,11 @@ bool TForm1::BuildRunTasks() {
                                 "第 " + std::to_string(row + 1) + " 个任务的设置已损坏，无法开始转换。");
       return false;
     }
+    // The preset's encoder settings follow its number (column 9); a row naming none gets none.
+    const std::optional<TRowChoices> choices = RowChoices(jobList.Row(row));
+    ApplyPresetSettings(
+        choices ? catalogue::PresetKey(choices->Preset.CategoryIndex, choices->Preset.PresetIndex) : -1,
+        Form5.HardwareEncoding(), output);
     const int task = converter_->AddTask(inputFile, &input);
     if (task < 0) {
       platform_.Dialogs.Warning(kProductName, "无法开始转换，第 " + std::to_string(row + 1) +

@@ -35,12 +35,14 @@ TForm5::TForm5(base::TIniFile& AIni) : ini_(AIni) {
   openFolderChoice.SetChecked(true);
   renameChoice.SetChecked(true);
   normalPriorityChoice.SetChecked(true);
+  hardwareAutoChoice.SetChecked(true);
   multithreadSwitch.SetChecked(true);
   multithreadSwitch.SetVisible(false);  // always on, never shown
   for (TControl* c : std::initializer_list<TControl*>{
            &openFolderChoice, &powerOffChoice, &overwriteChoice, &playSoundChoice, &doNothingChoice,
            &renameChoice, &threadCountChooser, &multithreadSwitch, &previewSwitch, &idlePriorityChoice,
-           &lowestPriorityChoice, &lowerPriorityChoice, &normalPriorityChoice, &okButton, &cancelButton})
+           &lowestPriorityChoice, &lowerPriorityChoice, &normalPriorityChoice, &hardwareAutoChoice,
+           &hardwareOffChoice, &okButton, &cancelButton})
     c->SetFocusScope(&Focus);
   multithreadSwitch.OnClick = [this] { MultithreadSwitchClicked(); };
   previewSwitch.OnClick = [this] { PreviewSwitchClicked(); };
@@ -55,11 +57,13 @@ void TForm5::LoadOptions() {
     ini_.WriteString(kSection, "Show_Preview", "0");
     ini_.WriteString(kSection, "Thread_Priority", "3");
     ini_.WriteString(kSection, "Overwrite_File", "1");
+    ini_.WriteString(kSection, "Hardware_Encoding", "0");
     threadCountChooser.SetItemIndex(0);
     openFolderChoice.SetChecked(true);
     SetPreviewBox(false);
     normalPriorityChoice.SetChecked(true);
     renameChoice.SetChecked(true);
+    hardwareAutoChoice.SetChecked(true);
     return;
   }
 
@@ -81,6 +85,11 @@ void TForm5::LoadOptions() {
   Check(OverwriteGroup, overwrite.value_or(1));
   if (!overwrite) ini_.WriteString(kSection, "Overwrite_File", "1");
 
+  // Written by versions that know it; an older option.ini gains it as 自动.
+  const auto hardware = StoredChoice(ini_.ReadString(kSection, "Hardware_Encoding", kMissing), 0, 1);
+  Check(HardwareGroup, hardware.value_or(0));
+  if (!hardware) ini_.WriteString(kSection, "Hardware_Encoding", "0");
+
   const auto preview = StoredChoice(ini_.ReadString(kSection, "Show_Preview", kMissing), 0, 1);
   SetPreviewBox(preview.value_or(0) == 1);
   if (!preview) ini_.WriteString(kSection, "Show_Preview", "0");
@@ -100,6 +109,7 @@ void TForm5::SaveOptions() {
   ini_.WriteString(kSection, "Show_Preview", ShowPreview() ? "1" : "0");
   ini_.WriteString(kSection, "Thread_Priority", std::to_string(ThreadPriority()));
   ini_.WriteString(kSection, "Overwrite_File", OverwriteFile() ? "0" : "1");
+  ini_.WriteString(kSection, "Hardware_Encoding", HardwareEncoding() ? "0" : "1");
 }
 
 void TForm5::Confirm() {

@@ -1,5 +1,5 @@
 #pragma once
-// The options dialog "选项" as a headless model: five options in option.ini, three groups of exclusive
+// The options dialog "选项" as a headless model: six options in option.ini, four groups of exclusive
 // choices, the thread-count list and the live-preview switch. It lives for the whole process; the run
 // and the output naming read its controls directly, so a cancelled change still applies until exit.
 #include <string>
@@ -23,8 +23,8 @@ class TForm5 {
   const std::string Caption = "选项";
 
   // Handlers.
-  void LoadOptions();               // Button1Click: the five options (once, at creation), bad values repaired
-  void SaveOptions();               // Button2Click: the five options
+  void LoadOptions();               // Button1Click: the six options (once, at creation), bad values repaired
+  void SaveOptions();               // Button2Click: the six options
   void Confirm();                   // bsSkinButton6Click, "确定": save and close
   void Cancel();                    // bsSkinButton1Click, "取消": close without saving
   void PreviewSwitchClicked();      // bsSkinCheckRadioBox8Click: the preview switch changed
@@ -41,6 +41,8 @@ class TForm5 {
   int ThreadPriority() const;  // 0 idle, 1 lowest, 2 lower, 3 normal
   int ThreadCount() const;     // 1..19; 1 while the multithread switch is off
   bool ShowPreview() const { return previewSwitch.Checked(); }
+  // "硬件编码" is 自动: H.264 and H.265 use the graphics card's encoder when there is one.
+  bool HardwareEncoding() const { return !hardwareOffChoice.Checked(); }
 
   // The live-preview switch, raised whenever the preview box changes (also at load).
   TSignal<bool> PreviewSwitchChanged;
@@ -73,14 +75,20 @@ class TForm5 {
                                    PriorityGroup};  // bsSkinCheckRadioBox11
   TRadioButton normalPriorityChoice{"normalPriorityChoice", "正常优先级进行",
                                     PriorityGroup};  // bsSkinCheckRadioBox12
-  TButton okButton{"okButton", "确定"};              // bsSkinButton6
-  TButton cancelButton{"cancelButton", "取消"};      // bsSkinButton1
+  // "硬件编码" (Hardware_Encoding: 0 自动, 1 关闭; an option.ini without it reads as 自动)
+  TRadioGroup HardwareGroup;
+  TRadioButton hardwareAutoChoice{"hardwareAutoChoice", "自动", HardwareGroup};
+  TRadioButton hardwareOffChoice{"hardwareOffChoice", "关闭", HardwareGroup};
+  TButton okButton{"okButton", "确定"};          // bsSkinButton6
+  TButton cancelButton{"cancelButton", "取消"};  // bsSkinButton1
 
   static constexpr const char* kThreadCountLabel = "程序最大运行线程数--（同时进行转换的文件个数）";
   static constexpr const char* kAfterDoneCaption = "转换工作完成后";
   static constexpr const char* kOverwriteCaption = "如果输出文件存在时";
   static constexpr const char* kParametersCaption = "转换参数";
   static constexpr const char* kPriorityCaption = "转换时CPU利用方式";
+  static constexpr const char* kHardwareCaption = "硬件编码";
+  static constexpr const char* kHardwareHint = "自动：有显卡编码器时用它转换 H.264/H.265，否则用软件编码";
 
  private:
   void SetPreviewBox(bool AOn);

@@ -62,6 +62,12 @@ bool ApplyPresetDefaults(int APresetKey, TWorkingFields& AFields) {
   AFields.Video_DisableVideo = d->DisableVideo;
   AFields.Video_TargetType = d->TargetType;
   AFields.Video_NormType = d->NormType;
+  // A preset whose video bit-rate chooser lists quality levels starts at its default level.
+  if (const catalogue::TPresetChoices* choices = catalogue::FindChoices(APresetKey)) {
+    const catalogue::TChoice& rate = (*choices)[catalogue::TChooser::VideoBitrate];
+    if (const auto quality = catalogue::EntryQuality(rate.List->Entries[static_cast<size_t>(rate.Default)]))
+      AFields.Video_VideoQuality = *quality;
+  }
   return true;
 }
 
@@ -113,6 +119,7 @@ void FillOutputOptions(const TWorkingFields& AFields, const std::string& AOutput
   if (!w.Video_VideoFilters.empty()) AOptions.VideoFilters = w.Video_VideoFilters;
   if (!w.Video_VideoTag.empty()) AOptions.VideoTag = w.Video_VideoTag;
   if (w.Video_VideoBitrate != kNoBitrate) AOptions.VideoBitrate = w.Video_VideoBitrate;
+  if (w.Video_VideoQuality >= 0) AOptions.VideoQuality = w.Video_VideoQuality;
 }
 
 void WriteSettingsColumns(TListView& AList, int ARow, const engine::TOutputOptions& AOptions,
@@ -123,7 +130,7 @@ void WriteSettingsColumns(TListView& AList, int ARow, const engine::TOutputOptio
   AList.SetCell(ARow, jcVideoTag, AOptions.VideoTag);
   AList.SetCell(ARow, jcFileExt, AFields.Video_FileExt);
   AList.SetCell(ARow, jcFrameSize, AOptions.FrameSize);
-  AList.SetCell(ARow, jcVideoBitrate, std::to_string(AOptions.VideoBitrate));
+  AList.SetCell(ARow, jcVideoBitrate, VideoRateText(AOptions.VideoBitrate, AOptions.VideoQuality));
   AList.SetCell(ARow, jcFrameRate, AOptions.FrameRate);
   AList.SetCell(ARow, jcAudioBitrate, std::to_string(AOptions.AudioBitrate));
   AList.SetCell(ARow, jcSampleRate, std::to_string(AOptions.AudioSampleRate));
@@ -154,7 +161,14 @@ bool OutputOptionsFromRow(const std::vector<std::string>& ARow, engine::TOutputO
   AOptions.VideoTag = videoCodec == "libx264" ? "" : cell(jcVideoTag);
   if (!cell(jcFileExt).empty()) AOptions.FileExt = cell(jcFileExt);
   if (!cell(jcFrameSize).empty()) AOptions.FrameSize = cell(jcFrameSize);
-  if (!number(jcVideoBitrate, AOptions.VideoBitrate)) return false;
+  // A quality level ("CRF 23") replaces the bit rate; a bit rate ends an earlier preset's quality level.
+  if (const auto quality = catalogue::EntryQuality(cell(jcVideoBitrate))) {
+    AOptions.VideoQuality = *quality;
+    AOptions.VideoBitrate = -1;
+  } else {
+    if (!number(jcVideoBitrate, AOptions.VideoBitrate)) return false;
+    AOptions.VideoQuality = -1;
+  }
   if (!cell(jcFrameRate).empty()) AOptions.FrameRate = cell(jcFrameRate);
   // The no-bit-rate markers leave the record's bit rate, however the number is spelled ("-01000").
   int32_t audioBitrate = AOptions.AudioBitrate;

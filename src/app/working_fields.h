@@ -29,6 +29,7 @@ struct TWorkingFields {
   std::string Video_TargetType;           // "vcd", "svcd", "dvd" or empty
   std::string Video_VideoTag;             // FourCC "XVID", "DX50" or empty
   int32_t Video_VideoBitrate = -1;        // bit/s; kNoBitrate: none
+  int32_t Video_VideoQuality = -1;        // constant-quality level (CRF) in place of a bit rate; -1: none
   int32_t Video_AudioBitrate = -1;        // bit/s; kNoBitrate / kNoAudioBitrate2: none
   bool Video_DisableVideo = false;        // the output has no video stream
 };

@@ -74,4 +74,6 @@ const TValueList* FindValueList(std::string_view id) {
 
 const TPresetChoices* FindChoices(int key) { return findByKey(Tables().Choices, key); }
 
+const TEncoderSettings* FindEncoderSettings(int key) { return findByKey(Tables().EncoderSettings, key); }
+
 }  // namespace catalogue

@@ -1,6 +1,7 @@
 #pragma once
-// The preset catalogue: 28 output categories, 288 presets, their encoding defaults, the value lists of the
-// six parameter choosers and which lists (with which default entry) each preset offers.
+// The preset catalogue: 30 output categories, 301 presets, their encoding defaults, the value lists of the
+// six parameter choosers and which lists (with which default entry) each preset offers, and the encoder
+// settings of the presets added after the original 28 categories and 288 presets.
 //
 // The tables are data files (src/catalogue/data/*.tsv) compiled into the library and read once, on first
 // use, into immutable tables; every accessor below returns references into them, valid for the whole
@@ -12,20 +13,23 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace catalogue {
 
-inline constexpr int kCategoryCount = 28;
-inline constexpr int kPresetCount = 288;
+inline constexpr int kCategoryCount = 30;
+inline constexpr int kPresetCount = 301;
+// The original categories hold codes 0..27 in an order of their own; the later ones (28, 29) keep chooser
+// index = code.
 
 // ---- Categories and presets -------------------------------------------------------------------------
 
 // One entry of the category chooser (bsSkinOfficeComboBox2).
 struct TCategory {
-  int Index;            // position in the category chooser, 0..27
-  int Code;             // category code, 0..27: the number every preset table is keyed by
+  int Index;            // position in the category chooser, 0..29
+  int Code;             // category code, 0..29: the number every preset table is keyed by
   std::string Caption;  // shown text, such as "经典视频"
-  int Icon;             // index into the 45 category icons
+  int Icon;             // index into the category icons (the original 0..44, then 45 and 46)
 };
 
 // One entry of the preset chooser (bsSkinOfficeComboBox1).
@@ -40,16 +44,16 @@ struct TPreset {
 
 // The categories in chooser order (Categories()[i].Index == i).
 std::span<const TCategory> Categories();
-// The category at chooser position `categoryIndex`, or nullptr outside 0..27.
+// The category at chooser position `categoryIndex`, or nullptr outside 0..29.
 const TCategory* CategoryAt(int categoryIndex);
-// The category with category code `code`, or nullptr outside 0..27.
+// The category with category code `code`, or nullptr outside 0..29.
 const TCategory* CategoryByCode(int code);
 
 // Every preset, ordered by key.
 std::span<const TPreset> Presets();
 // The presets of a category code, in display order; empty for an unknown code.
 std::span<const TPreset> PresetsOfCode(int code);
-// The presets listed when the category chooser is at `categoryIndex`; empty outside 0..27.
+// The presets listed when the category chooser is at `categoryIndex`; empty outside 0..29.
 std::span<const TPreset> PresetsOfCategory(int categoryIndex);
 // The preset with this key, or nullptr.
 const TPreset* FindPreset(int key);
@@ -57,7 +61,7 @@ const TPreset* FindPreset(int key);
 // Preset key of (category code, preset index): (code + 1) * 100 + presetIndex. No range check.
 constexpr int PresetKeyOfCode(int code, int presetIndex) { return (code + 1) * 100 + presetIndex; }
 // Preset key of the two chooser positions: the category index is mapped to its code first.
-// -1 when the category index is outside 0..27.
+// -1 when the category index is outside 0..29.
 int PresetKey(int categoryIndex, int presetIndex);
 
 // Stored preset number (job row column 9): (category chooser index + 1) * 100 + preset index.
@@ -77,7 +81,8 @@ constexpr TStoredPreset DecodeStoredPresetNumber(int stored) {
 }
 
 // The output extension read off a preset title: the four characters just before the last one, with
-// "flac", "aiff", "*.rm" and "*.ra" replaced by ".flac", ".aiff", ".rm" and ".ra". Characters are Unicode
+// "flac", "aiff", "webm", "opus", "*.rm" and "*.ra" replaced by ".flac", ".aiff", ".webm", ".opus", ".rm"
+// and ".ra". Characters are Unicode
 // characters of the UTF-8 text. A title shorter than five characters gives "".
 std::string TitleExtension(std::string_view title);
 
@@ -127,8 +132,9 @@ inline constexpr std::array<TChooser, kChooserCount> kChooserFillOrder = {
     TChooser::Size,         TChooser::VideoBitrate, TChooser::FrameRate,
     TChooser::AudioBitrate, TChooser::SampleRate,   TChooser::Aspect};
 
-// A named value list ("R1", "VB3", "FR5", "AB1", "SR4", "AS2"). Entries are display strings; the value
-// each stands for is derived from the text (EntryText/EntryBitrate below).
+// A named value list ("R1", "VB3", "FR5", "AB1", "SR4", "AS2", and "Q265": quality levels shown in the
+// video bit-rate chooser). Entries are display strings; the value each stands for is derived from the text
+// (EntryText/EntryBitrate/EntryQuality below).
 struct TValueList {
   std::string Id;
   TChooser Kind;
@@ -141,13 +147,21 @@ std::span<const TValueList> ValueLists(TChooser kind);
 const TValueList* FindValueList(std::string_view id);
 
 // Value of an entry for the text-valued choosers (Size, FrameRate, SampleRate, Aspect):
-// "保持原分辨率", "该格式无视频", "保持原帧速率", "无视频", "保持原视频模式" give ""; "普通视频4:3模式" gives
+// "保持原分辨率", "该格式无视频", "保持原帧速率", "无视频", "保持原视频模式", "保持原采样率" give "";
+// "普通视频4:3模式" gives
 // "4:3" (likewise 16:9, 37:20, 47:20) and any other aspect entry ""; other sizes and rates are their own
 // text.
 std::string EntryText(TChooser kind, std::string_view entry);
-// Value of a bit-rate entry (VideoBitrate, AudioBitrate): "无视频" gives -1000; "N kbps" gives N * 1000
-// ("7.95 kbps" gives 7950). N is the text before "kbps", trimmed; std::nullopt when it is not a number.
+// Value of a bit-rate entry (VideoBitrate, AudioBitrate): the entries that set no bit rate ("无视频",
+// "无损", "保持原视频", "保持原音频") give -1000; "N kbps" gives N * 1000 ("7.95 kbps" gives 7950). N is the
+// text before "kbps", trimmed; std::nullopt when it is not a number (a quality level, for one).
 std::optional<std::int32_t> EntryBitrate(std::string_view entry);
+// Value of a quality level, an entry of a Q list ("标准（推荐） CRF 23") or the job row's text for one
+// ("CRF 23"): the whole number after a final "CRF " that starts the text or follows a blank; std::nullopt
+// for anything else, a bit rate included.
+std::optional<std::int32_t> EntryQuality(std::string_view entry);
+// The text a job row keeps for a quality level: "CRF 23". EntryQuality reads it back.
+std::string QualityText(std::int32_t quality);
 
 // Which list a preset offers in one chooser, and the entry selected by default.
 struct TChoice {
@@ -162,6 +176,18 @@ struct TPresetChoices {
 };
 // The choice row of a preset key, or nullptr for a key outside the catalogue.
 const TPresetChoices* FindChoices(int key);
+
+// ---- Encoder settings (the presets after the original 288) --------------------------------------------
+
+// What a preset asks of the encoders and muxers beyond its defaults and choices.
+struct TEncoderSettings {
+  int Key;
+  std::vector<std::string> Options;  // library options, "name=value" ("preset=medium", "movflags=+faststart")
+  bool AllStreams;                   // every stream the container can hold, with tags and cover picture
+  bool KeepHighBitDepth;             // a source deeper than 8 bits keeps its depth
+};
+// The settings of a preset key; nullptr for the original presets, which have none.
+const TEncoderSettings* FindEncoderSettings(int key);
 
 // ---- Option index string (job row column 10) --------------------------------------------------------
 

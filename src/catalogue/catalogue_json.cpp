@@ -72,6 +72,10 @@ nlohmann::ordered_json PresetJson(const TPreset& preset) {
     j["defaults"] = defaultsJson(*d);
   }
   if (const TPresetChoices* c = FindChoices(preset.Key)) j["choices"] = choicesJson(*c);
+  if (const TEncoderSettings* s = FindEncoderSettings(preset.Key))
+    j["encoder_settings"] = {{"options", s->Options},
+                             {"all_streams", s->AllStreams},
+                             {"keep_high_bit_depth", s->KeepHighBitDepth}};
   j["audio_only"] = IsAudioOnly(preset.Key);
   return j;
 }

@@ -1,5 +1,6 @@
 // Chooser value lists from value_lists.tsv and each key's choices from choices.tsv and choices_own.tsv.
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 #include "base/text.h"
@@ -13,8 +14,15 @@ constexpr std::string_view kListsFile = "value_lists.tsv";
 constexpr std::string_view kChoicesFile = "choices.tsv";
 constexpr std::string_view kOwnFile = "choices_own.tsv";
 
-// The chooser a list serves, from its identifier's prefix ("VB3" is a video bit-rate list).
+// The chooser a list serves, from its identifier's prefix ("VB3" is a video bit-rate list). Quality lists
+// ("Q265", "QAV1") serve the video bit-rate chooser and are named after their encoder.
 bool kindOfList(std::string_view id, TChooser& kind) {
+  if (base::StartsWith(id, "Q") && id.size() > 1 && std::all_of(id.begin() + 1, id.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c));
+      })) {
+    kind = TChooser::VideoBitrate;
+    return true;
+  }
   static constexpr std::pair<std::string_view, TChooser> kPrefixes[] = {
       {"VB", TChooser::VideoBitrate}, {"FR", TChooser::FrameRate}, {"AB", TChooser::AudioBitrate},
       {"SR", TChooser::SampleRate},   {"AS", TChooser::Aspect},    {"R", TChooser::Size}};

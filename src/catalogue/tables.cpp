@@ -17,7 +17,7 @@ std::string_view embedded(std::string_view name) {
 TDataTexts EmbeddedTexts() {
   return {embedded("categories.tsv"),   embedded("presets.tsv"),     embedded("defaults.tsv"),
           embedded("defaults_own.tsv"), embedded("corrections.tsv"), embedded("value_lists.tsv"),
-          embedded("choices.tsv"),      embedded("choices_own.tsv")};
+          embedded("choices.tsv"),      embedded("choices_own.tsv"), embedded("encoder_settings.tsv")};
 }
 
 TTables BuildTables(const TDataTexts& texts) {
@@ -27,6 +27,7 @@ TTables BuildTables(const TDataTexts& texts) {
   LoadDefaults(texts, tables);
   LoadValueLists(texts.ValueLists, tables);
   LoadChoices(texts, tables);
+  LoadEncoderSettings(texts.EncoderSettings, tables);
   return tables;
 }
 

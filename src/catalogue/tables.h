@@ -14,14 +14,15 @@ namespace catalogue::detail {
 
 // The text of each data file.
 struct TDataTexts {
-  std::string_view Categories;   // categories.tsv
-  std::string_view Presets;      // presets.tsv
-  std::string_view Defaults;     // defaults.tsv: one row per distinct combination
-  std::string_view DefaultsOwn;  // defaults_own.tsv: frame size and bit rates of the sharing keys
-  std::string_view Corrections;  // corrections.tsv: per-key fixes over the combination rows
-  std::string_view ValueLists;   // value_lists.tsv
-  std::string_view Choices;      // choices.tsv: one row per distinct set of six lists
-  std::string_view ChoicesOwn;   // choices_own.tsv: default positions of the sharing keys
+  std::string_view Categories;       // categories.tsv
+  std::string_view Presets;          // presets.tsv
+  std::string_view Defaults;         // defaults.tsv: one row per distinct combination
+  std::string_view DefaultsOwn;      // defaults_own.tsv: frame size and bit rates of the sharing keys
+  std::string_view Corrections;      // corrections.tsv: per-key fixes over the combination rows
+  std::string_view ValueLists;       // value_lists.tsv
+  std::string_view Choices;          // choices.tsv: one row per distinct set of six lists
+  std::string_view ChoicesOwn;       // choices_own.tsv: default positions of the sharing keys
+  std::string_view EncoderSettings;  // encoder_settings.tsv: options and flags of the later presets
 };
 
 // The texts compiled into the library.
@@ -46,6 +47,7 @@ struct TTables {
   int CombinationRows = 0;                                            // rows of defaults.tsv
   int ChoiceRows = 0;                                                 // rows of choices.tsv
   std::vector<TCorrection> Corrections;
+  std::vector<TEncoderSettings> EncoderSettings;  // by key
 
   TTables() = default;
   TTables(TTables&&) = default;
@@ -67,5 +69,6 @@ void LoadPresets(std::string_view text, TTables& tables);
 void LoadDefaults(const TDataTexts& texts, TTables& tables);
 void LoadValueLists(std::string_view text, TTables& tables);
 void LoadChoices(const TDataTexts& texts, TTables& tables);
+void LoadEncoderSettings(std::string_view text, TTables& tables);
 
 }  // namespace catalogue::detail

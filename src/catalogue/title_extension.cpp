@@ -23,7 +23,8 @@ size_t charsBefore(std::string_view text, size_t end, int count) {
 std::string TitleExtension(std::string_view title) {
   // The four characters just before the last one; a few titles carry a longer or shorter extension.
   static constexpr std::pair<std::string_view, std::string_view> kReplacements[] = {
-      {"flac", ".flac"}, {"aiff", ".aiff"}, {"*.rm", ".rm"}, {"*.ra", ".ra"}};
+      {"flac", ".flac"}, {"aiff", ".aiff"}, {"webm", ".webm"},
+      {"opus", ".opus"}, {"*.rm", ".rm"},   {"*.ra", ".ra"}};
   const size_t last = charsBefore(title, title.size(), 1);
   if (last == std::string_view::npos) return {};
   const size_t first = charsBefore(title, last, 4);

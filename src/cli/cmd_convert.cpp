@@ -12,6 +12,7 @@
 
 #include "app/job_records.h"
 #include "app/output_naming.h"
+#include "app/preset_settings.h"
 #include "app/run_estimate.h"
 #include "base/final_step.h"
 #include "base/main_thread.h"
@@ -62,6 +63,7 @@ void BuildTasks(engine::TMediaConverter& AConverter, const TConvertRequest& AReq
         app::JobOutputPath(ARequest.OutputFolder, file, ARequest.PresetKey, ARequest.Overwrite, held);
     engine::TOutputOptions record;
     app::FillOutputOptions(AFields, output, record);
+    app::ApplyPresetSettings(ARequest.PresetKey, ARequest.HardwareEncoding, record);
     record.ExtOptions += ARequest.ExtOptions;
     record.Overwrite = ARequest.Overwrite;
     if (!AConverter.SetOutputFile(task, output, &record)) {
@@ -184,10 +186,12 @@ int RunConvert(const CommandArgs& AAllArgs) {
 const CommandRegistration kRegistration({
     "convert",
     "convert --preset KEY [--size N --vbitrate N --fps N --abitrate N --rate N --aspect N] [--out DIR] "
-    "[--jobs N] [--threads N] [--overwrite|--rename] [--verbose|--quiet] [--option NAME=VALUE ...] FILE...",
+    "[--jobs N] [--threads N] [--overwrite|--rename] [--hardware auto|off] [--verbose|--quiet] "
+    "[--option NAME=VALUE ...] FILE...",
     "converts each file with a preset (chooser positions default to the preset's; output folder default .;\n"
     "      --jobs: files converted at once, default 1; --threads: codec threads per file, default 0 = the\n"
-    "      cores shared among the files converting)",
+    "      cores shared among the files converting; --hardware: the graphics card's H.264/H.265 encoder\n"
+    "      when there is one, default auto)",
     RunConvert,
 });
 

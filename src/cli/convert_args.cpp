@@ -55,6 +55,12 @@ std::optional<TConvertRequest> ParseConvertArgs(const std::vector<std::string>& 
     const std::string& value = AArgs[++i];
     if (arg == "--out") {
       request.OutputFolder = value;
+    } else if (arg == "--hardware") {
+      if (value != "auto" && value != "off") {
+        AError = "--hardware wants auto or off, got '" + value + "'";
+        return std::nullopt;
+      }
+      request.HardwareEncoding = value == "auto";
     } else if (arg == "--option") {
       if (value.find('=') == std::string::npos || value[0] == '=') {
         AError = "--option wants NAME=VALUE, got '" + value + "'";

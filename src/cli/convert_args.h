@@ -12,10 +12,11 @@ struct TConvertRequest {
   int PresetKey = -1;
   app::TChooserPositions Positions = app::kDefaultPositions;  // -1: the preset's default
   std::string OutputFolder = ".";
-  int Jobs = 1;            // simultaneous conversions; 0 runs them in turn on the calling thread
-  int Threads = 0;         // codec threads per conversion; 0: the cores shared among the running ones
-  bool Overwrite = false;  // the conflict rule: overwrite, or rename with "_1", "_2", ...
-  std::string ExtOptions;  // "--option NAME=VALUE" lines for the output record
+  int Jobs = 1;                  // simultaneous conversions; 0 runs them in turn on the calling thread
+  int Threads = 0;               // codec threads per conversion; 0: the cores shared among the running ones
+  bool Overwrite = false;        // the conflict rule: overwrite, or rename with "_1", "_2", ...
+  bool HardwareEncoding = true;  // --hardware auto|off, like the options dialog's 硬件编码
+  std::string ExtOptions;        // "--option NAME=VALUE" lines for the output record
   std::vector<std::string> Files;
 };
 

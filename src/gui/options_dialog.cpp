@@ -75,7 +75,9 @@ QLayout* TOptionsDialog::BuildHeader() {
   title->setFont(titleFont);
   texts->addWidget(title);
   texts->addWidget(new QLabel(
-      QStringLiteral("转换完成后的操作、输出文件已存在时的处理、同时转换的文件个数和 CPU 占用方式。"), this));
+      QStringLiteral(
+          "转换完成后的操作、输出文件已存在时的处理、同时转换的文件个数、硬件编码和 CPU 占用方式。"),
+      this));
   header->addLayout(texts, 1);
   return header;
 }
@@ -131,8 +133,30 @@ QWidget* TOptionsDialog::BuildParametersGroup() {
   preview->setObjectName(QStringLiteral("previewSwitch"));
   bindings_.CheckBox(form_.previewSwitch, preview);
   layout->addWidget(preview, 2, 0, 1, 2);
+  layout->addWidget(BuildHardwareRow(group), 3, 0, 1, 2);
   layout->setColumnStretch(1, 1);
   return group;
+}
+
+QWidget* TOptionsDialog::BuildHardwareRow(QWidget* AParent) {
+  // Its own widget, so its two choices exclude each other and nothing else of the group.
+  auto* row = new QWidget(AParent);
+  row->setObjectName(QStringLiteral("hardwareRow"));
+  row->setToolTip(QString::fromUtf8(app::TForm5::kHardwareHint));
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(16);
+  auto* label = new QLabel(QString::fromUtf8(app::TForm5::kHardwareCaption) + QStringLiteral("："), row);
+  layout->addWidget(label);
+  for (app::TRadioButton* choice : {&form_.hardwareAutoChoice, &form_.hardwareOffChoice}) {
+    auto* button = new QRadioButton(row);
+    button->setObjectName(QString::fromStdString(choice->Name()));
+    button->setAccessibleDescription(QString::fromUtf8(app::TForm5::kHardwareHint));
+    bindings_.RadioButton(*choice, button);
+    layout->addWidget(button);
+  }
+  layout->addStretch(1);
+  return row;
 }
 
 QWidget* TOptionsDialog::BuildPriorityGroup() {

@@ -32,6 +32,7 @@ class TOptionsDialog : public QDialog {
   QWidget* BuildAfterDoneGroup();
   QWidget* BuildOverwriteGroup();
   QWidget* BuildParametersGroup();
+  QWidget* BuildHardwareRow(QWidget* AParent);  // "硬件编码": 自动 / 关闭
   QWidget* BuildPriorityGroup();
   void CloseWhenModelDid();
 

@@ -22,7 +22,7 @@ std::vector<std::string> Shown(TForm1& form) {
 TEST(Form1Catalogue, StartUpSelectsFirstCategoryAndPreset) {
   Form1Fixture f;
   f.Start();
-  EXPECT_EQ(f.form.categoryChooser.Count(), 28);
+  EXPECT_EQ(f.form.categoryChooser.Count(), 30);
   EXPECT_EQ(f.form.categoryChooser.Text(), "经典视频");
   EXPECT_EQ(f.form.presetChooser.Count(), 15);
   EXPECT_EQ(f.form.presetChooser.ItemIndex(), 0);
@@ -269,6 +269,40 @@ TEST(Form1Catalogue, PresetChangeWithSelectedJob) {
   EXPECT_EQ(f.form.jobList.Cell(row, jcDisableVideo), "True");
 }
 
+TEST(Form1Catalogue, AQualityLevelIsChosenAndStoredLikeABitRate) {
+  Form1Fixture f;
+  f.Start();
+  f.form.outputFolderEdit.SetText(f.dir / "out");
+  f.SelectPreset(101);
+  const int row = f.AddSelectedRow("clip.mp4", "000310100904");
+  f.form.Video_AddFileName = "/v/clip.avi";
+  // The later categories follow the original 28, each with its own icon.
+  EXPECT_EQ(f.form.categoryChooser.Items()[28].Title, "高效视频");
+  EXPECT_EQ(f.form.categoryChooser.Items()[29].Icon, 46);
+
+  f.SelectPreset(2906);
+  EXPECT_EQ(Shown(f.form)[1], "标准（推荐） CRF 32");
+  EXPECT_EQ(f.form.videoBitrateChooser.Count(), 3);
+  EXPECT_EQ(f.form.jobList.Cell(row, jcPresetNumber), "2906");
+  EXPECT_EQ(f.form.jobList.Cell(row, jcVideoBitrate), "CRF 32");
+  EXPECT_EQ(f.form.jobList.Cell(row, jcOutputFile), "clip.webm");
+  EXPECT_EQ(f.form.jobList.Cell(row, jcVideoCodec), "libvpx-vp9");
+
+  f.form.videoBitrateChooser.Select(0);  // "高质量 CRF 28"
+  EXPECT_EQ(f.form.jobList.Cell(row, jcOptionIndexes).substr(2, 2), "00");
+  EXPECT_EQ(f.form.jobList.Cell(row, jcVideoBitrate), "CRF 28");
+  EXPECT_EQ(f.form.Video_VideoQuality, 28);
+
+  // Back to a bit-rate preset: the row holds a bit rate again, and no level stays behind.
+  f.SelectPreset(100);
+  EXPECT_EQ(f.form.jobList.Cell(row, jcVideoBitrate), "816000");
+  EXPECT_EQ(f.form.Video_VideoQuality, -1);
+  EXPECT_EQ(f.form.jobList.Cell(row, jcOutputFile), "clip.avi");
+  f.SelectPreset(3000);
+  EXPECT_EQ(f.form.jobList.Cell(row, jcOutputFile), "clip.opus");
+  EXPECT_FALSE(f.form.videoBitrateChooser.Enabled());
+}
+
 TEST(Form1Catalogue, PresetChangeWithoutSelectedJobLeavesRowsAndName) {
   Form1Fixture f;
   f.Start();
@@ -295,7 +329,8 @@ TEST(Form1Catalogue, RestoreRowChoices) {
       {"100", "990399999999", true, 100, {0, 3, 9, 10, 4, 0}},  // positions past the lists: left as they were
       {"2512", "-1-1-1-1-1-1", true, 2612, {-1, -1, -1, -1, -1, -1}},
       {"abc", "000000000000", false, 100, {0, 3, 9, 10, 4, 0}},
-      {"3000", "000000000000", false, 100, {0, 3, 9, 10, 4, 0}},  // no category 29
+      {"3100", "000000000000", false, 100, {0, 3, 9, 10, 4, 0}},  // no category 30
+      {"2901", "000200000000", true, 2901, {0, 2, 0, 0, 0, 0}},   // a quality level is a position
       {"115", "000000000000", false, 100, {0, 3, 9, 10, 4, 0}},   // category 0 has 15 presets
       {"100", "0003", false, 100, {0, 3, 9, 10, 4, 0}},           // too short
       {"100", "0-0310100904", false, 100, {0, 3, 9, 10, 4, 0}},   // not pairs

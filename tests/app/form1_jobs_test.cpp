@@ -329,7 +329,12 @@ TEST(JobList, FileTypeFilterListsEveryTypeInOrder) {
   EXPECT_EQ(filter.rfind("所有文件格式 (*.*)|*.*|支持的视频/音频文件格式|*.AVI;", 0), 0u);
   EXPECT_TRUE(filter.ends_with("AIFF音频编码格式(*.aif; *.aiff)|*.aif; *.aiff|"));
   EXPECT_NE(filter.find("Flac无损压缩音频格式\u3000(*.flac)|*.flac|"), std::string::npos);
-  EXPECT_EQ(std::count(filter.begin(), filter.end(), '|'), 84);  // 42 types, two separators each
+  EXPECT_EQ(std::count(filter.begin(), filter.end(), '|'), 88);  // 44 types, two separators each
+  // What the newer presets write can be added back: each by its own entry and the supported groups.
+  EXPECT_NE(filter.find("|WebM网页视频格式 (*.webm)|*.webm|"), std::string::npos);
+  EXPECT_NE(filter.find("|Opus音频格式 (*.opus)|*.opus|"), std::string::npos);
+  for (const char* name : {"a.webm", "b.OPUS", "c.mkv", "d.m4a", "e.flac", "f.mp4"})
+    EXPECT_TRUE(IsMediaFileName(std::string("/v/") + name)) << name;
 }
 
 TEST(JobList, FolderListingSkipsFoldersAndMatchesTheMask) {

@@ -133,6 +133,47 @@ TEST(Journal, RowsOfEveryCategoryRestore) {
     EXPECT_EQ(line.find("are damaged"), std::string::npos) << line;
 }
 
+// A quality level restores as the level; a row as earlier versions wrote it restores as it always did.
+TEST(Journal, QualityLevelsAndRowsOfEarlierVersionsRestore) {
+  const std::string clip = AppClip("a.avi");
+  std::string journal;
+  {
+    AppSession old;
+    old.AddFile(clip);
+    old.form.jobList.SetSelected(0);
+    old.SelectPreset(2901);
+    old.form.videoBitrateChooser.Select(0);  // "高质量 CRF 22"
+    journal = JournalLeftBy(old);
+  }
+  // The columns of a row for preset 101 as a version before quality levels saved it.
+  TJournalRow earlier{TJobState::jsWaiting, std::vector<std::string>(kJobColumnCount)};
+  const std::pair<TJobColumn, const char*> cells[] = {
+      {jcOutputFile, "a.mp4"},    {jcPresetNumber, "101"},      {jcOptionIndexes, "000310100904"},
+      {jcVideoCodec, "mpeg4"},    {jcAudioCodec, "libmp3lame"}, {jcAudioChannels, "2"},
+      {jcFileExt, ".mp4"},        {jcVideoBitrate, "768000"},   {jcFrameRate, "25"},
+      {jcAudioBitrate, "128000"}, {jcSampleRate, "44100"},      {jcDisableVideo, "False"}};
+  earlier.Columns[jcInputFile] = clip;
+  for (const auto& [column, text] : cells) earlier.Columns[column] = text;
+  std::vector<TJournalRow> rows;
+  std::string error;
+  ASSERT_TRUE(ParseJobJournal(journal, rows, error)) << error;
+  rows.push_back(earlier);
+
+  AppSession s(FormatJobJournal(rows), true);
+  ASSERT_EQ(s.form.jobList.Count(), 2);
+  EXPECT_EQ(s.Cell(0, jcVideoBitrate), "CRF 22");
+  EXPECT_EQ(s.form.OO1[0].VideoQuality, 22);
+  EXPECT_EQ(s.form.OO1[0].VideoBitrate, -1);
+  EXPECT_EQ(s.form.OO1[0].VideoCodec, "libx265");
+  EXPECT_EQ(s.form.OO1[1].VideoQuality, -1);
+  EXPECT_EQ(s.form.OO1[1].VideoBitrate, 768000);
+  EXPECT_EQ(s.form.OO1[1].VideoCodec, "mpeg4");
+  // Selecting the restored row puts its level back into the chooser.
+  s.form.jobList.SetSelected(0);
+  EXPECT_EQ(s.form.CurrentPresetKey(), 2901);
+  EXPECT_EQ(s.form.videoBitrateChooser.Text(), "高质量 CRF 22");
+}
+
 TEST(Journal, ANormalCloseLeavesNothingToAsk) {
   std::string journal;
   {

@@ -29,7 +29,9 @@ TEST(Form5, FirstStartWritesDefaults) {
   form.PreviewSwitchChanged.Connect([&](bool on) { switches.push_back(on); });
   form.LoadOptions();
   EXPECT_EQ(TempFolder::read(ini.FileName()),
-            "[Options]\nThread_Count=0\nAfter_Done=0\nShow_Preview=0\nThread_Priority=3\nOverwrite_File=1\n");
+            "[Options]\nThread_Count=0\nAfter_Done=0\nShow_Preview=0\nThread_Priority=3\nOverwrite_File=1\n"
+            "Hardware_Encoding=0\n");
+  EXPECT_TRUE(form.HardwareEncoding());
   const Loaded l = Snapshot(form);
   EXPECT_EQ(l.threadText, "1");
   EXPECT_EQ(l.afterDone, 0);
@@ -80,6 +82,43 @@ TEST(Form5, LoadUsesGoodValuesAndRepairsBadOnes) {
     }
     EXPECT_EQ(values, c.repaired) << c.stored;
   }
+}
+
+TEST(Form5, HardwareEncodingIsAutomaticUnlessTheFileSaysOff) {
+  struct Case {
+    const char* stored;  // the [Options] lines
+    bool hardware;
+    const char* repaired;  // Hardware_Encoding in the file afterwards
+  } cases[] = {
+      {"Thread_Count=2\nAfter_Done=1\n", true, "0"},  // an option.ini from before the choice existed
+      {"Hardware_Encoding=0\n", true, "0"},          {"Hardware_Encoding=1\n", false, "1"},
+      {"Hardware_Encoding=2\n", true, "0"},          {"Hardware_Encoding=off\n", true, "0"},
+  };
+  for (const auto& c : cases) {
+    TempFolder dir;
+    base::TIniFile ini(dir.write("option.ini", std::string("[Options]\n") + c.stored));
+    TForm5 form(ini);
+    form.LoadOptions();
+    EXPECT_EQ(form.HardwareEncoding(), c.hardware) << c.stored;
+    EXPECT_EQ(form.hardwareAutoChoice.Checked(), c.hardware) << c.stored;
+    EXPECT_EQ(ini.ReadString("Options", "Hardware_Encoding", "Error"), c.repaired) << c.stored;
+    if (c.stored[0] == 'T') EXPECT_EQ(form.AfterDone(), 1) << "the other options read as before";
+  }
+  // 确定 saves the choice; the next start reads it back.
+  TempFolder dir;
+  base::TIniFile ini(dir / "option.ini");
+  {
+    TForm5 form(ini);
+    form.LoadOptions();
+    form.Show();
+    form.hardwareOffChoice.Click();
+    EXPECT_FALSE(form.hardwareAutoChoice.Checked());
+    form.okButton.Click();
+  }
+  EXPECT_EQ(ini.ReadString("Options", "Hardware_Encoding", "Error"), "1");
+  TForm5 again(ini);
+  again.LoadOptions();
+  EXPECT_FALSE(again.HardwareEncoding());
 }
 
 TEST(Form5, UnusableFileNeverStopsLoading) {

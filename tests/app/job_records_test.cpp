@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/job_row.h"
+#include "app/preset_settings.h"
 
 namespace app {
 namespace {
@@ -84,7 +85,7 @@ TEST(JobRecords, EveryPresetYieldsUsableFields) {
     EXPECT_EQ(o.DisableVideo, catalogue::IsAudioOnly(preset.Key)) << preset.Key;
     ++count;
   }
-  EXPECT_EQ(count, 288);
+  EXPECT_EQ(count, catalogue::kPresetCount);
 }
 
 TEST(JobRecords, FillOutputOptionsFromWorkingFields) {
@@ -167,6 +168,100 @@ TEST(JobRecords, AudioBitrateColumnReadBack) {
     options.AudioBitrate = 96000;
     EXPECT_EQ(OutputOptionsFromRow(row, options), c.ok) << c.text;
     EXPECT_EQ(options.AudioBitrate, c.audioBitrate) << c.text;
+  }
+}
+
+TEST(JobRecords, AQualityLevelIsAChoiceLikeAnyOther) {
+  // The default level, and the one at each chooser position, as the window's fields and the record.
+  struct Case {
+    int key;
+    int position;  // -1: the preset's default
+    int32_t quality;
+  } cases[] = {{2900, -1, 23}, {2900, 0, 20}, {2901, 2, 28}, {2903, -1, 35}, {2906, 0, 28}, {2906, 2, 36}};
+  for (const auto& c : cases) {
+    TChooserPositions positions = kDefaultPositions;
+    positions[static_cast<size_t>(TChooser::VideoBitrate)] = c.position;
+    const auto fields = WorkingFieldsForPreset(c.key, positions);
+    ASSERT_TRUE(fields) << c.key;
+    EXPECT_EQ(fields->Video_VideoQuality, c.quality) << c.key;
+    EXPECT_EQ(fields->Video_VideoBitrate, kNoBitrate) << c.key;
+    engine::TOutputOptions o;
+    FillOutputOptions(*fields, "x", o);
+    EXPECT_EQ(o.VideoQuality, c.quality) << c.key;
+    EXPECT_EQ(o.VideoBitrate, -1) << c.key << " a level is never a bit rate";
+  }
+  // A preset offering bit rates has no level, and its default fields never carry one.
+  const auto old = WorkingFieldsForPreset(2804);
+  ASSERT_TRUE(old);
+  EXPECT_EQ(old->Video_VideoQuality, -1);
+  TWorkingFields fields;
+  ApplyPresetDefaults(2901, fields);
+  EXPECT_EQ(fields.Video_VideoQuality, 26);
+  ApplyPresetDefaults(101, fields);
+  EXPECT_EQ(fields.Video_VideoQuality, -1);
+}
+
+TEST(JobRecords, TheVideoRateColumnHoldsALevelOrABitRate) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int32_t bitrate;
+    int32_t quality;
+  } cases[] = {
+      {"CRF 23", true, -1, 23},      // a level replaces the bit rate the record held
+      {"816000", true, 816000, -1},  // a row written before levels existed reads as it did
+      {"-1000", true, -1000, -1},
+      {"", true, 500000, -1},  // an empty cell leaves the bit rate, and no stale level stays
+      {"CRF x", false, 500000, 30},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> row(kJobColumnCount);
+    row[jcVideoBitrate] = c.text;
+    engine::TOutputOptions o;
+    o.VideoBitrate = 500000;
+    o.VideoQuality = 30;
+    EXPECT_EQ(OutputOptionsFromRow(row, o), c.ok) << c.text;
+    EXPECT_EQ(o.VideoBitrate, c.bitrate) << c.text;
+    EXPECT_EQ(o.VideoQuality, c.quality) << c.text;
+  }
+  // What the window writes for a new job reads back as the record it came from.
+  for (const auto& [key, position] : {std::pair{2902, 0}, std::pair{100, 4}}) {
+    TChooserPositions positions = kDefaultPositions;
+    positions[static_cast<size_t>(TChooser::VideoBitrate)] = position;
+    const auto fields = WorkingFieldsForPreset(key, positions);
+    ASSERT_TRUE(fields);
+    engine::TOutputOptions written;
+    FillOutputOptions(*fields, "x", written);
+    TListView list{"jobList"};
+    SetupJobColumns(list);
+    const int row = list.Add("/v/a.avi");
+    WriteSettingsColumns(list, row, written, *fields);
+    engine::TOutputOptions read;
+    ASSERT_TRUE(OutputOptionsFromRow(list.Row(row), read)) << key;
+    EXPECT_EQ(read.VideoQuality, written.VideoQuality) << key;
+    EXPECT_EQ(read.VideoBitrate, written.VideoBitrate) << key;
+  }
+}
+
+TEST(JobRecords, PresetSettingsReplaceAnEarlierPresetsAndKeepTheHardwareChoice) {
+  engine::TOutputOptions o;
+  ApplyPresetSettings(2902, true, o);
+  EXPECT_EQ(o.ExtOptions, "preset=medium\n");
+  EXPECT_TRUE(o.AllStreams);
+  EXPECT_TRUE(o.KeepHighBitDepth);
+  EXPECT_TRUE(o.HardwareEncoding);
+  ApplyPresetSettings(2901, false, o);
+  EXPECT_EQ(o.ExtOptions, "preset=medium\nvtag=hvc1\nmovflags=+faststart\npix_fmt=yuv420p\n");
+  EXPECT_FALSE(o.AllStreams);
+  EXPECT_FALSE(o.KeepHighBitDepth);
+  EXPECT_FALSE(o.HardwareEncoding);
+  // An original preset, and a row naming none, carry no settings of their own.
+  for (const int key : {101, -1}) {
+    ApplyPresetSettings(2908, true, o);
+    ApplyPresetSettings(key, true, o);
+    EXPECT_EQ(o.ExtOptions, "") << key;
+    EXPECT_FALSE(o.AllStreams || o.KeepHighBitDepth) << key;
+    EXPECT_TRUE(o.HardwareEncoding) << key;
   }
 }
 

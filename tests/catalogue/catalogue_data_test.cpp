@@ -12,25 +12,28 @@
 namespace catalogue {
 namespace {
 
-const std::set<int> kAudioOnlyKeys = {200, 201, 202, 203, 204,  205,  206,  207,  208,  209,
-                                      210, 211, 212, 708, 1202, 1203, 1505, 1506, 2515, 2612};
+const std::set<int> kAudioOnlyKeys = {200, 201, 202,  203,  204,  205,  206,  207,  208,  209,  210,  211,
+                                      212, 708, 1202, 1203, 1505, 1506, 2515, 2612, 3000, 3001, 3002, 3003};
 const std::set<int> kDiscKeys = {111,  112,  113,  1408, 1409, 1410, 2210, 2211,
                                  2212, 2310, 2311, 2312, 2412, 2413, 2414};
 
 TEST(CatalogueCounts, TablesHoldEveryCategoryPresetAndValue) {
   const detail::TTables& t = detail::Tables();
-  EXPECT_EQ(t.Categories.size(), 28u);
-  EXPECT_EQ(t.Presets.size(), 288u);
-  EXPECT_EQ(t.Defaults.size(), 288u);
-  EXPECT_EQ(t.Choices.size(), 288u);
-  EXPECT_EQ(t.CombinationRows, 107);
-  EXPECT_EQ(t.ChoiceRows, 73);
-  EXPECT_EQ(ValueLists(TChooser::Size).size(), 33u);
-  EXPECT_EQ(ValueLists(TChooser::VideoBitrate).size(), 33u);
-  EXPECT_EQ(ValueLists(TChooser::FrameRate).size(), 8u);
-  EXPECT_EQ(ValueLists(TChooser::AudioBitrate).size(), 6u);
-  EXPECT_EQ(ValueLists(TChooser::SampleRate).size(), 6u);
-  EXPECT_EQ(ValueLists(TChooser::Aspect).size(), 3u);
+  EXPECT_EQ(t.Categories.size(), 30u);
+  EXPECT_EQ(t.Presets.size(), 301u);
+  EXPECT_EQ(t.Defaults.size(), 301u);
+  EXPECT_EQ(t.Choices.size(), 301u);
+  EXPECT_EQ(t.EncoderSettings.size(), 13u);
+  EXPECT_EQ(static_cast<int>(t.Presets.size()), kPresetCount);
+  EXPECT_EQ(static_cast<int>(t.Categories.size()), kCategoryCount);
+  EXPECT_EQ(t.CombinationRows, 120);
+  EXPECT_EQ(t.ChoiceRows, 83);
+  EXPECT_EQ(ValueLists(TChooser::Size).size(), 34u);
+  EXPECT_EQ(ValueLists(TChooser::VideoBitrate).size(), 38u);
+  EXPECT_EQ(ValueLists(TChooser::FrameRate).size(), 9u);
+  EXPECT_EQ(ValueLists(TChooser::AudioBitrate).size(), 10u);
+  EXPECT_EQ(ValueLists(TChooser::SampleRate).size(), 9u);
+  EXPECT_EQ(ValueLists(TChooser::Aspect).size(), 4u);
 }
 
 TEST(CatalogueCounts, EveryListHasItsEntryCount) {
@@ -47,8 +50,10 @@ TEST(CatalogueCounts, EveryListHasItsEntryCount) {
       {"VB31", 11}, {"VB32", 9},  {"VB33", 9},  {"FR1", 12},  {"FR2", 7},   {"FR3", 1},   {"FR4", 4},
       {"FR5", 10},  {"FR6", 3},   {"FR7", 8},   {"FR8", 6},   {"AB1", 17},  {"AB2", 6},   {"AB3", 8},
       {"AB4", 5},   {"AB5", 8},   {"AB6", 9},   {"SR1", 6},   {"SR2", 1},   {"SR3", 4},   {"SR4", 7},
-      {"SR5", 3},   {"SR6", 5},   {"AS1", 5},   {"AS2", 2},   {"AS3", 1}};
-  ASSERT_EQ(sizes.size(), 89u);
+      {"SR5", 3},   {"SR6", 5},   {"AS1", 5},   {"AS2", 2},   {"AS3", 1},   {"R34", 1},   {"VB34", 1},
+      {"Q264", 3},  {"Q265", 3},  {"QAV1", 3},  {"QVP9", 3},  {"FR9", 1},   {"AB7", 5},   {"AB8", 5},
+      {"AB9", 1},   {"AB10", 1},  {"SR7", 3},   {"SR8", 5},   {"SR9", 1},   {"AS4", 1}};
+  ASSERT_EQ(sizes.size(), 104u);
   for (const auto& [id, size] : sizes) {
     const TValueList* list = FindValueList(id);
     ASSERT_NE(list, nullptr) << id;
@@ -57,8 +62,8 @@ TEST(CatalogueCounts, EveryListHasItsEntryCount) {
 }
 
 TEST(CatalogueCounts, EveryCategoryCodeHasItsPresetCount) {
-  const int counts[kCategoryCount] = {15, 13, 10, 14, 15, 5,  14, 5,  10, 8,  5,  4,  11, 11,
-                                      7,  7,  7,  7,  7,  12, 6,  13, 13, 15, 16, 13, 12, 13};
+  const int counts[kCategoryCount] = {15, 13, 10, 14, 15, 5, 14, 5,  10, 8,  5,  4,  11, 11, 7,
+                                      7,  7,  7,  7,  12, 6, 13, 13, 15, 16, 13, 12, 13, 9,  4};
   int total = 0;
   for (int code = 0; code < kCategoryCount; ++code) {
     const auto presets = PresetsOfCode(code);
@@ -72,7 +77,7 @@ TEST(CatalogueCounts, EveryCategoryCodeHasItsPresetCount) {
     }
     total += counts[code];
   }
-  EXPECT_EQ(total, 288);
+  EXPECT_EQ(total, 301);
 }
 
 TEST(CatalogueCategories, ChooserOrderMapsOntoEveryCodeOnce) {
@@ -81,17 +86,18 @@ TEST(CatalogueCategories, ChooserOrderMapsOntoEveryCodeOnce) {
     EXPECT_EQ(&c, CategoryAt(c.Index));
     EXPECT_EQ(CategoryByCode(c.Code), &c);
     EXPECT_GE(c.Icon, 0);
-    EXPECT_LT(c.Icon, 45);
+    EXPECT_LT(c.Icon, 47);
     codes.insert(c.Code);
   }
-  EXPECT_EQ(codes.size(), 28u);
+  EXPECT_EQ(codes.size(), 30u);
   struct Case {
     int index, code, icon;
     const char* caption;
   };
   for (const Case& k :
        {Case{0, 0, 40, "经典视频"}, Case{1, 15, 13, "AVI视频"}, Case{23, 1, 1, "通用音频"},
-        Case{24, 25, 42, "平板电脑"}, Case{25, 27, 44, "网络机顶盒"}, Case{27, 3, 3, "iPod视频"}}) {
+        Case{24, 25, 42, "平板电脑"}, Case{25, 27, 44, "网络机顶盒"}, Case{27, 3, 3, "iPod视频"},
+        Case{28, 28, 45, "高效视频"}, Case{29, 29, 46, "高品质音频"}}) {
     const TCategory* c = CategoryAt(k.index);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->Code, k.code) << k.index;
@@ -124,7 +130,9 @@ TEST(CataloguePresets, TitlesKeepTheirExactCharacters) {
                                              {1302, "iPad MPEG-4视频格式 XviD编码 (*.mp4)"},
                                              {2302, "JVC DV摄像机MOD高清视频格式，转换为AVI视频格式(*.avi)"},
                                              {2402, "RM视频格式，转换为AVI视频格式(*.avi)"},
-                                             {2812, "高清晰MPG格式视频(*.mpg)"}};
+                                             {2812, "高清晰MPG格式视频(*.mpg)"},
+                                             {2905, "AV1 WebM - 网页视频(*.webm)"},
+                                             {3000, "Opus - 高效音频格式(*.opus)"}};
   for (const auto& [key, title] : titles) {
     const TPreset* p = FindPreset(key);
     ASSERT_NE(p, nullptr) << key;
@@ -262,11 +270,11 @@ TEST(CatalogueDefaults, DiscPresetsSetOnlyTargetAndNorm) {
 }
 
 TEST(CatalogueDefaults, EncodersAreOnesThePresetsAreKnownToNeed) {
-  const std::set<std::string> video = {"",           "mpeg4",      "libx264", "libxvid",
-                                       "mpeg1video", "mpeg2video", "msmpeg4", "msmpeg4v1",
-                                       "msmpeg4v2",  "wmv2",       "h263",    "rv20"};
-  const std::set<std::string> audio = {"",    "libmp3lame", "libfaac", "wmav2",
-                                       "ac3", "libvorbis",  "flac",    "libopencore_amrnb"};
+  const std::set<std::string> video = {
+      "",          "mpeg4", "libx264", "libxvid", "mpeg1video", "mpeg2video", "msmpeg4",    "msmpeg4v1",
+      "msmpeg4v2", "wmv2",  "h263",    "rv20",    "libx265",    "libsvtav1",  "libvpx-vp9", "copy"};
+  const std::set<std::string> audio = {"",     "libmp3lame",        "libfaac", "wmav2",   "ac3",  "libvorbis",
+                                       "flac", "libopencore_amrnb", "aac",     "libopus", "alac", "copy"};
   for (const TPresetDefaults& d : detail::Tables().Defaults) {
     EXPECT_TRUE(video.count(d.VideoCodec)) << d.Key << " " << d.VideoCodec;
     EXPECT_TRUE(audio.count(d.AudioCodec)) << d.Key << " " << d.AudioCodec;
@@ -291,7 +299,8 @@ TEST(CatalogueChoices, DefaultPositionsLieInsideTheirLists) {
 bool listOffers(const TChoice& choice, TChooser kind, const std::string& text, int bitrate) {
   for (const std::string& entry : choice.List->Entries) {
     if (kind == TChooser::VideoBitrate || kind == TChooser::AudioBitrate) {
-      if (EntryBitrate(entry) == bitrate) return true;
+      // A quality level sets no bit rate.
+      if (EntryBitrate(entry) == bitrate || (EntryQuality(entry) && bitrate == -1000)) return true;
     } else if (EntryText(kind, entry) == text) {
       return true;
     }
@@ -359,9 +368,14 @@ TEST(CatalogueChoices, EveryEntryHasAValue) {
         switch (kind) {
           case TChooser::VideoBitrate:
           case TChooser::AudioBitrate: {
+            // Quality levels live only in the Q lists of the video bit-rate chooser, and only they.
+            const bool qualityList = list.Id[0] == 'Q';
+            EXPECT_EQ(EntryQuality(entry).has_value(), qualityList) << list.Id << " " << entry;
+            if (qualityList) break;
             const auto rate = EntryBitrate(entry);
             ASSERT_TRUE(rate.has_value()) << list.Id << " " << entry;
-            EXPECT_TRUE(*rate > 0 || (*rate == -1000 && entry == "无视频")) << list.Id << " " << entry;
+            const std::set<std::string> none = {"无视频", "无损", "保持原视频", "保持原音频"};
+            EXPECT_TRUE(*rate > 0 || (*rate == -1000 && none.count(entry))) << list.Id << " " << entry;
             break;
           }
           case TChooser::Size: {
@@ -377,9 +391,11 @@ TEST(CatalogueChoices, EveryEntryHasAValue) {
             EXPECT_TRUE(v.empty() || std::stod(v) > 0) << list.Id << " " << entry;
             break;
           }
-          case TChooser::SampleRate:
-            EXPECT_GT(std::stoi(EntryText(kind, entry)), 0) << list.Id << " " << entry;
+          case TChooser::SampleRate: {
+            const std::string v = EntryText(kind, entry);
+            EXPECT_TRUE(v.empty() ? entry == "保持原采样率" : std::stoi(v) > 0) << list.Id << " " << entry;
             break;
+          }
           case TChooser::Aspect: {
             const std::set<std::string> known = {"保持原视频模式",    "无视频",
                                                  "普通视频4:3模式",   "宽屏视频16:9模式",

@@ -9,8 +9,8 @@ namespace {
 
 TEST(CatalogueJson, WholeCatalogueHasEveryCategoryAndPreset) {
   const nlohmann::ordered_json doc = CatalogueJson();
-  ASSERT_EQ(doc["categories"].size(), 28u);
-  ASSERT_EQ(doc["presets"].size(), 288u);
+  ASSERT_EQ(doc["categories"].size(), 30u);
+  ASSERT_EQ(doc["presets"].size(), 301u);
   EXPECT_EQ(doc["categories"][0],
             nlohmann::ordered_json::parse(R"({"index":0,"code":0,"caption":"经典视频","icon":40})"));
   // Round trip through text keeps the Chinese text intact.
@@ -52,6 +52,13 @@ TEST(CatalogueJson, PresetCarriesItsDefaultsAndChoices) {
   EXPECT_EQ(disc["defaults"]["TargetType"], "dvd");
   EXPECT_EQ(disc["defaults"]["FileExt"], "");
   EXPECT_EQ(disc["name_ext"], ".mpg");
+  EXPECT_FALSE(disc.contains("encoder_settings"));
+
+  const nlohmann::ordered_json mkv = PresetJson(*FindPreset(2902));
+  EXPECT_EQ(mkv["encoder_settings"], nlohmann::ordered_json::parse(R"({
+      "options":["preset=medium"],"all_streams":true,"keep_high_bit_depth":true})"));
+  EXPECT_EQ(mkv["choices"]["video_bitrate"]["list"], "Q265");
+  EXPECT_EQ(mkv["choices"]["video_bitrate"]["entries"][1], "标准（推荐） CRF 26");
 }
 
 TEST(CatalogueJson, OneCategoryListsOnlyItsPresets) {
@@ -61,7 +68,7 @@ TEST(CatalogueJson, OneCategoryListsOnlyItsPresets) {
   ASSERT_EQ(doc["presets"].size(), 13u);
   EXPECT_EQ(doc["presets"][12]["key"], 2612);
   EXPECT_EQ(doc["presets"][12]["audio_only"], true);
-  const nlohmann::ordered_json none = CatalogueJson(28);
+  const nlohmann::ordered_json none = CatalogueJson(30);
   EXPECT_TRUE(none["categories"].empty());
   EXPECT_TRUE(none["presets"].empty());
 }

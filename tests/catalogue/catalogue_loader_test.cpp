@@ -22,10 +22,11 @@ struct Texts {
       "AS1\t保持原视频模式\n";
   std::string Choices = "100 *\tR1 0\tVB1 1\tFR1 0\tAB1 1\tSR1 0\tAS1 0\t101\n";
   std::string ChoicesOwn = "101\t1\t0\t0\t0\t0\t0\n";
+  std::string EncoderSettings = "101\tall streams, high bit depth\tpreset=medium  movflags=+faststart\n";
 
   TTables build() const {
-    return BuildTables(
-        {Categories, Presets, Defaults, DefaultsOwn, Corrections, ValueLists, Choices, ChoicesOwn});
+    return BuildTables({Categories, Presets, Defaults, DefaultsOwn, Corrections, ValueLists, Choices,
+                        ChoicesOwn, EncoderSettings});
   }
 };
 
@@ -59,6 +60,11 @@ TEST(CatalogueLoader, SharingKeysTakeTheRowAndTheirOwnValues) {
   EXPECT_EQ(t.Choices[1].Choices[0].Default, 1);
   EXPECT_EQ(t.Choices[1].Choices[0].List->Entries[1], "640*480");
   EXPECT_EQ(t.ChoiceRows, 1);
+  ASSERT_EQ(t.EncoderSettings.size(), 1u);
+  EXPECT_EQ(t.EncoderSettings[0].Key, 101);
+  EXPECT_EQ(t.EncoderSettings[0].Options, (std::vector<std::string>{"preset=medium", "movflags=+faststart"}));
+  EXPECT_TRUE(t.EncoderSettings[0].AllStreams);
+  EXPECT_TRUE(t.EncoderSettings[0].KeepHighBitDepth);
 }
 
 TEST(CatalogueLoader, MalformedDataIsRefusedWithFileAndLine) {
@@ -70,7 +76,7 @@ TEST(CatalogueLoader, MalformedDataIsRefusedWithFileAndLine) {
   const Case cases[] = {
       {&Texts::Categories, "1\t0\t40\t经典视频\n",
        "categories.tsv:1: categories must be listed in chooser order"},
-      {&Texts::Categories, "0\t28\t40\tX\n", "categories.tsv:1: category code out of range"},
+      {&Texts::Categories, "0\t30\t40\tX\n", "categories.tsv:1: category code out of range"},
       {&Texts::Presets, "101\tB\t乙\n100\tA\t甲\n", "presets.tsv:2: keys must ascend"},
       {&Texts::Presets, "1x0\tA\t甲\n", "presets.tsv:1: not a number: '1x0'"},
       {&Texts::Presets, "100\tA\n", "presets.tsv:1: expected 3 fields, found 2"},
@@ -94,6 +100,15 @@ TEST(CatalogueLoader, MalformedDataIsRefusedWithFileAndLine) {
       {&Texts::ValueLists, "R\ta\n", "unknown list identifier 'R'"},
       {&Texts::ValueLists, "R1\ta\nR1\tb\n", "value_lists.tsv:2: list 'R1' given twice"},
       {&Texts::ValueLists, "R1\n", "value_lists.tsv:1: a list needs an identifier and entries"},
+      {&Texts::ValueLists, "Q\ta\n", "unknown list identifier 'Q'"},
+      {&Texts::ValueLists, "Q-1\ta\n", "unknown list identifier 'Q-1'"},
+      {&Texts::EncoderSettings, "101\tall\t-\n", "encoder_settings.tsv:1: unknown flag 'all'"},
+      {&Texts::EncoderSettings, "101\t-\tpreset\n", "encoder_settings.tsv:1: expected 'name=value'"},
+      {&Texts::EncoderSettings, "101\t-\t=x\n", "expected 'name=value', found '=x'"},
+      {&Texts::EncoderSettings, "101\t-\tcrf=\n", "expected 'name=value', found 'crf='"},
+      {&Texts::EncoderSettings, "102\t-\t-\n", "encoder_settings.tsv:1: no preset with key 102"},
+      {&Texts::EncoderSettings, "101\t-\t-\n100\t-\t-\n", "encoder_settings.tsv:2: keys must ascend"},
+      {&Texts::EncoderSettings, "101\t-\n", "encoder_settings.tsv:1: expected 3 fields"},
       {&Texts::Choices, "100\tVB1 0\tVB1 1\tFR1 0\tAB1 1\tSR1 0\tAS1 0\t101\n",
        "list 'VB1' is in the wrong column"},
       {&Texts::Choices, "100\tR9 0\tVB1 1\tFR1 0\tAB1 1\tSR1 0\tAS1 0\t101\n", "unknown list 'R9'"},

@@ -11,9 +11,9 @@ TEST(PresetNumbers, KeyComesFromTheCategoryCodeNotTheChooserIndex) {
   struct Case {
     int categoryIndex, presetIndex, key;
   };
-  for (const Case& c :
-       {Case{0, 0, 100}, Case{1, 0, 1600}, Case{1, 6, 1606}, Case{23, 12, 212}, Case{24, 12, 2612},
-        Case{27, 12, 412}, Case{25, 12, 2812}, Case{-1, 0, -1}, Case{28, 0, -1}})
+  for (const Case& c : {Case{0, 0, 100}, Case{1, 0, 1600}, Case{1, 6, 1606}, Case{23, 12, 212},
+                        Case{24, 12, 2612}, Case{27, 12, 412}, Case{25, 12, 2812}, Case{28, 1, 2901},
+                        Case{29, 3, 3003}, Case{-1, 0, -1}, Case{30, 0, -1}})
     EXPECT_EQ(PresetKey(c.categoryIndex, c.presetIndex), c.key) << c.categoryIndex << "/" << c.presetIndex;
 }
 
@@ -21,7 +21,9 @@ TEST(PresetNumbers, StoredNumberComesFromTheChooserPositionsAndDecodesBack) {
   struct Case {
     int categoryIndex, presetIndex, stored;
   };
-  for (const Case& c : {Case{0, 0, 100}, Case{24, 12, 2512}, Case{27, 12, 2812}, Case{9, 4, 1004}}) {
+  // The later categories' chooser index is their code: the stored number is the key.
+  for (const Case& c : {Case{0, 0, 100}, Case{24, 12, 2512}, Case{27, 12, 2812}, Case{9, 4, 1004},
+                        Case{28, 8, 2908}, Case{29, 0, 3000}}) {
     EXPECT_EQ(StoredPresetNumber(c.categoryIndex, c.presetIndex), c.stored);
     EXPECT_EQ(DecodeStoredPresetNumber(c.stored), (TStoredPreset{c.categoryIndex, c.presetIndex}))
         << c.stored;
@@ -36,21 +38,23 @@ TEST(PresetLookups, CategoriesListTheirCodesPresets) {
     int firstKey;
     size_t count;
   };
-  for (const Case& c : {Case{0, 100, 15}, Case{1, 1600, 7}, Case{23, 200, 13}, Case{27, 400, 14}}) {
+  for (const Case& c : {Case{0, 100, 15}, Case{1, 1600, 7}, Case{23, 200, 13}, Case{27, 400, 14},
+                        Case{28, 2900, 9}, Case{29, 3000, 4}}) {
     const auto presets = PresetsOfCategory(c.categoryIndex);
     ASSERT_EQ(presets.size(), c.count) << c.categoryIndex;
     EXPECT_EQ(presets.front().Key, c.firstKey) << c.categoryIndex;
     EXPECT_EQ(presets.back().Key, c.firstKey + static_cast<int>(c.count) - 1) << c.categoryIndex;
   }
   EXPECT_TRUE(PresetsOfCategory(-1).empty());
-  EXPECT_TRUE(PresetsOfCategory(28).empty());
-  for (int key : {0, 99, 115, 213, 2813, 2900}) {
+  EXPECT_TRUE(PresetsOfCategory(30).empty());
+  for (int key : {0, 99, 115, 213, 2813, 2909, 3004, 3100}) {
     EXPECT_EQ(FindPreset(key), nullptr) << key;
     EXPECT_EQ(FindDefaults(key), nullptr) << key;
     EXPECT_EQ(FindChoices(key), nullptr) << key;
     EXPECT_FALSE(IsAudioOnly(key)) << key;
   }
-  EXPECT_EQ(CategoryAt(28), nullptr);
+  EXPECT_EQ(CategoryAt(30), nullptr);
+  EXPECT_EQ(CategoryByCode(30), nullptr);
   EXPECT_EQ(CategoryByCode(-1), nullptr);
 }
 
@@ -63,7 +67,8 @@ TEST(TitleExtension, ReadsTheFourCharactersBeforeTheLast) {
        {Case{"RA - RealAudio音频格式(*.ra)", ".ra"}, Case{"AIFF - 音频交换文件格式(*.aiff)", ".aiff"},
         Case{"FLAC-音频格式(*.flac)", ".flac"}, Case{"RM - REAL视频格式(*.rm)", ".rm"},
         Case{"高清晰MPG格式视频(*.mpg)", ".mpg"}, Case{"iPad MPEG-4视频格式 XviD编码 (*.mp4)", ".mp4"},
-        Case{"(*.3g2)", ".3g2"},
+        Case{"(*.3g2)", ".3g2"}, Case{"AV1 WebM - 网页视频(*.webm)", ".webm"},
+        Case{"Opus - 高效音频格式(*.opus)", ".opus"}, Case{"ALAC - 苹果无损音频格式(*.m4a)", ".m4a"},
         // Characters, not bytes: a Chinese character right before the extension.
         Case{"视频.mp4)", ".mp4"}, Case{"视频视频视频)", "视频视频"},
         // Case-sensitive replacements only.
@@ -82,8 +87,9 @@ TEST(EntryValues, TextChoosersKeepTheSourceForTheirKeepEntries) {
         Case{TChooser::Size, "640*480", "640*480"}, Case{TChooser::FrameRate, "保持原帧速率", ""},
         Case{TChooser::FrameRate, "无视频", ""}, Case{TChooser::FrameRate, "29.97", "29.97"},
         Case{TChooser::FrameRate, "12", "12"}, Case{TChooser::SampleRate, "44100", "44100"},
-        Case{TChooser::Aspect, "保持原视频模式", ""}, Case{TChooser::Aspect, "无视频", ""},
-        Case{TChooser::Aspect, "普通视频4:3模式", "4:3"}, Case{TChooser::Aspect, "宽屏视频16:9模式", "16:9"},
+        Case{TChooser::SampleRate, "保持原采样率", ""}, Case{TChooser::Aspect, "保持原视频模式", ""},
+        Case{TChooser::Aspect, "无视频", ""}, Case{TChooser::Aspect, "普通视频4:3模式", "4:3"},
+        Case{TChooser::Aspect, "宽屏视频16:9模式", "16:9"},
         Case{TChooser::Aspect, "宽屏视频37:20模式", "37:20"},
         Case{TChooser::Aspect, "宽屏视频47:20模式", "47:20"}})
     EXPECT_EQ(EntryText(c.kind, c.entry), c.value) << c.entry;
@@ -99,8 +105,25 @@ TEST(EntryValues, BitratesAreThousandsOfTheNumberBeforeKbps) {
         Case{"4.75 kbps", 4750}, Case{"12.2 kbps", 12200}, Case{"5.15 kbps", 5150},
         Case{"  128  kbps", 128000}, Case{"无视频", -1000}, Case{"kbps", std::nullopt},
         Case{"128", std::nullopt}, Case{"1.2.3 kbps", std::nullopt}, Case{"-5 kbps", std::nullopt},
-        Case{"abc kbps", std::nullopt}, Case{"99999999 kbps", std::nullopt}})
+        Case{"abc kbps", std::nullopt}, Case{"99999999 kbps", std::nullopt}, Case{"无损", -1000},
+        Case{"保持原视频", -1000}, Case{"保持原音频", -1000}, Case{"标准（推荐） CRF 23", std::nullopt}})
     EXPECT_EQ(EntryBitrate(c.entry), c.value) << c.entry;
+}
+
+TEST(EntryValues, QualityLevelsAreTheNumberAfterAFinalCrf) {
+  struct Case {
+    const char* entry;
+    std::optional<std::int32_t> value;
+  };
+  for (const Case& c :
+       {Case{"标准（推荐） CRF 23", 23}, Case{"高质量 CRF 20", 20}, Case{"CRF 35", 35}, Case{"CRF 0", 0},
+        Case{"CRF", std::nullopt}, Case{"CRF ", std::nullopt}, Case{"CRF 2x", std::nullopt},
+        Case{"CRF -3", std::nullopt}, Case{"xCRF 23", std::nullopt}, Case{"CRF 1234", std::nullopt},
+        Case{"816000", std::nullopt}, Case{"816 kbps", std::nullopt}, Case{"-1000", std::nullopt},
+        Case{"", std::nullopt}})
+    EXPECT_EQ(EntryQuality(c.entry), c.value) << c.entry;
+  // The job row's text for a level reads back as that level.
+  for (const std::int32_t level : {0, 23, 63}) EXPECT_EQ(EntryQuality(QualityText(level)), level);
 }
 
 TEST(PresetChoices, DefaultEntriesOfSamplePresets) {

@@ -39,10 +39,12 @@ TEST(CliPresets, ListsTheCategoriesInChooserOrder) {
   const CliRun r = runCli("presets");
   ASSERT_EQ(r.status, 0);
   const auto rows = lines(r.out);
-  ASSERT_EQ(rows.size(), 29u);  // header + 28
+  ASSERT_EQ(rows.size(), 31u);  // header + 30
   EXPECT_EQ(rows[1], "0\t0\t经典视频");
   EXPECT_EQ(rows[2], "1\t15\tAVI视频");
   EXPECT_EQ(rows[28], "27\t3\tiPod视频");
+  EXPECT_EQ(rows[29], "28\t28\t高效视频");
+  EXPECT_EQ(rows[30], "29\t29\t高品质音频");
 }
 
 TEST(CliPresets, ListsOneCategorysPresetsWithStoredNumbersAndDefaults) {
@@ -60,12 +62,49 @@ TEST(CliPresets, ListsOneCategorysPresetsWithStoredNumbersAndDefaults) {
   EXPECT_EQ(last[6], "该格式无视频 (R3 0)");
 }
 
+TEST(CliPresets, ListsTheNewCategoriesWithTheirQualityLevelsAndExtensions) {
+  struct Case {
+    int row;  // 1-based after the header
+    const char* key;
+    const char* ext;
+    const char* video;
+    const char* audio;
+    const char* videoRate;
+  };
+  const CliRun video = runCli("presets 28");
+  ASSERT_EQ(video.status, 0);
+  const auto videoRows = lines(video.out);
+  ASSERT_EQ(videoRows.size(), 10u);
+  const CliRun audio = runCli("presets 29");
+  ASSERT_EQ(audio.status, 0);
+  const auto audioRows = lines(audio.out);
+  ASSERT_EQ(audioRows.size(), 5u);
+  for (const auto& [rows, c] :
+       {std::pair{&videoRows, Case{1, "2900", ".mp4", "libx264", "aac", "标准（推荐） CRF 23 (Q264 1)"}},
+        std::pair{&videoRows,
+                  Case{6, "2905", ".webm", "libsvtav1", "libopus", "标准（推荐） CRF 35 (QAV1 1)"}},
+        std::pair{&videoRows,
+                  Case{7, "2906", ".webm", "libvpx-vp9", "libopus", "标准（推荐） CRF 32 (QVP9 1)"}},
+        std::pair{&videoRows, Case{9, "2908", ".mkv", "copy", "copy", "保持原视频 (VB34 0)"}},
+        std::pair{&audioRows, Case{1, "3000", ".opus", "(none)", "libopus", "无视频 (VB6 0)"}},
+        std::pair{&audioRows, Case{3, "3002", ".m4a", "(none)", "alac", "无视频 (VB6 0)"}}}) {
+    const auto cells = base::Split((*rows)[static_cast<size_t>(c.row)], '\t');
+    ASSERT_EQ(cells.size(), 12u) << c.key;
+    EXPECT_EQ(cells[0], c.key);
+    EXPECT_EQ(cells[1], c.key) << "the stored number of a later category is its key";
+    EXPECT_EQ(cells[3], c.ext) << c.key;
+    EXPECT_EQ(cells[4], c.video) << c.key;
+    EXPECT_EQ(cells[5], c.audio) << c.key;
+    EXPECT_EQ(cells[7], c.videoRate) << c.key;
+  }
+}
+
 TEST(CliPresets, JsonIsTheWholeCatalogue) {
   const CliRun r = runCli("presets --json");
   ASSERT_EQ(r.status, 0);
   const nlohmann::json doc = nlohmann::json::parse(r.out);
-  EXPECT_EQ(doc["categories"].size(), 28u);
-  ASSERT_EQ(doc["presets"].size(), 288u);
+  EXPECT_EQ(doc["categories"].size(), 30u);
+  ASSERT_EQ(doc["presets"].size(), 301u);
   EXPECT_EQ(doc["presets"][0]["key"], 100);
   EXPECT_EQ(doc["presets"][0]["defaults"]["VideoTag"], "XVID");
   EXPECT_EQ(doc["presets"][0]["choices"]["size"]["entries"][0], "保持原分辨率");
@@ -75,7 +114,7 @@ TEST(CliPresets, JsonIsTheWholeCatalogue) {
 }
 
 TEST(CliPresets, BadArgumentsAreUsageErrors) {
-  for (const char* args : {"presets 28", "presets -1", "presets x", "presets 1 2", "presets 1x"})
+  for (const char* args : {"presets 30", "presets -1", "presets x", "presets 1 2", "presets 1x"})
     EXPECT_EQ(runCli(args).status, 2) << args;
 }
 

@@ -163,7 +163,7 @@ TEST(Dialogs, OpenDialogHasItsTitleAndTheFileTypes) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("打开文件"));
     const QStringList filters = dialog->nameFilters();
-    EXPECT_EQ(filters.size(), 42);
+    EXPECT_EQ(filters.size(), 44);
     // The first entry is selected, shown without the patterns added for Qt.
     EXPECT_TRUE(filters.value(0).startsWith(dialog->selectedNameFilter()));
     EXPECT_EQ(dialog->selectedNameFilter(), QStringLiteral("所有文件格式 (*.*)"));

@@ -45,7 +45,7 @@ TEST(Platform, FileTypeFilterBecomesQtNameFilters) {
   }
   // The window's own filter: every entry, the first one first, patterns as Qt reads them.
   const QStringList filters = QtNameFilters(app::FileTypeFilterText());
-  ASSERT_EQ(filters.size(), 42);
+  ASSERT_EQ(filters.size(), 44);
   EXPECT_TRUE(filters[0].startsWith(QStringLiteral("所有文件格式 (*.*)")));
   EXPECT_TRUE(FilterPatterns(filters[1]).contains(QStringLiteral("*.avi")));
   EXPECT_TRUE(FilterPatterns(filters[1]).contains(QStringLiteral("*.RMVB")));

@@ -6,6 +6,7 @@
 // pictures. vornel_screenshots --help-images OUTDIR: the pictures the user guide shows (help/images/*.png).
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMenu>
@@ -157,6 +158,35 @@ void ShootLaterWindows(gui::TSession& ASession, const fixtures::TempFolder& ADir
              [&] { dialogs.Question(app::kPromptCaption, "上次的任务列表没有正常结束，是否恢复？"); });
 }
 
+// The later categories: the category chooser open at them, the 高效视频 presets, and a quality-level chooser.
+void ShootLaterPresets(gui::TSession& ASession, const QString& APrefix) {
+  gui::TMainWindow& window = ASession.Window();
+  app::TForm1& form = ASession.Form1();
+  form.categoryChooser.SetItemIndex(28);  // 高效视频
+  Settle();
+  gui::TOfficeCombo* categories = window.CategoryChooser();
+  categories->showPopup();
+  Settle();
+  Save(WithPopup(window, categories->view()->window()), APrefix + "13-categories.png");
+  categories->hidePopup();
+
+  gui::TOfficeCombo* presets = window.PresetChooser();
+  presets->showPopup();
+  Settle();
+  Save(WithPopup(window, presets->view()->window()), APrefix + "14-modern-presets.png");
+  presets->hidePopup();
+
+  form.presetChooser.SetItemIndex(1);  // H.265 MP4
+  Settle();
+  auto* levels = qobject_cast<QComboBox*>(window.WidgetOf(form.videoBitrateChooser));
+  if (levels == nullptr) return;
+  levels->showPopup();
+  Settle();
+  Save(WithPopup(window, levels->view()->window()), APrefix + "15-quality-levels.png");
+  levels->hidePopup();
+  Settle();
+}
+
 // Serves the window until some job is at least APercent through and another has begun, so the picture
 // shows progress cells at different values.
 void WaitForProgress(app::TForm1& AForm, int APercent) {
@@ -231,6 +261,16 @@ void ShootHelp(const QString& AOutDir, const std::vector<std::string>& AClips) {
   Settle();
   Save(WithPopup(window, presets->view()->window()), AOutDir + "/presets.png");
   presets->hidePopup();
+
+  // The 高效视频 presets, for the page on today's formats; then back to the first category.
+  form.categoryChooser.SetItemIndex(28);
+  Settle();
+  presets->showPopup();
+  Settle();
+  Save(WithPopup(window, presets->view()->window()), AOutDir + "/modern-presets.png");
+  presets->hidePopup();
+  form.categoryChooser.SetItemIndex(0);
+  Settle();
 
   // The preview panel playing, with the snapshot settings menu open.
   form.playButton.Click();
@@ -348,6 +388,7 @@ void ShootSkin(int ASkin, const QString& AOutDir, const std::vector<std::string>
     QDir::setCurrent(current);
   }
   ShootLaterWindows(session, dir, prefix);
+  ShootLaterPresets(session, prefix);
 }
 
 }  // namespace

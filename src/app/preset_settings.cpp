@@ -1,0 +1,22 @@
+#include "app/preset_settings.h"
+
+#include "catalogue/catalogue.h"
+
+namespace app {
+
+std::string PresetOptionLines(int APresetKey) {
+  std::string lines;
+  if (const catalogue::TEncoderSettings* settings = catalogue::FindEncoderSettings(APresetKey))
+    for (const std::string& option : settings->Options) lines += option + "\n";
+  return lines;
+}
+
+void ApplyPresetSettings(int APresetKey, bool AHardwareEncoding, engine::TOutputOptions& AOptions) {
+  const catalogue::TEncoderSettings* settings = catalogue::FindEncoderSettings(APresetKey);
+  AOptions.ExtOptions = PresetOptionLines(APresetKey);
+  AOptions.AllStreams = settings != nullptr && settings->AllStreams;
+  AOptions.KeepHighBitDepth = settings != nullptr && settings->KeepHighBitDepth;
+  AOptions.HardwareEncoding = AHardwareEncoding;
+}
+
+}  // namespace app
