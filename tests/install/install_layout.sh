@@ -36,7 +36,7 @@ fi
 
 # Files the program finds beside itself.
 head -c 12 "$program_dir/sounds/ring001.wav" 2>/dev/null | grep -q "WAVE" || fail "sounds/ring001.wav is not a WAV file"
-for file in help/index.html help/help.css; do
+for file in help/index.html help/formats.html help/help.css; do
   [ -s "$program_dir/$file" ] || fail "$file missing"
 done
 
