@@ -306,6 +306,25 @@ TEST(JobList, ChangingThePresetOfASelectedJobRewritesItsRow) {
   EXPECT_EQ(s.form.CurrentPresetKey(), 101);
 }
 
+// A job keeps the choices made for it when another file is added while it is selected.
+TEST(JobList, AddingAFileLeavesTheSelectedJobsChoices) {
+  AppSession s;
+  s.AddFile(AppClip("clip.avi"));
+  s.form.jobList.SetSelected(0);
+  s.SelectPreset(100);
+  s.form.videoBitrateChooser.Select(6);  // VB1: "1800 kbps"
+  s.form.audioBitrateChooser.Select(3);  // AB1: "40 kbps"
+  const std::vector<std::string> before = s.form.jobList.Row(0);
+  EXPECT_EQ(s.Cell(0, jcVideoBitrate), "1800000");
+  s.AddFile(AppClip("clip.avi"));
+  ASSERT_EQ(s.form.jobList.Count(), 2);
+  EXPECT_EQ(s.form.jobList.Row(0), before);
+  // The new job takes the choosers as they stand.
+  EXPECT_EQ(s.Cell(1, jcVideoBitrate), "1800000");
+  EXPECT_EQ(s.Cell(1, jcAudioBitrate), "40000");
+  EXPECT_EQ(s.Cell(1, jcOptionIndexes), s.Cell(0, jcOptionIndexes));
+}
+
 TEST(JobList, TheListHoldsAtMost501Jobs) {
   AppSession s;
   const std::string clip = AppClip("clip.avi");

@@ -102,7 +102,9 @@ TEST(Form5, HardwareEncodingIsAutomaticUnlessTheFileSaysOff) {
     EXPECT_EQ(form.HardwareEncoding(), c.hardware) << c.stored;
     EXPECT_EQ(form.hardwareAutoChoice.Checked(), c.hardware) << c.stored;
     EXPECT_EQ(ini.ReadString("Options", "Hardware_Encoding", "Error"), c.repaired) << c.stored;
-    if (c.stored[0] == 'T') EXPECT_EQ(form.AfterDone(), 1) << "the other options read as before";
+    if (c.stored[0] == 'T') {
+      EXPECT_EQ(form.AfterDone(), 1) << "the other options read as before";
+    }
   }
   // 确定 saves the choice; the next start reads it back.
   TempFolder dir;

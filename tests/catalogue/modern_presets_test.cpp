@@ -65,14 +65,22 @@ TEST(LaterPresets, ContainerAndEncoderRulesHold) {
     if (!s) continue;
     const TPresetDefaults& d = *FindDefaults(p.Key);
     // MP4 files start playing before they are whole; H.265 in MP4 carries the tag players check.
-    if (d.FileExt == ".mp4") EXPECT_TRUE(hasOption(*s, "movflags=+faststart")) << p.Key;
-    if (d.FileExt == ".mp4" && d.VideoCodec == "libx265") EXPECT_TRUE(hasOption(*s, "vtag=hvc1")) << p.Key;
+    if (d.FileExt == ".mp4") {
+      EXPECT_TRUE(hasOption(*s, "movflags=+faststart")) << p.Key;
+    }
+    if (d.FileExt == ".mp4" && d.VideoCodec == "libx265") {
+      EXPECT_TRUE(hasOption(*s, "vtag=hvc1")) << p.Key;
+    }
     // An 8-bit pixel format and keeping a deeper source's depth contradict each other.
-    if (hasOption(*s, "pix_fmt=yuv420p")) EXPECT_FALSE(s->KeepHighBitDepth) << p.Key;
+    if (hasOption(*s, "pix_fmt=yuv420p")) {
+      EXPECT_FALSE(s->KeepHighBitDepth) << p.Key;
+    }
     // A container change copies every stream, and only it copies.
     const bool copies = d.VideoCodec == "copy" || d.AudioCodec == "copy";
     EXPECT_EQ(d.VideoCodec == "copy", d.AudioCodec == "copy") << p.Key;
-    if (copies) EXPECT_TRUE(s->AllStreams) << p.Key;
+    if (copies) {
+      EXPECT_TRUE(s->AllStreams) << p.Key;
+    }
     // Opus encodes at 48, 24, 16, 12 or 8 kHz only.
     if (d.AudioCodec == "libopus") {
       const TChoice& rates = (*FindChoices(p.Key))[TChooser::SampleRate];
@@ -81,7 +89,9 @@ TEST(LaterPresets, ContainerAndEncoderRulesHold) {
             << p.Key << " " << entry;
     }
     // Audio presets keep the source's tags (and cover picture where the container holds one).
-    if (d.DisableVideo) EXPECT_TRUE(s->AllStreams) << p.Key;
+    if (d.DisableVideo) {
+      EXPECT_TRUE(s->AllStreams) << p.Key;
+    }
   }
 }
 
