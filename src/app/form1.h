@@ -352,6 +352,9 @@ class TForm1 : public TWorkingFields {
   // put back, that row alone.
   std::vector<int> ChoiceRows() const;
   void WritePresetCells(int ARow);
+  // ApplyPreset's fields and output name without touching any row: a file being added sets up its own job
+  // and leaves the selected ones as they were chosen. False for no preset.
+  bool SetUpPresetFields();
   void RemoveJobRow(int ARow);
   void FillCategories();
   void FillScreenChooser();

@@ -73,11 +73,16 @@ void TForm1::CategoryChanged() { FillPresetChooser(); }
 void TForm1::InitialiseWorkingFields() { app::ResetWorkingFields(*this); }
 
 void TForm1::ApplyPreset() {
+  if (!SetUpPresetFields()) return;
+  for (const int row : ChoiceRows()) WritePresetCells(row);
+}
+
+bool TForm1::SetUpPresetFields() {
   InitialiseWorkingFields();
   const int key = CurrentPresetKey();
-  if (!ApplyPresetDefaults(key, *this)) return;
+  if (!ApplyPresetDefaults(key, *this)) return false;
   Video_OutPutFileName = NewJobOutputPath(Video_AddFileName);
-  for (const int row : ChoiceRows()) WritePresetCells(row);
+  return true;
 }
 
 std::vector<int> TForm1::ChoiceRows() const {

@@ -122,7 +122,7 @@ TForm1::TAddResult TForm1::AddOneFile(const std::string& AFileName) {
   Video_AddFileName = AFileName;
   T_Movie_PLayer_FileName = AFileName;
 
-  ApplyPreset();
+  SetUpPresetFields();
   ReadParameterChoosers();
   engine::TOutputOptions output;
   FillOutputOptions(*this, Video_OutPutFileName, output);

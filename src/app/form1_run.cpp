@@ -91,6 +91,9 @@ bool TForm1::BuildRunTasks() {
     engine::TOutputOptions& output = JobTable.OO1[static_cast<size_t>(row)];
     const std::string& inputFile = jobList.Cell(row, jcInputFile);
     input.FileName = inputFile;
+    // The row alone says what the job asks for: what it leaves empty is the source's, never a value an
+    // earlier preset of the row put into the record.
+    engine::ResetOutputOptions(output);
     if (!OutputOptionsFromRow(jobList.Row(row), output)) {
       platform_.Dialogs.Warning(kProductName,
                                 "第 " + std::to_string(row + 1) + " 个任务的设置已损坏，无法开始转换。");

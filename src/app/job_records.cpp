@@ -166,7 +166,10 @@ bool OutputOptionsFromRow(const std::vector<std::string>& ARow, engine::TOutputO
     AOptions.VideoQuality = *quality;
     AOptions.VideoBitrate = -1;
   } else {
-    if (!number(jcVideoBitrate, AOptions.VideoBitrate)) return false;
+    // Like the audio bit rate: the no-bit-rate marker ("无视频", a copied stream) leaves the record's.
+    int32_t videoBitrate = AOptions.VideoBitrate;
+    if (!number(jcVideoBitrate, videoBitrate)) return false;
+    if (videoBitrate != kNoBitrate) AOptions.VideoBitrate = videoBitrate;
     AOptions.VideoQuality = -1;
   }
   if (!cell(jcFrameRate).empty()) AOptions.FrameRate = cell(jcFrameRate);

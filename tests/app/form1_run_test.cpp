@@ -296,6 +296,26 @@ TEST(Run, AJobsPartFileIsNeverAnInputOfTheRun) {
   }
 }
 
+// A job whose preset changed converts with the new preset alone: a size, rate or sound setting the new one
+// leaves to the source is not the old preset's.
+TEST(Run, AJobConvertsWithItsPresetAloneAfterAPresetChange) {
+  AppSession s;
+  s.SelectPreset(400);  // iPod: 320*240, 96 kbps AAC at 32000 Hz
+  s.AddFile(AppClip("clip.avi"));
+  s.form.jobList.SetSelected(0);
+  s.SelectPreset(2900);  // 通用 MP4: the source's size, rate and sample rate
+  s.form.startButton.Click();
+  ASSERT_TRUE(s.WaitForRunEnd());
+  const engine::TOutputOptions& record = s.form.OO1[0];
+  EXPECT_EQ(record.FrameSize, "");
+  EXPECT_EQ(record.FrameRate, "");
+  EXPECT_EQ(record.AudioSampleRate, -1);
+  const fixtures::ProbedMedia output = fixtures::ProbeMedia(s.OutputPath(0));
+  EXPECT_EQ(output.width, 160);
+  EXPECT_EQ(output.height, 120);
+  EXPECT_EQ(output.sample_rate, 44100);
+}
+
 TEST(Run, AfterRunActionIsReadAtTheEnd) {
   struct Case {
     const char* name;

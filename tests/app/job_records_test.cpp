@@ -210,8 +210,8 @@ TEST(JobRecords, TheVideoRateColumnHoldsALevelOrABitRate) {
   } cases[] = {
       {"CRF 23", true, -1, 23},      // a level replaces the bit rate the record held
       {"816000", true, 816000, -1},  // a row written before levels existed reads as it did
-      {"-1000", true, -1000, -1},
-      {"", true, 500000, -1},  // an empty cell leaves the bit rate, and no stale level stays
+      {"-1000", true, 500000, -1},   // the no-bit-rate marker never reaches the encoder
+      {"", true, 500000, -1},        // an empty cell leaves the bit rate, and no stale level stays
       {"CRF x", false, 500000, 30},
   };
   for (const auto& c : cases) {
