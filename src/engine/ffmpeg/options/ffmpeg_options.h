@@ -133,6 +133,9 @@ class TFFmpegOptions : protected TOptionState {
   // The record fields of an output and its stream info (record_translation.cpp).
   void TranslateOutputFields(const TOutputOptions& AOptions);
   void TranslateStreamInfo(const TStreamInfo& AInfo);
+  // The record's quality level on the video encoder's constant-quality option, else its bit rate
+  // (record_translation.cpp). Throws when the encoder refuses the level.
+  void TranslateVideoQuality(const TOutputOptions& AOptions);
   // Preset texts (preset_texts.cpp): "apre", "vpre", "spre", "fpre".
   void ApplyPreset(const std::string& AName, const std::string& AValue);
   // What the generic setter needs to know of the state (current encoders and forced format).

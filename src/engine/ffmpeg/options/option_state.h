@@ -132,6 +132,13 @@ struct TOptionState {
   // Stream and metadata maps of the task (up to MaxFiles * kMaxStreams and MaxFiles entries).
   std::vector<TAVStreamMap> Fstream_maps;
   std::vector<TAVMetaDataMap> Fmeta_data_maps;
+  // The next output's modern settings (TOutputOptions), set by its translation and read while its streams
+  // are set up: constant quality on the video encoder's own scale (-1 = none, the bit rate rules), the
+  // graphics card's encoder, high bit depth kept, every stream carried over.
+  int Fvideo_quality = -1;
+  bool Fhardware_encoding = false;
+  bool Fkeep_high_bit_depth = false;
+  bool Fall_streams = false;
 };
 
 }  // namespace engine

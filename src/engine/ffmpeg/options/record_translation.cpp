@@ -1,10 +1,12 @@
 // Translation of the input and output records into options, in the order that decides which source wins:
 // target preset, record codecs, record presets, ExtOptions, record fields, frame size and filters.
 #include <algorithm>
+#include <stdexcept>
 
 #include "base/text.h"
 #include "engine/ffmpeg/options/ext_options.h"
 #include "engine/ffmpeg/options/ffmpeg_options.h"
+#include "engine/ffmpeg/options/quality_modes.h"
 
 namespace engine {
 
@@ -112,7 +114,7 @@ void TFFmpegOptions::TranslateOutputFields(const TOutputOptions& AOptions) {
   crop("cropleft", AOptions.CropLeft);
   crop("cropright", AOptions.CropRight);
   generic("g", AOptions.GroupPictureSize);
-  generic("vb", AOptions.VideoBitrate);
+  TranslateVideoQuality(AOptions);
   generic("maxrate", AOptions.VideoMaxRate);
   generic("minrate", AOptions.VideoMinRate);
   generic("bt", AOptions.VideoBitRateTolerance);
@@ -120,6 +122,9 @@ void TFFmpegOptions::TranslateOutputFields(const TOutputOptions& AOptions) {
   Fvideo_sync_method = AOptions.VideoSyncMethod;
   text("vtag", AOptions.VideoTag);
   Fvideo_language = AOptions.VideoLanguage;
+  Fhardware_encoding = AOptions.HardwareEncoding;
+  Fkeep_high_bit_depth = AOptions.KeepHighBitDepth;
+  Fall_streams = AOptions.AllStreams;
   if (AOptions.DisableSubtitle) Fsubtitle_disable = true;
   Fsubtitle_language = AOptions.SubtitleLanguage;
   Finput_sync = AOptions.InputSync;
@@ -130,6 +135,27 @@ void TFFmpegOptions::TranslateOutputFields(const TOutputOptions& AOptions) {
     DoSetTotalOutputDuration(AOptions.TimeLength);
   }
   TranslateStreamInfo(AOptions.Info);
+}
+
+void TFFmpegOptions::TranslateVideoQuality(const TOutputOptions& AOptions) {
+  Fvideo_quality = -1;
+  const std::string encoder = Fvideo_stream_copy ? std::string() : PresentEncoderName(Fvideo_codec_name);
+  const TQualityMode* mode = AOptions.VideoQuality >= 0 ? FindQualityMode(encoder) : nullptr;
+  if (AOptions.VideoQuality >= 0 && !mode && !Fvideo_stream_copy)
+    LogMsg(media::TLogLevel::llWarning,
+           base::Format("Encoder '%s' has no constant-quality mode; quality level %d is not used",
+                        encoder.empty() ? "(container default)" : encoder.c_str(), AOptions.VideoQuality));
+  if (!mode) {
+    if (AOptions.VideoBitrate > 0) SetGenericOption("vb", std::to_string(AOptions.VideoBitrate));
+    return;
+  }
+  const std::string level = std::to_string(AOptions.VideoQuality);
+  if (!SetGenericOption(mode->Option, level))
+    throw std::runtime_error(
+        base::Format("Quality level %s is out of range for %s", level.c_str(), mode->Encoder));
+  // The bit-rate fields are not used: a bit rate would turn these encoders to a bit-rate mode.
+  if (mode->ZeroBitRate) SetGenericOption("vb", "0");
+  Fvideo_quality = AOptions.VideoQuality;
 }
 
 void TFFmpegOptions::TranslateStreamInfo(const TStreamInfo& AInfo) {
