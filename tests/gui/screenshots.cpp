@@ -162,13 +162,16 @@ void ShootLaterWindows(gui::TSession& ASession, const fixtures::TempFolder& ADir
 void ShootLaterPresets(gui::TSession& ASession, const QString& APrefix) {
   gui::TMainWindow& window = ASession.Window();
   app::TForm1& form = ASession.Form1();
-  form.categoryChooser.SetItemIndex(28);  // 高效视频
+  // Opened at the last one, so the list shows both later categories.
+  form.categoryChooser.SetItemIndex(29);
   Settle();
   gui::TOfficeCombo* categories = window.CategoryChooser();
   categories->showPopup();
   Settle();
   Save(WithPopup(window, categories->view()->window()), APrefix + "13-categories.png");
   categories->hidePopup();
+  form.categoryChooser.SetItemIndex(28);  // 高效视频
+  Settle();
 
   gui::TOfficeCombo* presets = window.PresetChooser();
   presets->showPopup();
