@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/converter/previewer.h"
+#include "engine/ffmpeg/hardware/hw_select.h"
 #include "engine/ffmpeg/options/ffmpeg_options.h"
 #include "engine/ffmpeg/post_hooks.h"
 #include "engine/records/options_records.h"
@@ -153,6 +154,8 @@ class TCustomFFmpeg : public TFFmpegOptions {
   TFFPreviewBitmapEvent FOnPreviewBitmap;
   // Makes the task's preview window with the first preview picture; empty: no window (phPreview drops).
   TPreviewerFactory FPreviewerFactory;
+  // How the graphics card's encoder is found (the system's by default; tests give their own).
+  THardwareProbe FHardwareProbe = SystemHardwareProbe();
 
  protected:
   // Called at the top of every loop turn, holding no lock: a paused worker halts here.
@@ -212,6 +215,8 @@ class TCustomFFmpeg : public TFFmpegOptions {
   const AVOutputFormat* TakeOutputFormat(const std::string& AFileName);
   bool ChooseOutputStreams(const AVOutputFormat* AFormat, bool AJoin, TOutputStreamKinds& AKinds);
   std::string AddOutputStreams(AVFormatContext* AOc, int AFileIndex, const TOutputStreamKinds& AKinds);
+  // The same for an output that carries every stream of the first input (all_streams.cpp).
+  std::string AddAllStreams(AVFormatContext* AOc, int AFileIndex, const TOutputStreamKinds& AKinds);
   void SetOutputMetadata(AVFormatContext* AOc);
   std::string OpenOutputTarget(TOutputFileEntry& AEntry, const std::string& AFileName);
   void SetMuxerOptions(TOutputFileEntry& AEntry);
@@ -237,12 +242,21 @@ class TCustomFFmpeg : public TFFmpegOptions {
   void SetupStreamCopy(TAVOutputStream& AOst, TAVInputStream& AIst);
   void SetupEncoder(TAVOutputStream& AOst, TAVInputStream& AIst);
   void KeepBitRateWithinLimits(AVCodecContext* AEnc);
+  // Bit depth, colour description and HDR10 metadata of the source on a video encoder (keep_source.cpp).
+  void KeepSourcePicture(TAVOutputStream& AOst, const TAVInputStream& AIst);
+  // With "hardware encoding", the graphics card's encoder in place of libx264/libx265 when one opens
+  // with the stream's settings; otherwise the log says why the software encoder stays (hw_use.cpp).
+  void UseHardwareEncoder(TAVOutputStream& AOst);
+  // Hands the upload filters of a video graph the stream's device, before the graph is configured.
+  void GiveFiltersHardwareDevice(TAVOutputStream& AOst);
   void SetupTwoPass(TAVOutputStream& AOst, int AOutputIndex);
   void ApplyCodecThreads();
   void OpenEncoders();
   void InitBitstreamFilters(TAVOutputStream& AOst);
+  void TakeSubtitleHeader(TAVOutputStream& AOst);
   void OpenDecoders();
   void CopyMetadataAndChapters();
+  void CopyGlobalTags(TOutputFileEntry& AEntry, const AVFormatContext* AInput);
   void WriteHeaders();
   void LogStreamMapping();
   void BuildVideoFilters(TAVOutputStream& AOst, TAVInputStream& AIst);

@@ -38,6 +38,13 @@ struct TOutputStreamSetup {
   // Video: the filter text and crop bands in force when the stream was made.
   std::string vfilters;
   int topBand = 0, bottomBand = 0, leftBand = 0, rightBand = 0;
+  // The output's modern settings when the stream was made (option_state.h).
+  bool keep_high_bit_depth = false;
+  bool hardware_encoding = false;
+  int video_quality = -1;
+  // The input stream this one carries ("all streams"); -1: the usual choice of the best unused stream.
+  int source_file = -1;
+  int source_stream = -1;
 
   TOutputStreamSetup() = default;
   TOutputStreamSetup(const TOutputStreamSetup&) = delete;
@@ -57,8 +64,9 @@ struct TOutputFileEntry {
   TPartName PartName;
   bool header_written = false;
   bool trailer_written = false;
-  bool discard = false;     // the conversion failed with nothing worth keeping: delete the file on close
-  bool may_replace = true;  // TOutputOptions::Overwrite
+  bool discard = false;      // the conversion failed with nothing worth keeping: delete the file on close
+  bool may_replace = true;   // TOutputOptions::Overwrite
+  bool all_streams = false;  // TOutputOptions::AllStreams: every stream, the tags and the cover carried over
 
   TOutputFileEntry() = default;
   TOutputFileEntry(const TOutputFileEntry&) = delete;

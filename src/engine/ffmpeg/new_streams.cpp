@@ -175,6 +175,9 @@ void TCustomFFmpeg::NewVideoStream(AVFormatContext* AOc, int AFileIndex) {
     setup.stream_copy = true;
   else
     SetupVideoEncoder(setup, AOc, sar);
+  setup.keep_high_bit_depth = Fkeep_high_bit_depth;
+  setup.hardware_encoding = Fhardware_encoding;
+  setup.video_quality = Fvideo_quality;
   TakeLanguage(st, Fvideo_language);
   Fvideo_disable = false;
   Fvideo_codec_name.clear();

@@ -78,7 +78,10 @@ int TCustomFFmpeg::OpenOutputFile(const std::string& AFileName, bool AJoin) {
 
   // The entry goes in first: stream creation reads its setup list.
   Foutput_files.push_back(entry);
-  std::string failure = AddOutputStreams(entry->ctx, nb_output_files() - 1, kinds);
+  entry->all_streams = Fall_streams;
+  std::string failure = Fall_streams && !AJoin ? AddAllStreams(entry->ctx, nb_output_files() - 1, kinds)
+                                               : AddOutputStreams(entry->ctx, nb_output_files() - 1, kinds);
+  Fall_streams = false;
   if (failure.empty()) {
     SetOutputMetadata(entry->ctx);
     failure = OpenOutputTarget(*entry, AFileName);

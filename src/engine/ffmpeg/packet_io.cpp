@@ -18,8 +18,11 @@ void TCustomFFmpeg::SendAndReceive(TAVOutputStream& AOst, const AVFrame* AFrame)
   auto failure = [&](int ACode) {
     const double at = AFrame && AFrame->pts != AV_NOPTS_VALUE ? AFrame->pts * av_q2d(enc->time_base)
                                                               : AOst.sync_opts * av_q2d(enc->time_base);
-    return FFmpegException(base::Format("%s encoding failed at %0.3f s: %s", video ? "Video" : "Audio", at,
-                                        media::AVErrorString(ACode).c_str()));
+    std::string text = base::Format("%s encoding failed at %0.3f s: %s", video ? "Video" : "Audio", at,
+                                    media::AVErrorString(ACode).c_str());
+    // The graphics card's encoder can fail where the software one would not: say how to do without it.
+    if (AOst.hardware) text += HardwareSwitchHint(AOst.encoder ? AOst.encoder->name : nullptr);
+    return FFmpegException(text);
   };
   int ret = av::avcodec_send_frame(enc, AFrame);
   if (ret < 0 && ret != AVERROR_EOF) throw failure(ret);

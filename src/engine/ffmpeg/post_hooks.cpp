@@ -36,6 +36,10 @@ void TCustomFFmpeg::ChangePostHook(TPostHook AHook, bool AOn) {
 
 void TCustomFFmpeg::RunPostHooks(const AVFrame* APicture, const AVCodecContext* AEncoder, int64_t APTS) {
   (void)AEncoder;  // the picture carries its own size and format
+  // A picture already in the graphics card's memory is not readable here.
+  if (const AVPixFmtDescriptor* desc = av::av_pix_fmt_desc_get(static_cast<AVPixelFormat>(APicture->format));
+      desc && (desc->flags & AV_PIX_FMT_FLAG_HWACCEL))
+    return;
   TTaskHooks& hooks = *FHooks;
   bool toHandler;
   std::shared_ptr<TPreviewer> previewer;

@@ -1,5 +1,7 @@
 // Preparing a conversion: the stream tables, the mapping of output streams to input streams, stream
 // copy and encoder set-up, opening the codecs, metadata and chapters, the headers.
+#include <cstring>
+
 #include "base/text.h"
 #include "engine/ffmpeg/custom_ffmpeg.h"
 #include "engine/ffmpeg/file_entries.h"
@@ -39,6 +41,7 @@ void TCustomFFmpeg::Prepare() {
     TAVOutputStream& ost = *Fost_table[n];
     TAVInputStream& ist = *Fist_table[ost.source_index];
     av::av_dict_copy(&ost.st->metadata, ist.st->metadata, AV_DICT_DONT_OVERWRITE);
+    if (Foutput_files[ost.file_index]->all_streams) ost.st->disposition |= ist.st->disposition;
     if (ost.stream_copy) {
       SetupStreamCopy(ost, ist);
     } else {
@@ -102,6 +105,7 @@ void TCustomFFmpeg::BuildOutputTables() {
       ost->enc = std::move(setup.enc);
       ost->encoder = setup.encoder;
       ost->enc_opts = setup.enc_opts;
+      ost->keep_high_bit_depth = setup.keep_high_bit_depth;
       setup.enc_opts = nullptr;
       ost->bsf_specs = setup.bsfs;
       ost->topBand = ost->original_topBand = setup.topBand;
@@ -132,7 +136,11 @@ void TCustomFFmpeg::MapStreams() {
   for (size_t n = 0; n < Fost_table.size(); ++n) {
     TAVOutputStream& ost = *Fost_table[n];
     const AVMediaType type = ost.st->codecpar->codec_type;
-    if (!Fstream_maps.empty()) {
+    const TOutputStreamSetup& setup = *Foutput_files[ost.file_index]->streams[ost.index];
+    if (setup.source_file >= 0 && Fstream_maps.empty()) {  // chosen when the output was opened
+      ost.source_index = Ffile_table[setup.source_file].ist_index + setup.source_stream;
+      ost.sync_ist = ost.source_index;
+    } else if (!Fstream_maps.empty()) {
       const TAVStreamMap& map = Fstream_maps[n];
       ost.source_index = Ffile_table[map.file_index].ist_index + map.stream_index;
       ost.sync_ist = Ffile_table[map.sync_file_index].ist_index + map.sync_stream_index;
@@ -198,6 +206,12 @@ void TCustomFFmpeg::SetupStreamCopy(TAVOutputStream& AOst, TAVInputStream& AIst)
   if (ofmt->codec_tag && in->codec_tag && av::av_codec_get_id(ofmt->codec_tag, in->codec_tag) != in->codec_id)
     out->codec_tag = 0;
   AOst.st->time_base = AIst.st->time_base;
+  // The stream's own side data (display rotation, HDR10 metadata) belongs to the copied bitstream.
+  for (int i = 0; i < AIst.st->nb_side_data; ++i) {
+    const AVPacketSideData& sd = AIst.st->side_data[i];
+    if (uint8_t* copy = av::av_stream_new_side_data(AOst.st, sd.type, sd.size))
+      std::memcpy(copy, sd.data, sd.size);
+  }
   if (in->codec_type == AVMEDIA_TYPE_VIDEO) {
     AOst.st->avg_frame_rate = AIst.st->avg_frame_rate;
     AOst.st->r_frame_rate = AIst.st->r_frame_rate;
@@ -233,6 +247,8 @@ void TCustomFFmpeg::SetupEncoder(TAVOutputStream& AOst, TAVInputStream& AIst) {
       break;
     case AVMEDIA_TYPE_VIDEO: {
       KeepBitRateWithinLimits(enc);
+      KeepSourcePicture(AOst, AIst);
+      UseHardwareEncoder(AOst);
       if (enc->pix_fmt == AV_PIX_FMT_NONE)
         throw FFmpegException("Video pixel format is unknown, stream cannot be encoded");
       AOst.video_crop = AOst.topBand || AOst.bottomBand || AOst.leftBand || AOst.rightBand;

@@ -77,6 +77,7 @@ void TCustomFFmpeg::OpenEncoders() {
       throw FFmpegException(msg);
     }
     ost.codec_id = enc->codec_id;
+    if (enc->codec_type == AVMEDIA_TYPE_SUBTITLE) TakeSubtitleHeader(ost);
     // Reports the options the encoder did not take.
     const int opened = media::OpenCodec(enc, ost.encoder, &ost.enc_opts, this);
     if (opened < 0) {
@@ -87,7 +88,7 @@ void TCustomFFmpeg::OpenEncoders() {
           "rate, width or height. Please check error log message to find out more detail information.",
           ost.file_index, ost.index, TypeName(ost.st));
       LogMsg(media::TLogLevel::llError, msg);
-      throw FFmpegException(msg);
+      throw FFmpegException(ost.hardware ? msg + HardwareSwitchHint(ost.encoder->name) : msg);
     }
     ost.encoder_opened = true;
     av::avcodec_parameters_from_context(ost.st->codecpar, enc);
@@ -105,6 +106,24 @@ void TCustomFFmpeg::OpenEncoders() {
     }
     InitBitstreamFilters(ost);
   }
+}
+
+// A subtitle encoder needs a time base, and a text subtitle encoder starts from the styles its decoder read
+// (the ASS header every text decoder makes); mov_text and webvtt refuse to open without them.
+void TCustomFFmpeg::TakeSubtitleHeader(TAVOutputStream& AOst) {
+  TAVInputStream& ist = *Fist_table[AOst.source_index];
+  AVCodecContext* enc = AOst.enc.get();
+  if (enc->time_base.num <= 0 || enc->time_base.den <= 0)
+    enc->time_base = AV_TIME_BASE_Q;          // as the times written
+  ist.dec->pkt_timebase = ist.st->time_base;  // the decoder takes each line's duration from its packet
+  OpenDecoder(ist);
+  const AVCodecContext* dec = ist.dec.get();
+  if (!dec->subtitle_header || dec->subtitle_header_size <= 0 || enc->subtitle_header) return;
+  enc->subtitle_header =
+      static_cast<uint8_t*>(av::av_mallocz(static_cast<size_t>(dec->subtitle_header_size) + 1));
+  if (!enc->subtitle_header) throw FFmpegException("Out of memory");
+  std::memcpy(enc->subtitle_header, dec->subtitle_header, static_cast<size_t>(dec->subtitle_header_size));
+  enc->subtitle_header_size = dec->subtitle_header_size;
 }
 
 void TCustomFFmpeg::InitBitstreamFilters(TAVOutputStream& AOst) {
@@ -246,10 +265,24 @@ void TCustomFFmpeg::BuildVideoFilters(TAVOutputStream& AOst, TAVInputStream& AIs
   av::avfilter_inout_free(&outputs);
   av::avfilter_inout_free(&inputs);
   if (ret < 0) throw fail(media::AVErrorString(ret));
+  GiveFiltersHardwareDevice(AOst);
   if ((ret = av::avfilter_graph_config(graph, nullptr)) < 0) throw fail(media::AVErrorString(ret));
   enc->width = av::av_buffersink_get_w(AOst.buffersink);
   enc->height = av::av_buffersink_get_h(AOst.buffersink);
+  if (AVBufferRef* frames = av::av_buffersink_get_hw_frames_ctx(AOst.buffersink))
+    enc->hw_frames_ctx = av::av_buffer_ref(frames);
   AOst.filtered.reset(av::av_frame_alloc());
+}
+
+// The source's tags (title, artist, album, track, ...) under the record's own. Ogg keeps tags only in its
+// streams' comment headers, so there they go onto the sound streams as well.
+void TCustomFFmpeg::CopyGlobalTags(TOutputFileEntry& AEntry, const AVFormatContext* AInput) {
+  AVFormatContext* oc = AEntry.ctx;
+  av::av_dict_copy(&oc->metadata, AInput->metadata, AV_DICT_DONT_OVERWRITE);
+  if (std::strcmp(oc->oformat->name, "ogg") != 0 && std::strcmp(oc->oformat->name, "opus") != 0) return;
+  for (unsigned s = 0; s < oc->nb_streams; ++s)
+    if (oc->streams[s]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+      av::av_dict_copy(&oc->streams[s]->metadata, oc->metadata, AV_DICT_DONT_OVERWRITE);
 }
 
 void TCustomFFmpeg::CopyMetadataAndChapters() {
@@ -270,6 +303,8 @@ void TCustomFFmpeg::CopyMetadataAndChapters() {
                      AV_DICT_DONT_OVERWRITE);
   }
   const int outputs = FJoinMode ? std::min(1, nb_output_files()) : nb_output_files();
+  for (int o = 0; o < outputs && nb_input_files() > 0; ++o)
+    if (Foutput_files[o]->all_streams) CopyGlobalTags(*Foutput_files[o], Finput_files[0]->ctx);
   for (int i = 0; i < nb_input_files(); ++i) {
     const AVFormatContext* ic = Finput_files[i]->ctx;
     for (int o = 0; o < outputs; ++o) {

@@ -214,6 +214,10 @@ void TCustomFFmpeg::OutputSubtitle(TAVInputStream& AIst, AVSubtitle* ASub) {
       pkt->pts = sub.pts;
       if (passes == 2) pkt->pts += (i == 0 ? ASub->start_display_time : ASub->end_display_time) * 1000;
       pkt->dts = pkt->pts;
+      // Text subtitles in MP4 and WebM last as long as the packet says.
+      if (passes == 1 && ASub->end_display_time > ASub->start_display_time)
+        pkt->duration =
+            av::av_rescale_q(ASub->end_display_time - ASub->start_display_time, {1, 1000}, AV_TIME_BASE_Q);
       ost.pkt_tb = AV_TIME_BASE_Q;
       WritePacket(ost, pkt);
       av::av_packet_unref(pkt);

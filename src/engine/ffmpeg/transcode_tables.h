@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ffmpeg/hardware/hw_buffer.h"
 #include "engine/ffmpeg/options/option_state.h"
 #include "media/av_handles.h"
 
@@ -67,6 +68,9 @@ struct TAVOutputStream {
   std::vector<TBitstreamFilterSpec> bsf_specs;
 
   // video
+  bool keep_high_bit_depth = false;  // TOutputOptions::KeepHighBitDepth
+  bool hardware = false;             // the encoder is the graphics card's (hw_use.cpp)
+  BufferRefPtr hw_device;            // its device, for the upload filter
   bool video_crop = false;
   int topBand = 0, bottomBand = 0, leftBand = 0, rightBand = 0;
   int original_topBand = 0, original_bottomBand = 0, original_leftBand = 0, original_rightBand = 0;

@@ -1,0 +1,171 @@
+// "All streams" outputs (TOutputOptions::AllStreams): the main picture, every sound and subtitle stream
+// and the cover picture of the first input, each mapped to the stream it carries. Decided when the output
+// is opened, so a stream the container cannot hold fails the task before anything is written.
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "base/text.h"
+#include "engine/ffmpeg/container_codecs.h"
+#include "engine/ffmpeg/custom_ffmpeg.h"
+#include "engine/ffmpeg/file_entries.h"
+#include "media/ff_logger.h"
+
+namespace engine {
+
+namespace {
+
+bool IsCover(const AVStream* AStream) { return (AStream->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0; }
+
+bool MuxerIs(const AVOutputFormat* AFormat, std::initializer_list<const char*> ANames) {
+  for (const char* name : ANames)
+    if (std::strcmp(AFormat->name, name) == 0) return true;
+  return false;
+}
+
+// Containers that keep a cover picture (JPEG or PNG) with the sound: MP4 and its relatives, FLAC and
+// Matroska. The cover is not one of the container's picture streams, so it is not checked like one.
+bool HoldsCover(const AVOutputFormat* AFormat, AVCodecID ACodec) {
+  return (ACodec == AV_CODEC_ID_MJPEG || ACodec == AV_CODEC_ID_PNG) &&
+         MuxerIs(AFormat, {"mp4", "mov", "ipod", "flac", "matroska"});
+}
+
+// The subtitle encoder a container uses for text subtitles it cannot take as they are; null when none.
+const char* TextSubtitleEncoder(const AVOutputFormat* AFormat) {
+  if (MuxerIs(AFormat, {"mp4", "mov", "ipod", "3gp", "3g2"})) return "mov_text";
+  if (MuxerIs(AFormat, {"webm"})) return "webvtt";
+  if (MuxerIs(AFormat, {"matroska"})) return "ass";
+  return nullptr;
+}
+
+// Sound MP4 players take. The muxer writes more (Vorbis, PCM of some kinds) into files that hardly anything
+// plays; those are converted to AAC instead.
+constexpr AVCodecID kMp4Audio[] = {AV_CODEC_ID_AAC,  AV_CODEC_ID_MP3,  AV_CODEC_ID_AC3, AV_CODEC_ID_EAC3,
+                                   AV_CODEC_ID_ALAC, AV_CODEC_ID_OPUS, AV_CODEC_ID_FLAC};
+
+bool IsMp4(const AVOutputFormat* AFormat) { return MuxerIs(AFormat, {"mp4", "mov", "ipod"}); }
+
+bool HoldsAudio(const AVOutputFormat* AFormat, AVCodecID AId) {
+  if (IsMp4(AFormat))
+    return std::find(std::begin(kMp4Audio), std::end(kMp4Audio), AId) != std::end(kMp4Audio);
+  return ContainerAccepts(AFormat, AId);
+}
+
+int CodecProps(AVCodecID AId) {
+  const AVCodecDescriptor* desc = av::avcodec_descriptor_get(AId);
+  return desc ? desc->props : 0;
+}
+
+std::string StreamName(int AIndex, const AVCodecParameters* APar) {
+  const char* type = av::av_get_media_type_string(APar->codec_type);
+  return base::Format("Stream #0:%d (%s %s)", AIndex, av::avcodec_get_name(APar->codec_id),
+                      type ? type : "data");
+}
+
+}  // namespace
+
+std::string TCustomFFmpeg::AddAllStreams(AVFormatContext* AOc, int AFileIndex,
+                                         const TOutputStreamKinds& AKinds) {
+  if (Finput_files.empty()) return AddOutputStreams(AOc, AFileIndex, AKinds);
+  const AVFormatContext* ic = Finput_files[0]->ctx;
+  const AVOutputFormat* ofmt = AOc->oformat;
+  const bool copyOnly = Fvideo_stream_copy && Faudio_stream_copy;
+  // The pending codec of each kind is consumed by every stream made; each stream of the kind gets it.
+  const std::string videoCodec = Fvideo_codec_name, audioCodec = Faudio_codec_name;
+  const int videoCopy = Fvideo_stream_copy, audioCopy = Faudio_stream_copy;
+  const uint32_t videoTag = Fvideo_codec_tag, audioTag = Faudio_codec_tag;
+  const auto mapped = [&](int AStream) -> TOutputStreamSetup& {
+    TOutputStreamSetup& setup = *Foutput_files[AFileIndex]->streams.back();
+    setup.source_file = 0;
+    setup.source_stream = AStream;
+    return setup;
+  };
+  const auto refuse = [&](int AStream) {
+    return base::Format("%s cannot be stored in '%s' without re-encoding; choose another container",
+                        StreamName(AStream, ic->streams[AStream]->codecpar).c_str(), ofmt->name);
+  };
+  try {
+    const int mainVideo =
+        av::av_find_best_stream(const_cast<AVFormatContext*>(ic), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    for (unsigned i = 0; i < ic->nb_streams; ++i) {
+      const AVStream* in = ic->streams[i];
+      const AVCodecParameters* par = in->codecpar;
+      const int index = static_cast<int>(i);
+      if (in->discard == AVDISCARD_ALL) continue;
+      switch (par->codec_type) {
+        case AVMEDIA_TYPE_VIDEO:
+          if (IsCover(in)) {  // the cover goes with the sound too (an audio-only output keeps it)
+            if (!HoldsCover(ofmt, par->codec_id)) break;
+            Fvideo_stream_copy = 1;
+            NewVideoStream(AOc, AFileIndex);
+            mapped(index).st->disposition = AV_DISPOSITION_ATTACHED_PIC;
+            break;
+          }
+          if (!AKinds.Video) break;
+          if (index != mainVideo) {
+            LogMsg(media::TLogLevel::llInfo, StreamName(index, par) + " is not the main picture: left out");
+            break;
+          }
+          if (videoCopy && !ContainerAccepts(ofmt, par->codec_id)) return refuse(index);
+          Fvideo_codec_name = videoCodec;
+          Fvideo_stream_copy = videoCopy;
+          Fvideo_codec_tag = videoTag;
+          NewVideoStream(AOc, AFileIndex);
+          mapped(index);
+          break;
+        case AVMEDIA_TYPE_AUDIO:
+          if (!AKinds.Audio) break;
+          Faudio_codec_name = audioCodec;
+          Faudio_stream_copy = audioCopy;
+          Faudio_codec_tag = audioTag;
+          if (audioCopy && !HoldsAudio(ofmt, par->codec_id)) {
+            if (!IsMp4(ofmt)) return refuse(index);
+            LogMsg(media::TLogLevel::llWarning,
+                   StreamName(index, par) + " cannot be stored in MP4 as it is: converted to AAC");
+            Faudio_stream_copy = 0;
+            Faudio_codec_name = "aac";
+            Faudio_codec_tag = 0;
+          }
+          NewAudioStream(AOc, AFileIndex);
+          mapped(index);
+          break;
+        case AVMEDIA_TYPE_SUBTITLE: {
+          if (Fsubtitle_disable) break;
+          const bool text = (CodecProps(par->codec_id) & AV_CODEC_PROP_TEXT_SUB) != 0;
+          if (ContainerAccepts(ofmt, par->codec_id)) {
+            Fsubtitle_stream_copy = 1;
+          } else if (text && TextSubtitleEncoder(ofmt)) {
+            // Text is text: it moves into the container's own subtitle format without loss of words.
+            Fsubtitle_codec_name = TextSubtitleEncoder(ofmt);
+            if (copyOnly)
+              LogMsg(media::TLogLevel::llWarning,
+                     base::Format("%s is stored as %s", StreamName(index, par).c_str(),
+                                  Fsubtitle_codec_name.c_str()));
+          } else if (copyOnly) {
+            return refuse(index);
+          } else {
+            LogMsg(media::TLogLevel::llWarning, base::Format("%s cannot be stored in '%s': left out",
+                                                             StreamName(index, par).c_str(), ofmt->name));
+            break;
+          }
+          NewSubtitleStream(AOc, AFileIndex);
+          mapped(index);
+          break;
+        }
+        default:
+          if (copyOnly && par->codec_type == AVMEDIA_TYPE_ATTACHMENT)
+            LogMsg(media::TLogLevel::llWarning,
+                   StreamName(index, par) + " (an attached file) is not carried");
+          break;
+      }
+    }
+  } catch (const std::exception& e) {
+    return std::string("new_stream fail: ") + e.what();
+  }
+  Fvideo_codec_name.clear();
+  Faudio_codec_name.clear();
+  Fvideo_stream_copy = Faudio_stream_copy = Fsubtitle_stream_copy = 0;
+  return {};
+}
+
+}  // namespace engine
