@@ -9,11 +9,18 @@
 
 namespace presettest {
 
+// Tag names differ in case between containers ("TITLE" in Vorbis comments, "title" in MP4).
+inline std::string LowerAscii(std::string AText) {
+  for (char& c : AText)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return AText;
+}
+
 struct TDecoded {
   bool Opened = false;
   std::string Error;                        // the first decoding failure; empty when every packet decoded
   std::map<std::string, int> Frames;        // decoded frames by codec name ("hevc", "opus", ...)
-  std::map<std::string, std::string> Tags;  // the container's metadata
+  std::map<std::string, std::string> Tags;  // the container's metadata, names in lower case
   int BitsPerSample = 0;                    // of the first video stream's pixel format (8, 10)
   double Seconds = 0;                       // the container's duration
 };
@@ -28,7 +35,7 @@ inline TDecoded DecodeAll(const std::string& APath) {
   result.Seconds = raw->duration > 0 ? static_cast<double>(raw->duration) / AV_TIME_BASE : 0;
   for (const AVDictionaryEntry* e = nullptr;
        (e = av::av_dict_get(raw->metadata, "", e, AV_DICT_IGNORE_SUFFIX));)
-    result.Tags[e->key] = e->value;
+    result.Tags[LowerAscii(e->key)] = e->value;
   std::map<int, media::CodecContextPtr> decoders;
   for (unsigned i = 0; i < raw->nb_streams; ++i) {
     const AVStream* st = raw->streams[i];

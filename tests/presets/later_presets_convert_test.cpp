@@ -44,13 +44,16 @@ TEST_F(LaterPresets, EveryPresetWritesAFileThatDecodesToItsEnd) {
     const char* ext;
     const char* video;  // decoder name; "" for none
     const char* audio;
+    bool tags;  // the presets that keep every stream keep the source's title and artist
   };
   const Case cases[] = {
-      {"2900", ".mp4", "h264", "aac"},  {"2901", ".mp4", "hevc", "aac"},  {"2902", ".mkv", "hevc", "opus"},
-      {"2903", ".mp4", "av1", "aac"},   {"2904", ".mkv", "av1", "opus"},  {"2905", ".webm", "av1", "opus"},
-      {"2906", ".webm", "vp9", "opus"}, {"2907", ".mp4", "mpeg4", "mp3"}, {"2908", ".mkv", "mpeg4", "mp3"},
-      {"3000", ".opus", "", "opus"},    {"3001", ".flac", "", "flac"},    {"3002", ".m4a", "", "alac"},
-      {"3003", ".m4a", "", "aac"},
+      {"2900", ".mp4", "h264", "aac", false},  {"2901", ".mp4", "hevc", "aac", false},
+      {"2902", ".mkv", "hevc", "opus", true},  {"2903", ".mp4", "av1", "aac", false},
+      {"2904", ".mkv", "av1", "opus", true},   {"2905", ".webm", "av1", "opus", false},
+      {"2906", ".webm", "vp9", "opus", false}, {"2907", ".mp4", "mpeg4", "mp3", true},
+      {"2908", ".mkv", "mpeg4", "mp3", true},  {"3000", ".opus", "", "opus", true},
+      {"3001", ".flac", "", "flac", true},     {"3002", ".m4a", "", "alac", true},
+      {"3003", ".m4a", "", "aac", true},
   };
   const std::string clip = SourceClip();
   for (const Case& c : cases) {
@@ -72,6 +75,10 @@ TEST_F(LaterPresets, EveryPresetWritesAFileThatDecodesToItsEnd) {
     EXPECT_GT(kinds[c.audio], 0);
     kinds.erase(c.audio);
     EXPECT_TRUE(kinds.empty()) << "a stream nobody asked for: " << kinds.begin()->first;
+    if (c.tags) {
+      EXPECT_EQ(decoded.Tags.count("title") ? decoded.Tags.at("title") : "", "片头");
+      EXPECT_EQ(decoded.Tags.count("artist") ? decoded.Tags.at("artist") : "", "Vornel");
+    }
   }
 }
 
