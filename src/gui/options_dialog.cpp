@@ -76,7 +76,9 @@ QLayout* TOptionsDialog::BuildHeader() {
   texts->addWidget(title);
   // Wrapped: at a larger font the line would run past the fixed width.
   auto* summary = new QLabel(
-      QStringLiteral("转换完成后的操作、输出文件已存在时的处理、同时转换的文件个数、硬件编码和 CPU 占用方式。"), this);
+      QStringLiteral(
+          "转换完成后的操作、输出文件已存在时的处理、同时转换的文件个数、硬件编码和 CPU 占用方式。"),
+      this);
   summary->setWordWrap(true);
   texts->addWidget(summary);
   header->addLayout(texts, 1);
