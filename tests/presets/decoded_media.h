@@ -18,11 +18,12 @@ inline std::string LowerAscii(std::string AText) {
 
 struct TDecoded {
   bool Opened = false;
-  std::string Error;                        // the first decoding failure; empty when every packet decoded
-  std::map<std::string, int> Frames;        // decoded frames by codec name ("hevc", "opus", ...)
-  std::map<std::string, std::string> Tags;  // the container's metadata, names in lower case
-  int BitsPerSample = 0;                    // of the first video stream's pixel format (8, 10)
-  double Seconds = 0;                       // the container's duration
+  std::string Error;                  // the first decoding failure; empty when every packet decoded
+  std::map<std::string, int> Frames;  // decoded frames by codec name ("hevc", "opus", ...)
+  // The file's metadata (the streams' after the container's), names in lower case.
+  std::map<std::string, std::string> Tags;
+  int BitsPerSample = 0;  // of the first video stream's pixel format (8, 10)
+  double Seconds = 0;     // the container's duration
 };
 
 inline TDecoded DecodeAll(const std::string& APath) {
@@ -36,6 +37,11 @@ inline TDecoded DecodeAll(const std::string& APath) {
   for (const AVDictionaryEntry* e = nullptr;
        (e = av::av_dict_get(raw->metadata, "", e, AV_DICT_IGNORE_SUFFIX));)
     result.Tags[LowerAscii(e->key)] = e->value;
+  // Ogg keeps its comments with each stream: those count as the file's where the container has none.
+  for (unsigned i = 0; i < raw->nb_streams; ++i)
+    for (const AVDictionaryEntry* e = nullptr;
+         (e = av::av_dict_get(raw->streams[i]->metadata, "", e, AV_DICT_IGNORE_SUFFIX));)
+      result.Tags.emplace(LowerAscii(e->key), e->value);
   std::map<int, media::CodecContextPtr> decoders;
   for (unsigned i = 0; i < raw->nb_streams; ++i) {
     const AVStream* st = raw->streams[i];
