@@ -70,6 +70,7 @@ TEST_F(LaterPresets, EveryPresetWritesAFileThatDecodesToItsEnd) {
     std::map<std::string, int> kinds = decoded.Frames;
     if (*c.video) {
       EXPECT_GE(kinds[c.video], 24) << "every picture of the second";
+      EXPECT_EQ(decoded.BitsPerSample, 8) << "an 8-bit source is never widened";
       kinds.erase(c.video);
     }
     EXPECT_GT(kinds[c.audio], 0);
