@@ -23,11 +23,13 @@ bool MuxerIs(const AVOutputFormat* AFormat, std::initializer_list<const char*> A
   return false;
 }
 
-// Containers that keep a cover picture (JPEG or PNG) with the sound: MP4 and its relatives, FLAC and
-// Matroska. The cover is not one of the container's picture streams, so it is not checked like one.
+// Containers that keep a cover picture (JPEG or PNG) with the sound: MP4 and its relatives and FLAC. The
+// cover is not one of the container's picture streams, so it is not checked like one. Matroska's muxer of
+// this library generation writes a cover as a one-picture video track, not as the cover attachment
+// players look for, so it is left out there (with a log line).
 bool HoldsCover(const AVOutputFormat* AFormat, AVCodecID ACodec) {
   return (ACodec == AV_CODEC_ID_MJPEG || ACodec == AV_CODEC_ID_PNG) &&
-         MuxerIs(AFormat, {"mp4", "mov", "ipod", "flac", "matroska"});
+         MuxerIs(AFormat, {"mp4", "mov", "ipod", "flac"});
 }
 
 // The subtitle encoder a container uses for text subtitles it cannot take as they are; null when none.
@@ -95,7 +97,12 @@ std::string TCustomFFmpeg::AddAllStreams(AVFormatContext* AOc, int AFileIndex,
       switch (par->codec_type) {
         case AVMEDIA_TYPE_VIDEO:
           if (IsCover(in)) {  // the cover goes with the sound too (an audio-only output keeps it)
-            if (!HoldsCover(ofmt, par->codec_id)) break;
+            if (!HoldsCover(ofmt, par->codec_id)) {
+              LogMsg(media::TLogLevel::llInfo,
+                     base::Format("%s is a cover picture '%s' does not hold: left out",
+                                  StreamName(index, par).c_str(), ofmt->name));
+              break;
+            }
             Fvideo_stream_copy = 1;
             NewVideoStream(AOc, AFileIndex);
             mapped(index).st->disposition = AV_DISPOSITION_ATTACHED_PIC;
