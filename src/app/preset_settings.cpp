@@ -17,6 +17,9 @@ void ApplyPresetSettings(int APresetKey, bool AHardwareEncoding, engine::TOutput
   AOptions.AllStreams = settings != nullptr && settings->AllStreams;
   AOptions.KeepHighBitDepth = settings != nullptr && settings->KeepHighBitDepth;
   AOptions.HardwareEncoding = AHardwareEncoding;
+  // The later presets name the encoder's own speed setting; the x264 preset file that the original H.264
+  // presets load would override it field by field.
+  if (settings != nullptr) AOptions.VideoPreset.clear();
 }
 
 }  // namespace app

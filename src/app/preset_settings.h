@@ -10,7 +10,8 @@
 namespace app {
 
 // Replaces the record's ExtOptions, AllStreams and KeepHighBitDepth with the preset's (none for the
-// original presets and for an unknown key) and sets HardwareEncoding. A record that served another preset
+// original presets and for an unknown key) and sets HardwareEncoding. A preset with settings of its own
+// loads no preset file (VideoPreset). A record that served another preset
 // before keeps nothing of that preset's settings.
 void ApplyPresetSettings(int APresetKey, bool AHardwareEncoding, engine::TOutputOptions& AOptions);
 

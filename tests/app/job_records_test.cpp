@@ -245,8 +245,10 @@ TEST(JobRecords, TheVideoRateColumnHoldsALevelOrABitRate) {
 
 TEST(JobRecords, PresetSettingsReplaceAnEarlierPresetsAndKeepTheHardwareChoice) {
   engine::TOutputOptions o;
+  o.VideoPreset = "libx264-default";
   ApplyPresetSettings(2902, true, o);
   EXPECT_EQ(o.ExtOptions, "preset=medium\n");
+  EXPECT_EQ(o.VideoPreset, "");
   EXPECT_TRUE(o.AllStreams);
   EXPECT_TRUE(o.KeepHighBitDepth);
   EXPECT_TRUE(o.HardwareEncoding);
@@ -258,7 +260,9 @@ TEST(JobRecords, PresetSettingsReplaceAnEarlierPresetsAndKeepTheHardwareChoice) 
   // An original preset, and a row naming none, carry no settings of their own.
   for (const int key : {101, -1}) {
     ApplyPresetSettings(2908, true, o);
+    o.VideoPreset = "libx264-default";
     ApplyPresetSettings(key, true, o);
+    EXPECT_EQ(o.VideoPreset, "libx264-default") << key;
     EXPECT_EQ(o.ExtOptions, "") << key;
     EXPECT_FALSE(o.AllStreams || o.KeepHighBitDepth) << key;
     EXPECT_TRUE(o.HardwareEncoding) << key;
