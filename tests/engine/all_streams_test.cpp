@@ -150,7 +150,7 @@ TEST_F(AllStreamsTest, AudioOutputsKeepTheTagsAndTheCoverWhereTheContainerHoldsO
       {"song.m4a", "alac", "mov,mp4,m4a,3gp,3g2,mj2", "alac", true},
       {"song_aac.m4a", "aac", "mov,mp4,m4a,3gp,3g2,mj2", "aac", true},
       {"song.opus", "libopus", "ogg", "opus", false},
-      {"song.mka", "libopus", "matroska,webm", "opus", false},  // not as a one-picture video track
+      {"song.mka", "libopus", "matroska,webm", "opus", true},  // an attached file, read back as the cover
   };
   for (const SongCase& c : cases) {
     const std::string output = fixtures::FreshOutputDir(std::string("song_") + c.file) + "/" + c.file;

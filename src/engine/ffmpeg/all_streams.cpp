@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <stdexcept>
 
 #include "base/text.h"
 #include "engine/ffmpeg/container_codecs.h"
@@ -23,13 +24,33 @@ bool MuxerIs(const AVOutputFormat* AFormat, std::initializer_list<const char*> A
   return false;
 }
 
-// Containers that keep a cover picture (JPEG or PNG) with the sound: MP4 and its relatives and FLAC. The
-// cover is not one of the container's picture streams, so it is not checked like one. Matroska's muxer of
-// this library generation writes a cover as a one-picture video track, not as the cover attachment
-// players look for, so it is left out there (with a log line).
+bool IsCoverPicture(AVCodecID ACodec) { return ACodec == AV_CODEC_ID_MJPEG || ACodec == AV_CODEC_ID_PNG; }
+
+// Containers that keep a cover picture (JPEG or PNG) as a picture stream marked as the cover: MP4 and its
+// relatives and FLAC. The cover is not one of the container's picture streams, so it is not checked like
+// one. Matroska keeps its cover as an attached file instead (AddCoverAttachment).
 bool HoldsCover(const AVOutputFormat* AFormat, AVCodecID ACodec) {
-  return (ACodec == AV_CODEC_ID_MJPEG || ACodec == AV_CODEC_ID_PNG) &&
-         MuxerIs(AFormat, {"mp4", "mov", "ipod", "flac"});
+  return IsCoverPicture(ACodec) && MuxerIs(AFormat, {"mp4", "mov", "ipod", "flac"});
+}
+
+// Matroska's cover: an attached file named "cover.jpg" or "cover.png" with its picture type, which players
+// (and the libraries' own reader) show as the cover. Made last, after every stream the conversion writes,
+// so those keep their numbers; nothing is written to it during the conversion.
+void AddCoverAttachment(AVFormatContext* AOc, const AVStream* ACover) {
+  const AVPacket& picture = ACover->attached_pic;
+  if (!picture.data || picture.size <= 0) return;
+  AVStream* st = av::avformat_new_stream(AOc, nullptr);
+  if (!st) throw std::runtime_error("Could not alloc stream");
+  st->codecpar->codec_type = AVMEDIA_TYPE_ATTACHMENT;
+  st->codecpar->codec_id = ACover->codecpar->codec_id;
+  const size_t size = static_cast<size_t>(picture.size);
+  st->codecpar->extradata = static_cast<uint8_t*>(av::av_mallocz(size + AV_INPUT_BUFFER_PADDING_SIZE));
+  if (!st->codecpar->extradata) throw std::runtime_error("Out of memory");
+  std::memcpy(st->codecpar->extradata, picture.data, size);
+  st->codecpar->extradata_size = picture.size;
+  const bool png = ACover->codecpar->codec_id == AV_CODEC_ID_PNG;
+  av::av_dict_set(&st->metadata, "filename", png ? "cover.png" : "cover.jpg", 0);
+  av::av_dict_set(&st->metadata, "mimetype", png ? "image/png" : "image/jpeg", 0);
 }
 
 // The subtitle encoder a container uses for text subtitles it cannot take as they are; null when none.
@@ -87,6 +108,7 @@ std::string TCustomFFmpeg::AddAllStreams(AVFormatContext* AOc, int AFileIndex,
                         StreamName(AStream, ic->streams[AStream]->codecpar).c_str(), ofmt->name);
   };
   try {
+    const AVStream* cover = nullptr;  // Matroska's, attached after the loop
     const int mainVideo =
         av::av_find_best_stream(const_cast<AVFormatContext*>(ic), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     for (unsigned i = 0; i < ic->nb_streams; ++i) {
@@ -97,6 +119,10 @@ std::string TCustomFFmpeg::AddAllStreams(AVFormatContext* AOc, int AFileIndex,
       switch (par->codec_type) {
         case AVMEDIA_TYPE_VIDEO:
           if (IsCover(in)) {  // the cover goes with the sound too (an audio-only output keeps it)
+            if (MuxerIs(ofmt, {"matroska"}) && IsCoverPicture(par->codec_id)) {
+              cover = in;
+              break;
+            }
             if (!HoldsCover(ofmt, par->codec_id)) {
               LogMsg(media::TLogLevel::llInfo,
                      base::Format("%s is a cover picture '%s' does not hold: left out",
@@ -160,12 +186,12 @@ std::string TCustomFFmpeg::AddAllStreams(AVFormatContext* AOc, int AFileIndex,
           break;
         }
         default:
-          if (copyOnly && par->codec_type == AVMEDIA_TYPE_ATTACHMENT)
-            LogMsg(media::TLogLevel::llWarning,
-                   StreamName(index, par) + " (an attached file) is not carried");
+          // Time codes, chapters' data tracks, attached fonts: not streams a player plays; said, not fatal.
+          LogMsg(media::TLogLevel::llWarning, StreamName(index, par) + " is not carried");
           break;
       }
     }
+    if (cover) AddCoverAttachment(AOc, cover);
   } catch (const std::exception& e) {
     return std::string("new_stream fail: ") + e.what();
   }
