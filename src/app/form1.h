@@ -161,6 +161,13 @@ class TForm1 : public TWorkingFields {
   // The add-folder dialog's "包含子文件夹" choice, kept in option.ini (off unless chosen).
   bool IncludeSubfolders() const;
 
+  // ---- Batch files ----
+  // 文件 → 导出任务列表…: the list as a batch file (app/job_batch.h) for vornel-cli batch run/submit.
+  void ExportJobList();
+  // 文件 → 导入任务列表…: a batch file's jobs added as rows, each with its own preset and choices, as if
+  // added one by one; the records that cannot be used are named in one message.
+  void ImportJobList();
+
   // ---- Journal ----
   // At start, after the settings are read: when the last session left its journal behind (it did not
   // close normally), asks whether to restore its job list, and does.
@@ -245,6 +252,8 @@ class TForm1 : public TWorkingFields {
   TMenuItem addFilesDropItem{"addFilesDropItem", "添加多个文件"};    // N2222
   TMenuItem addFolderDropItem{"addFolderDropItem", "添加整个目录"};  // N3331
   TButton removeButton{"removeButton", "删除"};                      // bsSkinButton7
+  TMenuItem exportJobsItem{"exportJobsItem", "导出任务列表…"};
+  TMenuItem importJobsItem{"importJobsItem", "导入任务列表…"};
   TMenuItem removeItem{"removeItem", "删除选择"};                    // N13
   TButton renameButton{"renameButton"};                              // bsSkinButton21, hint "重命名"
   TMenuItem renameItem{"renameItem", "重新命名"};                    // N26
@@ -331,7 +340,7 @@ class TForm1 : public TWorkingFields {
 
   // Command groups.
   TCommandGroup AddGroup{&addButton,       &addFileItem,      &addFilesItem,     &addFolderItem,
-                         &addFileDropItem, &addFilesDropItem, &addFolderDropItem};
+                         &addFileDropItem, &addFilesDropItem, &addFolderDropItem, &importJobsItem};
   TCommandGroup RemoveGroup{&removeButton, &removeItem};
   TCommandGroup RenameGroup{&renameButton, &renameItem};
   TCommandGroup ClearGroup{&clearButton, &clearItem};
@@ -448,6 +457,9 @@ class TForm1 : public TWorkingFields {
   // The folder's files for an add, noting the ones to pass over in silence.
   std::vector<std::string> FolderFilesToAdd(const std::string& AFolder);
   bool restoringChoices_ = false;  // the choosers are being set from the selected row's own choices
+  bool importingChoices_ = false;  // the choosers are being set for an imported job: no row follows them
+  // Sets the category, preset and six choosers (a position outside its list leaves that chooser).
+  void SetChoosers(const catalogue::TStoredPreset& APreset, const catalogue::TOptionPositions& APositions);
   bool journalAdopted_ = false;    // the last session's journal has been read: this list replaces it
   int journalHolds_ = 0;
   std::string journalText_;  // what the journal holds now, so an unchanged list is not written again
