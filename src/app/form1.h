@@ -254,17 +254,17 @@ class TForm1 : public TWorkingFields {
   TButton removeButton{"removeButton", "删除"};                      // bsSkinButton7
   TMenuItem exportJobsItem{"exportJobsItem", "导出任务列表…"};
   TMenuItem importJobsItem{"importJobsItem", "导入任务列表…"};
-  TMenuItem removeItem{"removeItem", "删除选择"};                    // N13
-  TButton renameButton{"renameButton"};                              // bsSkinButton21, hint "重命名"
-  TMenuItem renameItem{"renameItem", "重新命名"};                    // N26
-  TButton clearButton{"clearButton", "清空"};                        // bsSkinButton8
-  TMenuItem clearItem{"clearItem", "清空文件"};                      // N14
-  TButton startButton{"startButton", "开始"};                        // bsSkinButton2
-  TMenuItem startItem{"startItem", "开始转换"};                      // N7
-  TButton stopButton{"stopButton", "停止"};                          // bsSkinButton10
-  TMenuItem stopItem{"stopItem", "停止转换"};                        // N8
-  TButton pauseButton{"pauseButton", "暂停"};                        // bsSkinButton11
-  TMenuItem pauseItem{"pauseItem", "暂停转换"};                      // N10
+  TMenuItem removeItem{"removeItem", "删除选择"};         // N13
+  TButton renameButton{"renameButton"};                   // bsSkinButton21, hint "重命名"
+  TMenuItem renameItem{"renameItem", "重新命名"};         // N26
+  TButton clearButton{"clearButton", "清空"};             // bsSkinButton8
+  TMenuItem clearItem{"clearItem", "清空文件"};           // N14
+  TButton startButton{"startButton", "开始"};             // bsSkinButton2
+  TMenuItem startItem{"startItem", "开始转换"};           // N7
+  TButton stopButton{"stopButton", "停止"};               // bsSkinButton10
+  TMenuItem stopItem{"stopItem", "停止转换"};             // N8
+  TButton pauseButton{"pauseButton", "暂停"};             // bsSkinButton11
+  TMenuItem pauseItem{"pauseItem", "暂停转换"};           // N10
   TButton resumeButton{"resumeButton", "继续"};           // bsSkinButton12, shares the pause button's place
   TMenuItem resumeItem{"resumeItem", "继续继续"};         // N11
   TMenuItem exitItem{"exitItem", "退出"};                 // N4
@@ -339,7 +339,7 @@ class TForm1 : public TWorkingFields {
   const std::string CaptureDefaultExt = "bmp";
 
   // Command groups.
-  TCommandGroup AddGroup{&addButton,       &addFileItem,      &addFilesItem,     &addFolderItem,
+  TCommandGroup AddGroup{&addButton,       &addFileItem,      &addFilesItem,      &addFolderItem,
                          &addFileDropItem, &addFilesDropItem, &addFolderDropItem, &importJobsItem};
   TCommandGroup RemoveGroup{&removeButton, &removeItem};
   TCommandGroup RenameGroup{&renameButton, &renameItem};
@@ -460,7 +460,7 @@ class TForm1 : public TWorkingFields {
   bool importingChoices_ = false;  // the choosers are being set for an imported job: no row follows them
   // Sets the category, preset and six choosers (a position outside its list leaves that chooser).
   void SetChoosers(const catalogue::TStoredPreset& APreset, const catalogue::TOptionPositions& APositions);
-  bool journalAdopted_ = false;    // the last session's journal has been read: this list replaces it
+  bool journalAdopted_ = false;  // the last session's journal has been read: this list replaces it
   int journalHolds_ = 0;
   std::string journalText_;  // what the journal holds now, so an unchanged list is not written again
   TRunEstimate estimate_;

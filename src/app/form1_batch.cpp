@@ -38,10 +38,12 @@ void TForm1::ExportJobList() {
   for (int row = 0; row < jobList.Count(); ++row) {
     // Every row of the list was built from a preset and its choices; one that no longer decodes is a
     // fault worth telling rather than a job quietly left out.
-    const std::optional<TBatchJob> job = BatchJobFromRow(jobList.Row(row), FileOutPutPath, Form5.OverwriteFile());
+    const std::optional<TBatchJob> job =
+        BatchJobFromRow(jobList.Row(row), FileOutPutPath, Form5.OverwriteFile());
     if (!job) {
       Log("***Job list export: the settings of " + jobList.Cell(row, jcInputFile) + " are damaged");
-      platform_.Dialogs.Warning(kPromptCaption, "任务的设置已损坏，无法导出：\n" + jobList.Cell(row, jcInputFile));
+      platform_.Dialogs.Warning(kPromptCaption,
+                                "任务的设置已损坏，无法导出：\n" + jobList.Cell(row, jcInputFile));
       return;
     }
     jobs.push_back(*job);

@@ -177,16 +177,25 @@ bool TForm1::RestoreRowChoices(int ARow) {
   // Both columns are decoded before anything is set: setting the choosers rewrites them.
   const std::optional<TRowChoices> choices = RowChoices(jobList.Row(ARow));
   if (!choices) return false;
-  restoringChoices_ = true;
-  struct TRestored {
-    bool& Flag;
-    ~TRestored() { Flag = false; }
-  } restored{restoringChoices_};
-  SetChoosers(choices->Preset, choices->Positions);
+  // The choosers pass through the preset's defaults on their way (a category's first preset, the raw
+  // default values a preset change writes); the row they come from is what it was before.
+  const std::vector<std::string> cells = jobList.Row(ARow);
+  {
+    restoringChoices_ = true;
+    struct TRestored {
+      bool& Flag;
+      ~TRestored() { Flag = false; }
+    } restored{restoringChoices_};
+    SetChoosers(choices->Preset, choices->Positions);
+  }
+  for (int column = 0; column < static_cast<int>(cells.size()); ++column)
+    if (jobList.Cell(ARow, column) != cells[static_cast<size_t>(column)])
+      jobList.SetCell(ARow, column, cells[static_cast<size_t>(column)]);
   return true;
 }
 
-void TForm1::SetChoosers(const catalogue::TStoredPreset& APreset, const catalogue::TOptionPositions& APositions) {
+void TForm1::SetChoosers(const catalogue::TStoredPreset& APreset,
+                         const catalogue::TOptionPositions& APositions) {
   categoryChooser.SetItemIndex(APreset.CategoryIndex);
   presetChooser.SetItemIndex(APreset.PresetIndex);
   for (const TChooser chooser : {TChooser::Size, TChooser::VideoBitrate, TChooser::AudioBitrate,

@@ -99,8 +99,8 @@ std::optional<TBatchJob> MakeBatchJob(const std::string& AInput, int APresetKey,
                    .Overwrite = AOverwrite};
 }
 
-std::optional<TBatchJob> BatchJobFromRow(const std::vector<std::string>& ARow, const std::string& AOutputFolder,
-                                         bool AOverwrite) {
+std::optional<TBatchJob> BatchJobFromRow(const std::vector<std::string>& ARow,
+                                         const std::string& AOutputFolder, bool AOverwrite) {
   const std::optional<TRowChoices> choices = RowChoices(ARow);
   if (!choices) return std::nullopt;
   const int key = catalogue::PresetKey(choices->Preset.CategoryIndex, choices->Preset.PresetIndex);
@@ -112,13 +112,15 @@ std::optional<TBatchJob> BatchJobFromRow(const std::vector<std::string>& ARow, c
                    .Overwrite = AOverwrite};
 }
 
-std::optional<engine::TOutputOptions> BatchJobOutputRecord(const TBatchJob& AJob, const std::string& AOutputFile,
+std::optional<engine::TOutputOptions> BatchJobOutputRecord(const TBatchJob& AJob,
+                                                           const std::string& AOutputFile,
                                                            std::string& AError) {
   if (!AJob.Problem.empty()) {
     AError = AJob.Problem;
     return std::nullopt;
   }
-  const std::optional<TWorkingFields> fields = WorkingFieldsForPreset(AJob.PresetKey, AJob.Positions, &AError);
+  const std::optional<TWorkingFields> fields =
+      WorkingFieldsForPreset(AJob.PresetKey, AJob.Positions, &AError);
   if (!fields) return std::nullopt;
   engine::TOutputOptions record;
   FillOutputOptions(*fields, AOutputFile, record);

@@ -44,12 +44,13 @@ std::optional<TBatchJob> MakeBatchJob(const std::string& AInput, int APresetKey,
 
 // The job a job row describes (its columns 0, 9 and 10, as the journal restores them); std::nullopt
 // when column 9 or 10 does not decode.
-std::optional<TBatchJob> BatchJobFromRow(const std::vector<std::string>& ARow, const std::string& AOutputFolder,
-                                         bool AOverwrite);
+std::optional<TBatchJob> BatchJobFromRow(const std::vector<std::string>& ARow,
+                                         const std::string& AOutputFolder, bool AOverwrite);
 
 // The job's output record for an output file, built as the window builds a new job's. std::nullopt with
 // the reason in AError for a job that cannot be used.
-std::optional<engine::TOutputOptions> BatchJobOutputRecord(const TBatchJob& AJob, const std::string& AOutputFile,
+std::optional<engine::TOutputOptions> BatchJobOutputRecord(const TBatchJob& AJob,
+                                                           const std::string& AOutputFile,
                                                            std::string& AError);
 
 std::string FormatBatch(const std::vector<TBatchJob>& AJobs);

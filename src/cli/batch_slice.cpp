@@ -12,7 +12,8 @@ namespace {
 std::optional<long> Number(std::string_view AText) {
   long value = 0;
   const auto [ptr, ec] = std::from_chars(AText.data(), AText.data() + AText.size(), value);
-  if (AText.empty() || ec != std::errc() || ptr != AText.data() + AText.size() || value < 0) return std::nullopt;
+  if (AText.empty() || ec != std::errc() || ptr != AText.data() + AText.size() || value < 0)
+    return std::nullopt;
   return value;
 }
 

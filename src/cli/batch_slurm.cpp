@@ -70,9 +70,7 @@ std::vector<std::string> SbatchCommand(const TSubmitRequest& ARequest, const std
                     " --slice \"${SLURM_ARRAY_TASK_ID}/" + std::to_string(tasks) + "\" --jobs 1";
   if (!ARequest.AllJobs) run += " --only " + FormatJobList(ARequest.Jobs);
   if (ARequest.Threads > 0) run += " --threads " + std::to_string(ARequest.Threads);
-  std::vector<std::string> command = {"sbatch",
-                                      "--parsable",
-                                      array,
+  std::vector<std::string> command = {"sbatch", "--parsable", array,
                                       "--job-name=vornel-" + base::ExtractFileName(ARequest.BatchFile),
                                       "--output=" + AStatusFolder + "/slurm-%A_%a.out"};
   if (!ARequest.Partition.empty()) command.push_back("--partition=" + ARequest.Partition);
@@ -125,8 +123,8 @@ std::vector<TSubmission> ReadSubmissions(const std::string& AStatusFolder) {
       continue;
     const auto jobs = ParseJobList(record["jobs"].get<std::string>());
     if (!jobs || record["tasks"].get<int>() < 1) continue;
-    submissions.push_back(TSubmission{record["slurm_job"].get<std::string>(), *jobs, record["tasks"].get<int>(),
-                                      record.value("submitted", "")});
+    submissions.push_back(TSubmission{record["slurm_job"].get<std::string>(), *jobs,
+                                      record["tasks"].get<int>(), record.value("submitted", "")});
   }
   return submissions;
 }
@@ -166,9 +164,9 @@ std::map<std::string, std::string> SlurmTaskStates(const std::vector<TSubmission
 }
 
 bool IsLiveSlurmState(const std::string& AState) {
-  static const std::set<std::string> live = {"PENDING",    "RUNNING",    "CONFIGURING", "COMPLETING",
-                                             "REQUEUED",   "RESIZING",   "SUSPENDED",   "STOPPED",
-                                             "REQUEUE_HOLD", "REQUEUE_FED", "SIGNALING", "STAGE_OUT"};
+  static const std::set<std::string> live = {"PENDING",      "RUNNING",     "CONFIGURING", "COMPLETING",
+                                             "REQUEUED",     "RESIZING",    "SUSPENDED",   "STOPPED",
+                                             "REQUEUE_HOLD", "REQUEUE_FED", "SIGNALING",   "STAGE_OUT"};
   return live.count(AState) != 0;
 }
 

@@ -38,7 +38,8 @@ void JudgeRecord(TJobStateView& AView, const TStatusRecord& ARecord, bool ASlurm
 
 }  // namespace
 
-TBatchView ViewBatch(const std::string& ABatchFile, const std::vector<app::TBatchJob>& AJobs, bool AAskSlurm) {
+TBatchView ViewBatch(const std::string& ABatchFile, const std::vector<app::TBatchJob>& AJobs,
+                     bool AAskSlurm) {
   TBatchView view;
   const std::string folder = StatusFolder(ABatchFile);
   view.Submissions = ReadSubmissions(folder);
@@ -72,12 +73,14 @@ TBatchView ViewBatch(const std::string& ABatchFile, const std::vector<app::TBatc
     if (job.State == "done") ++view.Done;
     view.Jobs.push_back(std::move(job));
   }
-  view.Percent = AJobs.empty() ? 100.0 : 100.0 * static_cast<double>(view.Done) / static_cast<double>(AJobs.size());
+  view.Percent =
+      AJobs.empty() ? 100.0 : 100.0 * static_cast<double>(view.Done) / static_cast<double>(AJobs.size());
   return view;
 }
 
 bool NeedsResume(const TJobStateView& AJob) {
-  return AJob.State != "done" && AJob.State != "queued" && AJob.State != "running" && AJob.State != "bad record";
+  return AJob.State != "done" && AJob.State != "queued" && AJob.State != "running" &&
+         AJob.State != "bad record";
 }
 
 }  // namespace cli

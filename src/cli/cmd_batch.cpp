@@ -40,7 +40,9 @@ CLI::App* submitCommand = nullptr;
 CLI::App* statusCommand = nullptr;
 CLI::App* resumeCommand = nullptr;
 
-std::string Absolute(const std::string& APath) { return std::filesystem::absolute(APath).lexically_normal().string(); }
+std::string Absolute(const std::string& APath) {
+  return std::filesystem::absolute(APath).lexically_normal().string();
+}
 
 void AddBatchFile(CLI::App& ACommand) {
   ACommand.add_option("BATCH", args.BatchFile, "the batch file")->required();
@@ -59,23 +61,29 @@ void AddSubmitOptions(CLI::App& ACommand) {
   ACommand.add_option("--max-running", args.MaxRunning, "array tasks running at once (default: no limit)")
       ->check(CLI::Range(1, 100000))
       ->type_name("M");
-  ACommand.add_option("--jobs-per-task", args.JobsPerTask,
-                      "jobs each array task converts in turn (default 1; array tasks start slowly)")
+  ACommand
+      .add_option("--jobs-per-task", args.JobsPerTask,
+                  "jobs each array task converts in turn (default 1; array tasks start slowly)")
       ->check(CLI::Range(1, 100000))
       ->type_name("K");
-  ACommand.add_option("--threads", args.Request.Threads, "codec threads per conversion (default 0: the node's cores)")
+  ACommand
+      .add_option("--threads", args.Request.Threads,
+                  "codec threads per conversion (default 0: the node's cores)")
       ->check(CLI::Range(0, 16))
       ->type_name("N");
-  ACommand.add_option("--sbatch-arg", args.SbatchArgs, "an argument for sbatch, e.g. --sbatch-arg=--time=1:00:00")
+  ACommand
+      .add_option("--sbatch-arg", args.SbatchArgs, "an argument for sbatch, e.g. --sbatch-arg=--time=1:00:00")
       ->allow_extra_args(false)
       ->type_name("ARG");
 }
 
 void DefineBatch(CLI::App& ACommand) {
   ACommand.require_subcommand(1);
-  makeCommand = ACommand.add_subcommand("make", "writes a batch file: one job per FILE with a preset and its choices");
+  makeCommand =
+      ACommand.add_subcommand("make", "writes a batch file: one job per FILE with a preset and its choices");
   DefineJobOptions(*makeCommand, args.Request);
-  makeCommand->add_option("--batch", args.BatchFile, "the batch file to write (default jobs.json)")->type_name("FILE");
+  makeCommand->add_option("--batch", args.BatchFile, "the batch file to write (default jobs.json)")
+      ->type_name("FILE");
   makeCommand->add_flag("--replace", args.Replace, "replace an existing batch file");
   DefineFiles(*makeCommand, args.Request);
 
@@ -83,11 +91,15 @@ void DefineBatch(CLI::App& ACommand) {
       "run", "converts the batch's jobs here, writing their status records; a job done before is skipped");
   AddBatchFile(*runCommand);
   DefineRunOptions(*runCommand, args.Request);
-  runCommand->add_option("--slice", args.Slice, "only every M-th job from the K-th (K from 0)")->type_name("K/M");
-  runCommand->add_option("--only", args.Only, "only these jobs (indexes from 0: \"0-3,7\"); --slice takes its share")
+  runCommand->add_option("--slice", args.Slice, "only every M-th job from the K-th (K from 0)")
+      ->type_name("K/M");
+  runCommand
+      ->add_option("--only", args.Only,
+                   "only these jobs (indexes from 0: \"0-3,7\"); --slice takes its share")
       ->type_name("LIST");
 
-  submitCommand = ACommand.add_subcommand("submit", "submits the batch to Slurm as one job array; prints its job id");
+  submitCommand =
+      ACommand.add_subcommand("submit", "submits the batch to Slurm as one job array; prints its job id");
   AddSubmitOptions(*submitCommand);
 
   statusCommand = ACommand.add_subcommand("status", "each job's state and the whole batch's percentage");
@@ -114,7 +126,8 @@ int RunMake() {
   std::vector<app::TBatchJob> jobs;
   const TConvertRequest& r = args.Request;
   for (const std::string& file : r.Files) {
-    auto job = app::MakeBatchJob(Absolute(file), r.PresetKey, r.Positions, Absolute(r.OutputFolder), r.Overwrite, error);
+    auto job = app::MakeBatchJob(Absolute(file), r.PresetKey, r.Positions, Absolute(r.OutputFolder),
+                                 r.Overwrite, error);
     if (!job) return UsageError(error);
     jobs.push_back(std::move(*job));
   }
@@ -140,7 +153,8 @@ std::optional<std::vector<size_t>> ChosenJobs(size_t ACount, std::string& AError
   }
   for (const size_t job : *list)
     if (job >= ACount) {
-      AError = "--only: the batch has no job " + std::to_string(job) + " (it has " + std::to_string(ACount) + ")";
+      AError =
+          "--only: the batch has no job " + std::to_string(job) + " (it has " + std::to_string(ACount) + ")";
       return std::nullopt;
     }
   return list;
@@ -183,7 +197,8 @@ int RunBatch() {
   std::vector<app::TBatchJob> jobs;
   for (const size_t job : mine) jobs.push_back(batch[job]);
 
-  const TStatusRecord base{.Host = HostName(), .Pid = static_cast<long>(::getpid()), .SlurmJob = SlurmTaskName()};
+  const TStatusRecord base{
+      .Host = HostName(), .Pid = static_cast<long>(::getpid()), .SlurmJob = SlurmTaskName()};
   std::map<size_t, std::string> started;
   bool unwritten = false;
   auto record = [&](size_t AJob, const std::string& AState, const TJobView& AView) {
@@ -206,9 +221,11 @@ int RunBatch() {
     record(AJob, TConvertDisplay::StateText(AView.State), AView);
   };
   const TConvertRequest& r = args.Request;
-  const int status = RunJobs(
-      jobs, TRunSettings{.Jobs = r.Jobs, .Threads = r.Threads, .ExtOptions = r.ExtOptions, .Verbosity = r.Verbosity},
-      events);
+  const int status =
+      RunJobs(jobs,
+              TRunSettings{
+                  .Jobs = r.Jobs, .Threads = r.Threads, .ExtOptions = r.ExtOptions, .Verbosity = r.Verbosity},
+              events);
   if (unwritten) {
     std::fprintf(stderr, "vornel-cli: status records could not all be written into %s\n", folder.c_str());
     return status == 0 ? 1 : status;
@@ -259,7 +276,8 @@ int RunResume() {
     return 1;
   }
   if (view.SlurmLive) {
-    std::fprintf(stderr, "vornel-cli: Slurm still holds tasks of this batch; wait for them or scancel them\n");
+    std::fprintf(stderr,
+                 "vornel-cli: Slurm still holds tasks of this batch; wait for them or scancel them\n");
     return 1;
   }
   std::vector<size_t> again;
@@ -278,7 +296,9 @@ void PrintStatus(const TBatchView& AView) {
   for (const TJobStateView& job : AView.Jobs) {
     std::string slurm = job.SlurmTask.empty() ? "-" : job.SlurmTask;
     if (!job.SlurmState.empty()) slurm += " " + job.SlurmState;
-    const std::string detail = job.State == "done" ? job.Output : job.Message.empty() ? job.Output : job.Message;
+    const std::string detail = job.State == "done"   ? job.Output
+                               : job.Message.empty() ? job.Output
+                                                     : job.Message;
     std::printf("%zu\t%s\t%s\t%s\t%s\n", job.Job, job.State.c_str(), slurm.c_str(), job.Input.c_str(),
                 detail.c_str());
   }
@@ -301,7 +321,9 @@ void PrintStatusJson(const TBatchView& AView) {
   }
   json submissions = json::array();
   for (const TSubmission& s : AView.Submissions)
-    submissions.push_back({{"slurm_job", s.SlurmJob}, {"jobs", FormatJobList(s.Jobs)}, {"tasks", s.Tasks},
+    submissions.push_back({{"slurm_job", s.SlurmJob},
+                           {"jobs", FormatJobList(s.Jobs)},
+                           {"tasks", s.Tasks},
                            {"submitted", s.Submitted}});
   const json document{{"batch", Absolute(args.BatchFile)},
                       {"total", AView.Jobs.size()},

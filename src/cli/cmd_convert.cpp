@@ -32,7 +32,8 @@ int RunConvert() {
     if (!job) return UsageError(error);
     jobs.push_back(std::move(*job));
   }
-  if (!base::ForceDirectories(request.OutputFolder)) return UsageError("cannot create " + request.OutputFolder);
+  if (!base::ForceDirectories(request.OutputFolder))
+    return UsageError("cannot create " + request.OutputFolder);
   return RunJobs(jobs, TRunSettings{.Jobs = request.Jobs,
                                     .Threads = request.Threads,
                                     .ExtOptions = request.ExtOptions,

@@ -70,9 +70,9 @@ int runPresets() {
   return 0;
 }
 
-const CommandRegistration kRegistration({"presets",
-                                         "lists the output categories, a category's presets, or the catalogue as JSON",
-                                         definePresets, runPresets});
+const CommandRegistration kRegistration(
+    {"presets", "lists the output categories, a category's presets, or the catalogue as JSON", definePresets,
+     runPresets});
 
 }  // namespace
 }  // namespace cli

@@ -60,8 +60,8 @@ int RunProbe() {
 }
 
 const CommandRegistration registration(
-    {"probe", "prints each media file's container, streams and tags (--json: as one JSON document)", DefineProbe,
-     RunProbe});
+    {"probe", "prints each media file's container, streams and tags (--json: as one JSON document)",
+     DefineProbe, RunProbe});
 
 }  // namespace
 }  // namespace cli

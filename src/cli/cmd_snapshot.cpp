@@ -88,7 +88,8 @@ player::TSnapshotOutcome LoadAndSnapshot(SnapshotArgs& a) {
 
 int RunSnapshot() {
   files.insert(files.end(), WordsAfterDashes().begin(), WordsAfterDashes().end());
-  if (files.size() != 1) return UsageError(files.empty() ? "snapshot: FILE is missing" : "snapshot: only one FILE, please");
+  if (files.size() != 1)
+    return UsageError(files.empty() ? "snapshot: FILE is missing" : "snapshot: only one FILE, please");
   args.file = files.front();
   player::ParsePictureType(typeName, args.type);
   SnapshotArgs& a = args;

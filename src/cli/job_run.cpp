@@ -53,7 +53,8 @@ void BuildTasks(engine::TMediaConverter& AConverter, const std::vector<app::TBat
     AJobs[i].Duration = AConverter.AVProbe().FileStreamInfo().Duration;
     AConverter.AVProbe().CloseFile();
     // Named like the window names a new job; the outputs of the jobs before count as taken.
-    const std::string output = app::JobOutputPath(job.OutputFolder, job.Input, job.PresetKey, job.Overwrite, held);
+    const std::string output =
+        app::JobOutputPath(job.OutputFolder, job.Input, job.PresetKey, job.Overwrite, held);
     std::string error;
     std::optional<engine::TOutputOptions> record = app::BatchJobOutputRecord(job, output, error);
     if (!record) {
@@ -80,7 +81,8 @@ void BuildTasks(engine::TMediaConverter& AConverter, const std::vector<app::TBat
 
 }  // namespace
 
-int RunJobs(const std::vector<app::TBatchJob>& ABatch, const TRunSettings& ASettings, const TRunEvents& AEvents) {
+int RunJobs(const std::vector<app::TBatchJob>& ABatch, const TRunSettings& ASettings,
+            const TRunEvents& AEvents) {
   engine::TMediaConverter converter;
   // Like the window: the LibAV folder beside the executable first.
   if (!converter.LoadAVLib(base::ExecutableFolder() + "/LibAV")) {
@@ -120,8 +122,8 @@ int RunJobs(const std::vector<app::TBatchJob>& ABatch, const TRunSettings& ASett
   app::TRunEstimate estimate;
   estimate.Start(taskDurations, std::max(ASettings.Jobs, 1), app::TRunEstimate::Now());
 
-  bool runEnded = false;  // main thread
-  bool stopped = false;   // main thread
+  bool runEnded = false;                          // main thread
+  bool stopped = false;                           // main thread
   std::vector<bool> started(jobs.size(), false);  // main thread: the job's first progress came
   // From the stop on, what is left is finishing the outputs off: a second signal waits for that.
   std::optional<base::TFinalStep> finishing;
@@ -138,7 +140,8 @@ int RunJobs(const std::vector<app::TBatchJob>& ABatch, const TRunSettings& ASett
                         app::TRunEstimate::Now());
       if (job >= 0 && !started[static_cast<size_t>(job)]) {
         started[static_cast<size_t>(job)] = true;
-        if (AEvents.Started) AEvents.Started(static_cast<size_t>(job), display.Jobs()[static_cast<size_t>(job)]);
+        if (AEvents.Started)
+          AEvents.Started(static_cast<size_t>(job), display.Jobs()[static_cast<size_t>(job)]);
       }
     }
   };
@@ -158,7 +161,8 @@ int RunJobs(const std::vector<app::TBatchJob>& ABatch, const TRunSettings& ASett
       if (info.TaskIndex < static_cast<int>(jobOfTask.size())) {
         const int job = jobOfTask[static_cast<size_t>(info.TaskIndex)];
         display.Ended(job, state, info.ExceptionMsg, info.OutputFileName);
-        if (AEvents.Ended && job >= 0) AEvents.Ended(static_cast<size_t>(job), display.Jobs()[static_cast<size_t>(job)]);
+        if (AEvents.Ended && job >= 0)
+          AEvents.Ended(static_cast<size_t>(job), display.Jobs()[static_cast<size_t>(job)]);
       }
       estimate.Ended(info.TaskIndex, state == TJobState::jsFinished, app::TRunEstimate::Now());
     });

@@ -34,8 +34,9 @@ json StreamJson(media::TCustomAVProbe& AProbe, int AIndex) {
     AddTimes(stream, info);
     stream["width"] = info.Width;
     stream["height"] = info.Height;
-    stream["frame_rate"] =
-        info.FrameRate.den > 0 ? json(static_cast<double>(info.FrameRate.num) / info.FrameRate.den) : json(nullptr);
+    stream["frame_rate"] = info.FrameRate.den > 0
+                               ? json(static_cast<double>(info.FrameRate.num) / info.FrameRate.den)
+                               : json(nullptr);
     stream["display_aspect"] = info.AspectRatio > 0 ? json(info.AspectRatio) : json(nullptr);
   } else if (AProbe.IsAudioStream(AIndex)) {
     const media::TAudioStreamInfo info = AProbe.AudioStreamInfo(AIndex);

@@ -40,9 +40,9 @@ TEST(BatchFiles, ExportedRowsComeBackAsTheSameJobs) {
     AppSession s;
     s.SelectPreset(101);
     s.AddFile(AppClip("a.avi"));
-    s.form.jobList.SetSelected(-1);  // the choosers now pick the next job's, not row 0's
-    s.SelectPreset(200);
-    const int sizeDefault = (*catalogue::FindChoices(200))[catalogue::TChooser::Size].Default;
+    s.form.jobList.SetSelected(-1);
+    s.SelectPreset(300);
+    const int sizeDefault = (*catalogue::FindChoices(300))[catalogue::TChooser::Size].Default;
     const int size = sizeDefault == 0 ? 1 : 0;  // a choice other than the preset's own
     ASSERT_TRUE(s.form.resolutionChooser.Select(size));
     s.AddFile(AppClip("b.avi"));
@@ -67,12 +67,12 @@ TEST(BatchFiles, ExportedRowsComeBackAsTheSameJobs) {
       rows.push_back(s.form.jobList.Row(row));
     }
     EXPECT_EQ(jobs[0].PresetKey, 101);
-    EXPECT_EQ(jobs[1].PresetKey, 200);
+    EXPECT_EQ(jobs[1].PresetKey, 300);
     EXPECT_EQ(jobs[1].Positions[static_cast<size_t>(catalogue::TChooser::Size)], size);
   }
 
   AppSession s;
-  s.SelectPreset(300);  // the window's own choice does not leak into the imported rows
+  s.SelectPreset(200);  // the window's own choice does not leak into the imported rows
   s.dialogs.fileAnswers.push_back(batch);
   s.form.importJobsItem.Click();
   EXPECT_EQ(s.dialogs.informations, std::vector<std::string>{});
@@ -80,7 +80,9 @@ TEST(BatchFiles, ExportedRowsComeBackAsTheSameJobs) {
   EXPECT_EQ(s.form.FileOutPutPath, outputFolder);
   for (int row = 0; row < 2; ++row)
     for (int column = 0; column < kJobColumnCount; ++column)
-      if (column != jcTaskNumber) EXPECT_EQ(s.Cell(row, column), rows[row][column]) << row << "," << column;
+      if (column != jcTaskNumber) {
+        EXPECT_EQ(s.Cell(row, column), rows[row][column]) << row << "," << column;
+      }
 }
 
 TEST(BatchFiles, UnusableRecordsAreNamedOnceAndRowsThereStayAsTheyWere) {
@@ -92,7 +94,9 @@ TEST(BatchFiles, UnusableRecordsAreNamedOnceAndRowsThereStayAsTheyWere) {
   const std::vector<std::string> before = s.form.jobList.Row(0);
   const std::string missing = dir / "missing.avi";
   std::ofstream(dir / "jobs.json") << R"({"version": 1, "jobs": [
-      {"input": ")" << AppClip("b.avi") << R"(", "preset": 200, "output_folder": ")" << s.form.FileOutPutPath << R"("},
+      {"input": ")" << AppClip("b.avi")
+                                   << R"(", "preset": 200, "output_folder": ")" << s.form.FileOutPutPath
+                                   << R"("},
       {"input": ")" << missing << R"(", "preset": 200, "output_folder": "/o"},
       {"input": "/x/unknown.avi", "preset": 99999, "output_folder": "/o"}]})";
   s.dialogs.fileAnswers.push_back(dir / "jobs.json");

@@ -14,13 +14,14 @@ namespace {
 TEST(JobBatch, JobsSurviveWritingAndReading) {
   std::string error;
   std::vector<TBatchJob> jobs;
-  jobs.push_back(*MakeBatchJob("/in/一个 \"quoted\" clip.avi", 101, kDefaultPositions, "/out/输出", false, error));
+  jobs.push_back(
+      *MakeBatchJob("/in/一个 \"quoted\" clip.avi", 101, kDefaultPositions, "/out/输出", false, error));
   // A chooser position given, the rest the preset's defaults.
   TChooserPositions positions = kDefaultPositions;
-  const int sizeDefault = (*catalogue::FindChoices(200))[catalogue::TChooser::Size].Default;
+  const int sizeDefault = (*catalogue::FindChoices(300))[catalogue::TChooser::Size].Default;
   const int size = sizeDefault == 0 ? 1 : 0;  // a choice other than the preset's own
   positions[static_cast<size_t>(catalogue::TChooser::Size)] = size;
-  jobs.push_back(*MakeBatchJob("/in/b.mov", 200, positions, "/out", true, error));
+  jobs.push_back(*MakeBatchJob("/in/b.mov", 300, positions, "/out", true, error));
   fixtures::TempFolder dir;
   ASSERT_TRUE(WriteBatchFile(dir / "jobs.json", jobs));
   std::vector<TBatchJob> read;
@@ -65,8 +66,9 @@ TEST(JobBatch, AnUnusableRecordKeepsItsPlaceWithItsReason) {
 }
 
 TEST(JobBatch, TextThatIsNoBatchOfThisVersionIsRefused) {
-  for (const char* text : {"", "not json", "[]", R"({"jobs": []})", R"({"version": 2, "jobs": []})",
-                           R"({"version": "1", "jobs": []})", R"({"version": 1})", R"({"version": 1, "jobs": {}})"}) {
+  for (const char* text :
+       {"", "not json", "[]", R"({"jobs": []})", R"({"version": 2, "jobs": []})",
+        R"({"version": "1", "jobs": []})", R"({"version": 1})", R"({"version": 1, "jobs": {}})"}) {
     std::vector<TBatchJob> jobs;
     std::string error;
     EXPECT_FALSE(ParseBatch(text, "/", jobs, error)) << text;

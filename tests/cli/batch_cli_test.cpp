@@ -46,8 +46,8 @@ struct BatchCli : ::testing::Test {
 
   void SetUp() override {
     std::ofstream(damaged) << "not a video at all";
-    const TCliResult made = Batch({"make", "--preset", "100", "--out", dir / "out", "--batch", batch, Clip("a.avi"),
-                                   damaged, Clip("b.avi"), Clip("c.avi")});
+    const TCliResult made = Batch({"make", "--preset", "100", "--out", dir / "out", "--batch", batch,
+                                   Clip("a.avi"), damaged, Clip("b.avi"), Clip("c.avi")});
     ASSERT_EQ(made.status, 0) << made.output;
   }
 };
@@ -63,7 +63,8 @@ TEST_F(BatchCli, SlicesCoverTheJobsOnceAndAFailureKeepsItsReason) {
   EXPECT_EQ(States(status), (std::vector<std::string>{"done", "failed", "done", "done"}));
   EXPECT_EQ(status["done"], 3);
   EXPECT_DOUBLE_EQ(status["percent"].get<double>(), 75.0);
-  EXPECT_NE(status["jobs"][1]["message"].get<std::string>().find("Invalid data"), std::string::npos) << status;
+  EXPECT_NE(status["jobs"][1]["message"].get<std::string>().find("Invalid data"), std::string::npos)
+      << status;
   for (int job : {0, 2, 3}) {
     const std::string output = status["jobs"][job]["output"];
     EXPECT_TRUE(fs::exists(output)) << output;
@@ -109,7 +110,7 @@ TEST_F(BatchCli, WrongCommandLinesAreUsageErrors) {
       {"submit", batch, "--max-running", "0"},
       {"submit", batch, "--jobs-per-task", "x"},
       {"make", "--batch", batch, "--preset", "100", Clip("a.avi")},  // exists
-      {"make", "--batch", dir / "new.json", Clip("a.avi")},         // no preset
+      {"make", "--batch", dir / "new.json", Clip("a.avi")},          // no preset
       {"status"},
       {"explode", batch},
   };

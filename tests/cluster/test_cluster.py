@@ -46,9 +46,10 @@ class SlurmBatch(unittest.TestCase):
             os.makedirs(os.path.dirname(path), exist_ok=True)
             subprocess.run([PROGRAMS["make_clip"], path, "--seconds", "2", "--size", "160x120"], check=True)
             cls.clips.append(path)
-        # The damaged one: its header overwritten, so it cannot be opened at all.
+        # The damaged one: every byte overwritten, so it cannot be opened at all.
+        size = os.path.getsize(cls.clips[DAMAGED])
         with open(cls.clips[DAMAGED], "r+b") as f:
-            f.write(b"\0" * 4096)
+            f.write(b"\0" * size)
 
     @classmethod
     def tearDownClass(cls):
