@@ -93,13 +93,13 @@ class SlurmBatch(unittest.TestCase):
     def outputs(self, status):
         return {job["job"]: job["output"] for job in status["jobs"] if job["state"] == "done"}
 
-    def assert_plays(self, path):
+    def assert_plays(self, path, seconds=1.8):
         probe = json.loads(self.cli("probe", "--json", path, check=0).stdout)["files"][0]
         self.assertEqual(sorted(s["type"] for s in probe["streams"]), ["audio", "video"], path)
-        self.assertGreater(probe["duration"], 1.8, path)
-        # The last second decodes: a picture near the end is saved.
+        self.assertGreater(probe["duration"], seconds, path)
+        # The end decodes: a picture near it is saved.
         shots = os.path.join(self.tmp, "shots")
-        self.cli("snapshot", "--at", "1.9", "--type", "png", "--out", shots, path, check=0)
+        self.cli("snapshot", "--at", str(seconds + 0.05), "--type", "png", "--out", shots, path, check=0)
 
     # -- the test
 
@@ -163,6 +163,48 @@ class SlurmBatch(unittest.TestCase):
         for job, path in first.items():
             self.assertEqual(os.path.basename(local_outputs[job]), os.path.basename(path))
             self.assertEqual(digest(local_outputs[job]), digest(path), f"job {job}")
+
+    def test_cancelled_batch_leaves_whole_files_and_resumes(self):
+        # Clips long enough that scancel meets conversions under way.
+        clips = []
+        for i in range(4):
+            path = os.path.join(self.tmp, "long", f"long{i}.avi")
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            subprocess.run([PROGRAMS["make_clip"], path, "--seconds", "30", "--size", "320x240"], check=True)
+            clips.append(path)
+        batch = os.path.join(self.tmp, "cancel.json")
+        out = os.path.join(self.tmp, "cancel-out")
+        self.cli("batch", "make", "--preset", PRESET, "--out", out, "--batch", batch, *clips, check=0)
+        job_id = self.cli("batch", "submit", batch, "--max-running", str(MAX_RUNNING), "--threads", "1",
+                          check=0).stdout.strip()
+        deadline = time.monotonic() + 120
+        while "running" not in [j["state"] for j in self.status(batch)["jobs"]]:
+            self.assertLess(time.monotonic(), deadline, "no job started")
+            time.sleep(0.1)
+        self.cluster.run("scancel", job_id)
+        self.wait_for_array(job_id, timeout=60)
+
+        # Every file under a final name is whole; the rest are .part files.
+        for name in os.listdir(out):
+            if not name.endswith(".part"):
+                self.assert_plays_at_all(os.path.join(out, name))
+        states = [job["state"] for job in self.status(batch)["jobs"]]
+        self.assertNotIn("running", states)
+        self.assertTrue(set(states) <= {"done", "stopped", "lost", "not started"}, states)
+        self.assertNotEqual(set(states), {"done"}, "the cancel came too late to stop anything")
+
+        resume_id = self.cli("batch", "resume", batch, "--max-running", str(MAX_RUNNING), "--threads", "1",
+                             check=0).stdout.strip()
+        self.wait_for_array(resume_id)
+        status = self.status(batch)
+        self.assertEqual([job["state"] for job in status["jobs"]], ["done"] * 4, status)
+        for path in self.outputs(status).values():
+            self.assert_plays(path, seconds=29)
+
+    def assert_plays_at_all(self, path):
+        probe = json.loads(self.cli("probe", "--json", path, check=0).stdout)["files"][0]
+        self.assertEqual(sorted(s["type"] for s in probe["streams"]), ["audio", "video"], path)
+        self.assertGreater(probe["duration"] or 0, 0, path)
 
     def test_no_daemon_is_left_once_stopped(self):
         # Runs last (unittest sorts by name): the fixture's own end is checked by a cluster of its own.
