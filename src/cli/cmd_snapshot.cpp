@@ -40,7 +40,14 @@ void DefineSnapshot(CLI::App& command) {
       ->check(CLI::NonNegativeNumber)
       ->type_name("SECONDS");
   command.add_option("--type", typeName, "picture type (default bmp)")
-      ->check(CLI::IsMember({"bmp", "jpg", "gif", "png"}))
+      ->check(CLI::Validator(
+          [](const std::string& AText) {
+            player::TPictureType type;
+            return player::ParsePictureType(AText, type)
+                       ? std::string()
+                       : "is one of bmp, jpg, gif, png, not '" + AText + "'";
+          },
+          ""))
       ->type_name("bmp|jpg|gif|png");
   command.add_option("--out", args.out, "folder (default: the snapshot folder)")->type_name("DIR");
   command.add_flag("--keyframe", args.keyframe, "the key frame at or before the time (faster)");
