@@ -45,7 +45,8 @@ TBatchJob ParseRecord(const json& ARecord, const std::string& ABase) {
     job.Problem = "no \"output_folder\"";
   } else if (conflict != kRename && conflict != kOverwrite) {
     job.Problem = "\"on_conflict\" is \"rename\" or \"overwrite\", not \"" + conflict + "\"";
-  } else if (preset == ARecord.end() || !preset->is_number_integer()) {
+  } else if (preset == ARecord.end() || !preset->is_number_integer() || preset->get<int64_t>() < 0 ||
+             preset->get<int64_t>() > 1000000) {
     job.Problem = "no \"preset\" number";
   }
   if (!job.Problem.empty()) return job;

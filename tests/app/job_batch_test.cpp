@@ -42,6 +42,7 @@ TEST(JobBatch, AnUnusableRecordKeepsItsPlaceWithItsReason) {
       {R"({"input": "/i/a.avi", "preset": 101})", "output_folder"},
       {R"({"input": "/i/a.avi", "preset": 99999, "output_folder": "/o"})", "unknown preset"},
       {R"({"input": "/i/a.avi", "preset": "101", "output_folder": "/o"})", "preset"},
+      {R"({"input": "/i/a.avi", "preset": 4294967397, "output_folder": "/o"})", "preset"},  // 101 + 2^32
       {R"({"input": "/i/a.avi", "preset": 101, "choices": {"size": 999}, "output_folder": "/o"})", "outside"},
       {R"({"input": "/i/a.avi", "preset": 101, "choices": {"aspect": -2}, "output_folder": "/o"})", "aspect"},
       {R"({"input": "/i/a.avi", "preset": 101, "output_folder": "/o", "on_conflict": "ask"})", "on_conflict"},
