@@ -3,7 +3,8 @@
 against `vornel-cli batch run` on the same machine, and prints the figures.
 
     python3 bench/cluster_bench.py --cli build/src/cli/vornel-cli \
-        --make-clip build/tests/e2e/vornel_make_clip [--jobs 20] [--seconds 2] [--jobs-per-task 1 5]
+        --make-clip build/tests/e2e/vornel_make_clip [--jobs 20] [--seconds 2] [--size 160x120] \
+        [--jobs-per-task 1 5]
 
 Slurm: `batch submit --jobs-per-task K --threads 1` from submission until the array has left the queue,
 with at most as many tasks running as the machine has cores. Local: `batch run --jobs <cores> --threads 1`.
@@ -52,6 +53,7 @@ def main():
     parser.add_argument("--make-clip", required=True)
     parser.add_argument("--jobs", type=int, default=20)
     parser.add_argument("--seconds", type=float, default=2.0)
+    parser.add_argument("--size", default="160x120")
     parser.add_argument("--jobs-per-task", type=int, nargs="+", default=[1, 5])
     args = parser.parse_args()
     cli = os.path.abspath(args.cli)
@@ -62,9 +64,9 @@ def main():
         for i in range(args.jobs):
             path = os.path.join(tmp, "in", f"clip{i:02d}.avi")
             os.makedirs(os.path.dirname(path), exist_ok=True)
-            subprocess.run([args.make_clip, path, "--seconds", str(args.seconds), "--size", "160x120"], check=True)
+            subprocess.run([args.make_clip, path, "--seconds", str(args.seconds), "--size", args.size], check=True)
             clips.append(path)
-        print(f"{args.jobs} jobs: {args.seconds:g} s clips, 160x120, preset {PRESET}, one codec thread each; "
+        print(f"{args.jobs} jobs: {args.seconds:g} s clips, {args.size}, preset {PRESET}, one codec thread each; "
               f"{cores} cores")
         with SlurmCluster(os.path.join(tmp, "slurm")) as cluster:
             env = cluster.env
