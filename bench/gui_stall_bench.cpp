@@ -33,6 +33,9 @@ class TScriptedDialogs : public app::TDialogs {
   std::vector<std::string> OpenFiles(const std::string&, const std::string&) override { return {}; }
   std::optional<std::string> ChooseFolder(const std::string&) override { return folder; }
   std::optional<std::string> SavePicture(const std::string&, const std::string&) override { return {}; }
+  std::optional<std::string> SaveFile(const std::string&, const std::string&, const std::string&) override {
+    return {};
+  }
   void Information(const std::string&, const std::string& AText) override {
     std::printf("(%s)\n", AText.c_str());
   }

@@ -120,6 +120,8 @@ void TForm1::WireCommands() {
   for (TButton* item : {static_cast<TButton*>(&addFolderItem), static_cast<TButton*>(&addFolderDropItem)})
     item->OnClick = [this] { AddFolder(); };
   exitItem.OnClick = [this] { CloseRequested(); };
+  exportJobsItem.OnClick = [this] { ExportJobList(); };
+  importJobsItem.OnClick = [this] { ImportJobList(); };
   moveUpButton.OnClick = moveUpItem.OnClick = [this] { MoveJobUp(); };
   moveDownButton.OnClick = moveDownItem.OnClick = [this] { MoveJobDown(); };
   removeButton.OnClick = removeItem.OnClick = [this] { RemoveSelectedJob(); };

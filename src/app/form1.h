@@ -161,6 +161,13 @@ class TForm1 : public TWorkingFields {
   // The add-folder dialog's "包含子文件夹" choice, kept in option.ini (off unless chosen).
   bool IncludeSubfolders() const;
 
+  // ---- Batch files ----
+  // 文件 → 导出任务列表…: the list as a batch file (app/job_batch.h) for vornel-cli batch run/submit.
+  void ExportJobList();
+  // 文件 → 导入任务列表…: a batch file's jobs added as rows, each with its own preset and choices, as if
+  // added one by one; the records that cannot be used are named in one message.
+  void ImportJobList();
+
   // ---- Journal ----
   // At start, after the settings are read: when the last session left its journal behind (it did not
   // close normally), asks whether to restore its job list, and does.
@@ -245,17 +252,19 @@ class TForm1 : public TWorkingFields {
   TMenuItem addFilesDropItem{"addFilesDropItem", "添加多个文件"};    // N2222
   TMenuItem addFolderDropItem{"addFolderDropItem", "添加整个目录"};  // N3331
   TButton removeButton{"removeButton", "删除"};                      // bsSkinButton7
-  TMenuItem removeItem{"removeItem", "删除选择"};                    // N13
-  TButton renameButton{"renameButton"};                              // bsSkinButton21, hint "重命名"
-  TMenuItem renameItem{"renameItem", "重新命名"};                    // N26
-  TButton clearButton{"clearButton", "清空"};                        // bsSkinButton8
-  TMenuItem clearItem{"clearItem", "清空文件"};                      // N14
-  TButton startButton{"startButton", "开始"};                        // bsSkinButton2
-  TMenuItem startItem{"startItem", "开始转换"};                      // N7
-  TButton stopButton{"stopButton", "停止"};                          // bsSkinButton10
-  TMenuItem stopItem{"stopItem", "停止转换"};                        // N8
-  TButton pauseButton{"pauseButton", "暂停"};                        // bsSkinButton11
-  TMenuItem pauseItem{"pauseItem", "暂停转换"};                      // N10
+  TMenuItem exportJobsItem{"exportJobsItem", "导出任务列表…"};
+  TMenuItem importJobsItem{"importJobsItem", "导入任务列表…"};
+  TMenuItem removeItem{"removeItem", "删除选择"};         // N13
+  TButton renameButton{"renameButton"};                   // bsSkinButton21, hint "重命名"
+  TMenuItem renameItem{"renameItem", "重新命名"};         // N26
+  TButton clearButton{"clearButton", "清空"};             // bsSkinButton8
+  TMenuItem clearItem{"clearItem", "清空文件"};           // N14
+  TButton startButton{"startButton", "开始"};             // bsSkinButton2
+  TMenuItem startItem{"startItem", "开始转换"};           // N7
+  TButton stopButton{"stopButton", "停止"};               // bsSkinButton10
+  TMenuItem stopItem{"stopItem", "停止转换"};             // N8
+  TButton pauseButton{"pauseButton", "暂停"};             // bsSkinButton11
+  TMenuItem pauseItem{"pauseItem", "暂停转换"};           // N10
   TButton resumeButton{"resumeButton", "继续"};           // bsSkinButton12, shares the pause button's place
   TMenuItem resumeItem{"resumeItem", "继续继续"};         // N11
   TMenuItem exitItem{"exitItem", "退出"};                 // N4
@@ -330,8 +339,8 @@ class TForm1 : public TWorkingFields {
   const std::string CaptureDefaultExt = "bmp";
 
   // Command groups.
-  TCommandGroup AddGroup{&addButton,       &addFileItem,      &addFilesItem,     &addFolderItem,
-                         &addFileDropItem, &addFilesDropItem, &addFolderDropItem};
+  TCommandGroup AddGroup{&addButton,       &addFileItem,      &addFilesItem,      &addFolderItem,
+                         &addFileDropItem, &addFilesDropItem, &addFolderDropItem, &importJobsItem};
   TCommandGroup RemoveGroup{&removeButton, &removeItem};
   TCommandGroup RenameGroup{&renameButton, &renameItem};
   TCommandGroup ClearGroup{&clearButton, &clearItem};
@@ -451,7 +460,10 @@ class TForm1 : public TWorkingFields {
   // The folder's files for an add, noting the ones to pass over in silence.
   std::vector<std::string> FolderFilesToAdd(const std::string& AFolder);
   bool restoringChoices_ = false;  // the choosers are being set from the selected row's own choices
-  bool journalAdopted_ = false;    // the last session's journal has been read: this list replaces it
+  bool importingChoices_ = false;  // the choosers are being set for an imported job: no row follows them
+  // Sets the category, preset and six choosers (a position outside its list leaves that chooser).
+  void SetChoosers(const catalogue::TStoredPreset& APreset, const catalogue::TOptionPositions& APositions);
+  bool journalAdopted_ = false;  // the last session's journal has been read: this list replaces it
   int journalHolds_ = 0;
   std::string journalText_;  // what the journal holds now, so an unchanged list is not written again
   TRunEstimate estimate_;

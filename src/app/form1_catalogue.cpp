@@ -86,6 +86,7 @@ bool TForm1::SetUpPresetFields() {
 }
 
 std::vector<int> TForm1::ChoiceRows() const {
+  if (importingChoices_) return {};
   // Putting a row's own choices back into the choosers concerns that row alone.
   if (restoringChoices_)
     return jobList.Selected() < 0 ? std::vector<int>{} : std::vector<int>{jobList.Selected()};
@@ -181,20 +182,30 @@ bool TForm1::RestoreRowChoices(int ARow) {
   // Both columns are decoded before anything is set: setting the choosers rewrites them.
   const std::optional<TRowChoices> choices = RowChoices(jobList.Row(ARow));
   if (!choices) return false;
-  const catalogue::TStoredPreset preset = choices->Preset;
-  const auto& positions = choices->Positions;
-  restoringChoices_ = true;
-  struct TRestored {
-    bool& Flag;
-    ~TRestored() { Flag = false; }
-  } restored{restoringChoices_};
+  // The choosers pass through the preset's defaults on their way (a category's first preset, the raw
+  // default values a preset change writes); the row they come from is what it was before.
+  const std::vector<std::string> cells = jobList.Row(ARow);
+  {
+    restoringChoices_ = true;
+    struct TRestored {
+      bool& Flag;
+      ~TRestored() { Flag = false; }
+    } restored{restoringChoices_};
+    SetChoosers(choices->Preset, choices->Positions);
+  }
+  for (int column = 0; column < static_cast<int>(cells.size()); ++column)
+    if (jobList.Cell(ARow, column) != cells[static_cast<size_t>(column)])
+      jobList.SetCell(ARow, column, cells[static_cast<size_t>(column)]);
+  return true;
+}
 
-  categoryChooser.SetItemIndex(preset.CategoryIndex);
-  presetChooser.SetItemIndex(preset.PresetIndex);
+void TForm1::SetChoosers(const catalogue::TStoredPreset& APreset,
+                         const catalogue::TOptionPositions& APositions) {
+  categoryChooser.SetItemIndex(APreset.CategoryIndex);
+  presetChooser.SetItemIndex(APreset.PresetIndex);
   for (const TChooser chooser : {TChooser::Size, TChooser::VideoBitrate, TChooser::AudioBitrate,
                                  TChooser::Aspect, TChooser::FrameRate, TChooser::SampleRate})
-    Chooser(chooser).SetItemIndex(positions[static_cast<size_t>(chooser)]);  // out of range: left as is
-  return true;
+    Chooser(chooser).SetItemIndex(APositions[static_cast<size_t>(chooser)]);  // out of range: left as is
 }
 
 }  // namespace app

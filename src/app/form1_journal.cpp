@@ -1,6 +1,7 @@
 // The main window's job-list journal: written after every change of the list and each job's end,
 // removed by a normal close, and offered for restoring at the next start when it was left behind.
 #include "app/form1.h"
+#include "app/job_batch.h"
 #include "app/job_journal.h"
 #include "app/job_records.h"
 #include "app/job_row.h"
@@ -114,13 +115,7 @@ bool TForm1::RestoreJournalRow(const TJournalRow& ARow) {
   if (choices) {
     // A chooser whose text stayed the same through a preset change kept its old position, which may
     // lie past the new preset's list; the row's own value cells below say what the job uses.
-    TChooserPositions positions = choices->Positions;
-    if (const catalogue::TPresetChoices* lists = catalogue::FindChoices(presetKey))
-      for (const catalogue::TChooser chooser : catalogue::kChooserFillOrder) {
-        int& position = positions[static_cast<size_t>(chooser)];
-        if (position >= static_cast<int>((*lists)[chooser].List->Entries.size())) position = -1;
-      }
-    fields = WorkingFieldsForPreset(presetKey, positions, &reason);
+    fields = WorkingFieldsForPreset(presetKey, UsablePositions(presetKey, choices->Positions), &reason);
   }
   engine::TOutputOptions output;
   bool usable = fields.has_value();

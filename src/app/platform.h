@@ -30,6 +30,10 @@ class TDialogs {
   // A save dialog for a picture (overwrite prompt, path must exist); nothing when cancelled.
   virtual std::optional<std::string> SavePicture(const std::string& AFilter,
                                                  const std::string& ADefaultExt) = 0;
+  // A save dialog for a file of the filter's type (overwrite prompt, path must exist; ADefaultExt added to
+  // a name without an extension); nothing when cancelled.
+  virtual std::optional<std::string> SaveFile(const std::string& ATitle, const std::string& AFilter,
+                                              const std::string& ADefaultExt) = 0;
   // An information box (a user's mistake), OK button.
   virtual void Information(const std::string& ACaption, const std::string& AText) = 0;
   // A warning box (a run's error), OK button.

@@ -1,5 +1,5 @@
 // vornel-cli presets: the output categories, a category's presets, or the whole catalogue as JSON.
-#include <charconv>
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -12,13 +12,6 @@ namespace cli {
 namespace {
 
 std::string orDash(const std::string& text) { return text.empty() ? "-" : text; }
-
-std::optional<int> parseIndex(const std::string& text) {
-  int value = 0;
-  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || p != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 void listCategories() {
   std::printf("index\tcode\tcaption\n");
@@ -53,22 +46,22 @@ void listPresets(int categoryIndex) {
   }
 }
 
-int runPresets(const CommandArgs& args) {
-  bool json = false;
+struct TPresetsArgs {
+  int CategoryIndex = -1;
+  bool Json = false;
+} args;
+
+void definePresets(CLI::App& command) {
+  command
+      .add_option("CATEGORY_INDEX", args.CategoryIndex, "a category's chooser position: lists its presets")
+      ->check(CLI::Range(0, catalogue::kCategoryCount - 1));
+  command.add_flag("--json", args.Json, "the whole catalogue (or the category) as one JSON document");
+}
+
+int runPresets() {
   std::optional<int> categoryIndex;
-  for (const std::string& arg : args) {
-    if (arg == "--json") {
-      json = true;
-    } else if (!categoryIndex) {
-      categoryIndex = parseIndex(arg);
-      if (!categoryIndex || !catalogue::CategoryAt(*categoryIndex))
-        return UsageError("CATEGORY_INDEX must be a number from 0 to " +
-                          std::to_string(catalogue::kCategoryCount - 1) + ", not '" + arg + "'");
-    } else {
-      return UsageError("presets takes at most one CATEGORY_INDEX");
-    }
-  }
-  if (json)
+  if (args.CategoryIndex >= 0) categoryIndex = args.CategoryIndex;
+  if (args.Json)
     std::printf("%s\n", catalogue::CatalogueJson(categoryIndex).dump(2).c_str());
   else if (categoryIndex)
     listPresets(*categoryIndex);
@@ -78,8 +71,8 @@ int runPresets(const CommandArgs& args) {
 }
 
 const CommandRegistration kRegistration(
-    {"presets", "presets [CATEGORY_INDEX] [--json]",
-     "lists the output categories, a category's presets, or the catalogue as JSON", runPresets});
+    {"presets", "lists the output categories, a category's presets, or the catalogue as JSON", definePresets,
+     runPresets});
 
 }  // namespace
 }  // namespace cli

@@ -2,6 +2,8 @@
 // the key frame before it, or with --keyframe the key frame itself, taken by the preview player (faster).
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -28,41 +30,27 @@ struct SnapshotArgs {
   bool keyframe = false;  // the preview player's key frame instead of the exact picture
 };
 
-// Returns an empty string when the arguments are good, else the usage complaint.
-std::string Parse(const CommandArgs& args, SnapshotArgs& parsed) {
-  bool optionsEnded = false;  // after "--" every word is a file name, even one starting with "-"
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    const bool hasValue = i + 1 < args.size();
-    if (!optionsEnded && a == "--") {
-      optionsEnded = true;
-    } else if (optionsEnded) {
-      if (!parsed.file.empty()) return "only one FILE, please";
-      parsed.file = a;
-    } else if (a == "--keyframe") {
-      parsed.keyframe = true;
-    } else if (a == "--at" || a == "--type" || a == "--out") {
-      if (!hasValue) return a + " needs a value";
-      const std::string& v = args[++i];
-      if (a == "--at") {
-        char* end = nullptr;
-        parsed.at = std::strtod(v.c_str(), &end);
-        if (v.empty() || *end || parsed.at < 0) return "--at wants seconds (0 or more), not '" + v + "'";
-      } else if (a == "--type") {
-        if (!player::ParsePictureType(v, parsed.type))
-          return "--type is one of bmp, jpg, gif, png, not '" + v + "'";
-      } else {
-        parsed.out = v;
-      }
-    } else if (!a.empty() && a[0] == '-') {
-      return "unknown option '" + a + "'";
-    } else if (parsed.file.empty()) {
-      parsed.file = a;
-    } else {
-      return "only one FILE, please";
-    }
-  }
-  return parsed.file.empty() ? "FILE is missing" : "";
+SnapshotArgs args;
+std::vector<std::string> files;  // FILE: one, before or after "--"
+std::string typeName = "bmp";
+
+void DefineSnapshot(CLI::App& command) {
+  command.add_option("FILE", files, "the media file (after \"--\" even a name starting with \"-\")");
+  command.add_option("--at", args.at, "the time in seconds (default 0; past the end: the last picture)")
+      ->check(CLI::NonNegativeNumber)
+      ->type_name("SECONDS");
+  command.add_option("--type", typeName, "picture type (default bmp)")
+      ->check(CLI::Validator(
+          [](const std::string& AText) {
+            player::TPictureType type;
+            return player::ParsePictureType(AText, type)
+                       ? std::string()
+                       : "is one of bmp, jpg, gif, png, not '" + AText + "'";
+          },
+          ""))
+      ->type_name("bmp|jpg|gif|png");
+  command.add_option("--out", args.out, "folder (default: the snapshot folder)")->type_name("DIR");
+  command.add_flag("--keyframe", args.keyframe, "the key frame at or before the time (faster)");
 }
 
 // Takes the snapshot while a stop signal can end it. The exact decode and the player notice a stop between
@@ -105,9 +93,13 @@ player::TSnapshotOutcome LoadAndSnapshot(SnapshotArgs& a) {
   return TakeSnapshotStoppable(a);
 }
 
-int RunSnapshot(const CommandArgs& args) {
-  SnapshotArgs a;
-  if (const std::string problem = Parse(args, a); !problem.empty()) return UsageError("snapshot: " + problem);
+int RunSnapshot() {
+  files.insert(files.end(), WordsAfterDashes().begin(), WordsAfterDashes().end());
+  if (files.size() != 1)
+    return UsageError(files.empty() ? "snapshot: FILE is missing" : "snapshot: only one FILE, please");
+  args.file = files.front();
+  player::ParsePictureType(typeName, args.type);
+  SnapshotArgs& a = args;
   // From the start, so that a stop while the libraries load ends the command like one during the work.
   InstallStopSignals();
   const player::TSnapshotOutcome o = LoadAndSnapshot(a);
@@ -134,10 +126,10 @@ int RunSnapshot(const CommandArgs& args) {
 
 const CommandRegistration kRegistration({
     "snapshot",
-    "snapshot [--at SECONDS] [--keyframe] [--type bmp|jpg|gif|png] [--out DIR] [--] FILE",
     "save the picture at a time of a media file as an image (--keyframe: the key frame at or before it, "
     "faster)",
-    &RunSnapshot,
+    DefineSnapshot,
+    RunSnapshot,
 });
 
 }  // namespace

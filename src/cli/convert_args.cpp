@@ -1,117 +1,98 @@
 #include "cli/convert_args.h"
 
-#include <cerrno>
-#include <cstdlib>
+#include <CLI/CLI.hpp>
 
 #include "catalogue/catalogue.h"
+#include "cli/command.h"
 #include "engine/converter/thread_share.h"
 
 namespace cli {
 namespace {
 
-std::optional<int> WholeNumber(const std::string& AText) {
-  if (AText.empty()) return std::nullopt;
-  errno = 0;
-  char* end = nullptr;
-  const long value = std::strtol(AText.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || value < -1000000000L || value > 1000000000L) return std::nullopt;
-  return static_cast<int>(value);
-}
-
 struct TChooserOption {
   const char* Name;
   catalogue::TChooser Chooser;
+  const char* Help;
 };
 
 constexpr TChooserOption kChooserOptions[] = {
-    {"--size", catalogue::TChooser::Size},       {"--vbitrate", catalogue::TChooser::VideoBitrate},
-    {"--fps", catalogue::TChooser::FrameRate},   {"--abitrate", catalogue::TChooser::AudioBitrate},
-    {"--rate", catalogue::TChooser::SampleRate}, {"--aspect", catalogue::TChooser::Aspect},
+    {"--size", catalogue::TChooser::Size, "frame size chooser position"},
+    {"--vbitrate", catalogue::TChooser::VideoBitrate, "video bit rate chooser position"},
+    {"--fps", catalogue::TChooser::FrameRate, "frame rate chooser position"},
+    {"--abitrate", catalogue::TChooser::AudioBitrate, "audio bit rate chooser position"},
+    {"--rate", catalogue::TChooser::SampleRate, "sample rate chooser position"},
+    {"--aspect", catalogue::TChooser::Aspect, "aspect chooser position"},
 };
+
+// "NAME=VALUE" with a name.
+const CLI::Validator kNameValue(
+    [](const std::string& AText) {
+      return AText.find('=') == std::string::npos || AText[0] == '=' ? "wants NAME=VALUE, got '" + AText + "'"
+                                                                     : std::string();
+    },
+    "");
 
 }  // namespace
 
-std::optional<TConvertRequest> ParseConvertArgs(const std::vector<std::string>& AArgs, std::string& AError) {
-  TConvertRequest request;
-  bool optionsEnded = false;
-  for (size_t i = 0; i < AArgs.size(); ++i) {
-    const std::string& arg = AArgs[i];
-    if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-      request.Files.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    if (arg == "--overwrite" || arg == "--rename") {
-      request.Overwrite = arg == "--overwrite";
-      continue;
-    }
-    if (i + 1 >= AArgs.size()) {
-      AError = arg + " needs a value";
-      return std::nullopt;
-    }
-    const std::string& value = AArgs[++i];
-    if (arg == "--out") {
-      request.OutputFolder = value;
-    } else if (arg == "--hardware") {
-      if (value != "auto" && value != "off") {
-        AError = "--hardware wants auto or off, got '" + value + "'";
-        return std::nullopt;
-      }
-      request.HardwareEncoding = value == "auto";
-    } else if (arg == "--option") {
-      if (value.find('=') == std::string::npos || value[0] == '=') {
-        AError = "--option wants NAME=VALUE, got '" + value + "'";
-        return std::nullopt;
-      }
-      request.ExtOptions += value + "\n";
-    } else if (arg == "--preset" || arg == "--jobs" || arg == "--threads") {
-      const auto number = WholeNumber(value);
-      if (!number) {
-        AError = arg + " wants a whole number, got '" + value + "'";
-        return std::nullopt;
-      }
-      if (arg == "--preset") {
-        request.PresetKey = *number;
-      } else if (arg == "--threads") {
-        if (*number < 0 || *number > engine::kMaxCodecThreads) {
-          AError = "--threads must be 0 to " + std::to_string(engine::kMaxCodecThreads);
-          return std::nullopt;
-        }
-        request.Threads = *number;
-      } else if (*number < 0 || *number > kMaxJobs) {
-        AError = "--jobs must be 0 to " + std::to_string(kMaxJobs);
-        return std::nullopt;
-      } else {
-        request.Jobs = *number;
-      }
-    } else {
-      const TChooserOption* chooser = nullptr;
-      for (const auto& option : kChooserOptions)
-        if (arg == option.Name) chooser = &option;
-      if (!chooser) {
-        AError = "unknown option " + arg;
-        return std::nullopt;
-      }
-      const auto number = WholeNumber(value);
-      if (!number || *number < 0) {
-        AError = arg + " wants a chooser position (0, 1, ...), got '" + value + "'";
-        return std::nullopt;
-      }
-      request.Positions[static_cast<size_t>(chooser->Chooser)] = *number;
-    }
+void DefineJobOptions(CLI::App& ACommand, TConvertRequest& ARequest) {
+  ACommand.add_option("--preset", ARequest.PresetKey, "the preset's key (vornel-cli presets N lists them)")
+      ->required()
+      ->type_name("KEY");
+  for (const TChooserOption& option : kChooserOptions)
+    ACommand
+        .add_option(option.Name, ARequest.Positions[static_cast<size_t>(option.Chooser)],
+                    std::string(option.Help) + " (0, 1, ...; default: the preset's)")
+        ->check(CLI::NonNegativeNumber)
+        ->type_name("N");
+  ACommand.add_option("--out", ARequest.OutputFolder, "output folder (default: .)")->type_name("DIR");
+  ACommand.add_flag("--overwrite,!--rename", ARequest.Overwrite,
+                    "replace an existing output, or save under the next free name (the default)");
+}
+
+void DefineRunOptions(CLI::App& ACommand, TConvertRequest& ARequest) {
+  ACommand.add_option("--jobs", ARequest.Jobs, "files converted at once (default 1)")
+      ->check(CLI::Range(0, kMaxJobs))
+      ->type_name("N");
+  ACommand
+      .add_option("--threads", ARequest.Threads,
+                  "codec threads per file (default 0: the cores shared among the files converting at once)")
+      ->check(CLI::Range(0, engine::kMaxCodecThreads))
+      ->type_name("N");
+  ACommand.add_option("--option", ARequest.OptionLines, "an engine option for every output (repeatable)")
+      ->check(kNameValue)
+      ->allow_extra_args(false)
+      ->type_name("NAME=VALUE");
+  ACommand
+      .add_option("--hardware", ARequest.Hardware,
+                  "auto: the graphics card's H.264/H.265 encoder when there is one (the default); off: never")
+      ->check(CLI::IsMember({"auto", "off"}))
+      ->type_name("auto|off");
+  ACommand.add_flag("--verbose")->description("the libraries' information lines too");
+  ACommand.add_flag("--quiet")->description("only the libraries' fatal lines (the last of the two counts)");
+}
+
+void DefineFiles(CLI::App& ACommand, TConvertRequest& ARequest) {
+  ACommand.add_option("FILE", ARequest.Files, "input files (after \"--\" even names starting with \"-\")");
+}
+
+void FinishRunOptions(const CLI::App& ACommand, TConvertRequest& ARequest) {
+  for (const CLI::Option* option : ACommand.parse_order()) {
+    if (option->check_lname("verbose")) ARequest.Verbosity = 2;
+    if (option->check_lname("quiet")) ARequest.Verbosity = 0;
   }
-  if (request.PresetKey < 0) {
-    AError = "--preset KEY is required (see vornel-cli presets)";
-    return std::nullopt;
-  }
-  if (request.Files.empty()) {
+  ARequest.ExtOptions.clear();
+  for (const std::string& line : ARequest.OptionLines) ARequest.ExtOptions += line + "\n";
+}
+
+bool FinishConvertRequest(const CLI::App& ACommand, TConvertRequest& ARequest, std::string& AError) {
+  FinishRunOptions(ACommand, ARequest);
+  const std::vector<std::string>& after = WordsAfterDashes();
+  ARequest.Files.insert(ARequest.Files.end(), after.begin(), after.end());
+  if (ARequest.Files.empty()) {
     AError = "no input files";
-    return std::nullopt;
+    return false;
   }
-  return request;
+  return true;
 }
 
 }  // namespace cli

@@ -39,16 +39,4 @@ void TLogLines::FlushLocked() {
   std::fflush(FOut);
 }
 
-int TLogLines::TakeVerbosity(std::vector<std::string>& AArgs) {
-  int level = 1;
-  const auto end = std::find(AArgs.begin(), AArgs.end(), "--");  // file names after "--" stay
-  auto last = std::remove_if(AArgs.begin(), end, [&](const std::string& a) {
-    if (a == "--verbose") level = 2;
-    if (a == "--quiet") level = 0;
-    return a == "--verbose" || a == "--quiet";
-  });
-  AArgs.erase(last, end);
-  return level;
-}
-
 }  // namespace cli

@@ -18,9 +18,6 @@ class TLogLines {
   void Flush();
 
   static std::string WithBlankAfterBracket(const std::string& AText);
-  // Removes "--verbose" and "--quiet" from AArgs; the level they choose (0 quiet: fatal lines only, 1
-  // default: warnings and errors, 2 verbose: information too).
-  static int TakeVerbosity(std::vector<std::string>& AArgs);
 
  private:
   std::FILE* FOut;

@@ -25,6 +25,9 @@ void TMainWindow::BuildMenus() {
   AddAction(file, form_.addFilesItem);
   AddAction(file, form_.addFolderItem);
   file->addSeparator();
+  AddAction(file, form_.importJobsItem);
+  AddAction(file, form_.exportJobsItem);
+  file->addSeparator();
   QAction* remove = AddAction(file, form_.removeItem);
   QAction* clear = AddAction(file, form_.clearItem);
   QAction* rename = AddAction(file, form_.renameItem);

@@ -81,7 +81,13 @@ std::optional<std::string> TQtDialogs::ChooseSourceFolder(const std::string& ATi
 
 std::optional<std::string> TQtDialogs::SavePicture(const std::string& AFilter,
                                                    const std::string& ADefaultExt) {
+  return SaveFile("", AFilter, ADefaultExt);
+}
+
+std::optional<std::string> TQtDialogs::SaveFile(const std::string& ATitle, const std::string& AFilter,
+                                                const std::string& ADefaultExt) {
   QFileDialog dialog(owner_);
+  if (!ATitle.empty()) dialog.setWindowTitle(ToQ(ATitle));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setIconProvider(&typeNames_);

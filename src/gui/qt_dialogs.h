@@ -20,6 +20,8 @@ class TQtDialogs : public app::TDialogs {
   std::optional<std::string> ChooseFolder(const std::string& ATitle) override;
   std::optional<std::string> ChooseSourceFolder(const std::string& ATitle, bool& AIncludeSubfolders) override;
   std::optional<std::string> SavePicture(const std::string& AFilter, const std::string& ADefaultExt) override;
+  std::optional<std::string> SaveFile(const std::string& ATitle, const std::string& AFilter,
+                                      const std::string& ADefaultExt) override;
   void Information(const std::string& ACaption, const std::string& AText) override;
   void Warning(const std::string& ACaption, const std::string& AText) override;
   bool Question(const std::string& ACaption, const std::string& AText) override;
@@ -56,6 +58,10 @@ class TPreparedDialogs : public app::TDialogs {
   std::optional<std::string> SavePicture(const std::string& AFilter,
                                          const std::string& ADefaultExt) override {
     return inner_.SavePicture(AFilter, ADefaultExt);
+  }
+  std::optional<std::string> SaveFile(const std::string& ATitle, const std::string& AFilter,
+                                      const std::string& ADefaultExt) override {
+    return inner_.SaveFile(ATitle, AFilter, ADefaultExt);
   }
   void Information(const std::string& ACaption, const std::string& AText) override {
     inner_.Information(ACaption, AText);

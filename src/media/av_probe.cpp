@@ -343,4 +343,40 @@ std::string TCustomAVProbe::FileInfoText() {
   return text;
 }
 
+std::vector<std::pair<std::string, std::string>> TCustomAVProbe::Tags(int AStreamIndex) {
+  std::vector<std::pair<std::string, std::string>> tags;
+  if (!fileLoaded() || AStreamIndex >= static_cast<int>(FFileHandle->nb_streams)) return tags;
+  const AVDictionary* dict =
+      AStreamIndex < 0 ? FFileHandle->metadata : FFileHandle->streams[AStreamIndex]->metadata;
+  const AVDictionaryEntry* tag = nullptr;
+  while ((tag = av::av_dict_get(dict, "", tag, AV_DICT_IGNORE_SUFFIX)))
+    tags.emplace_back(tag->key, tag->value);
+  return tags;
+}
+
+std::string TCustomAVProbe::StreamDescription(int AStreamIndex) {
+  if (!fileLoaded() || AStreamIndex < 0 || AStreamIndex >= static_cast<int>(FFileHandle->nb_streams))
+    return "";
+  return StreamLine(FFileHandle, AStreamIndex);
+}
+
+std::string TCustomAVProbe::StreamKind(int AStreamIndex) {
+  if (!fileLoaded() || AStreamIndex < 0 || AStreamIndex >= static_cast<int>(FFileHandle->nb_streams))
+    return "";
+  switch (FFileHandle->streams[AStreamIndex]->codecpar->codec_type) {
+    case AVMEDIA_TYPE_VIDEO:
+      return "video";
+    case AVMEDIA_TYPE_AUDIO:
+      return "audio";
+    case AVMEDIA_TYPE_SUBTITLE:
+      return "subtitle";
+    case AVMEDIA_TYPE_DATA:
+      return "data";
+    case AVMEDIA_TYPE_ATTACHMENT:
+      return "attachment";
+    default:
+      return "unknown";
+  }
+}
+
 }  // namespace media

@@ -3,6 +3,8 @@
 // multi-line description (FileInfoText). One thread uses a probe at a time.
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "media/ff_logger.h"
 #include "media/ffmpeg_loader.h"
@@ -106,6 +108,13 @@ class TCustomAVProbe {
   TFileStreamInfo FileStreamInfo();
   // Lines ending in "\n": file facts, file tags, programs, then one line per stream with its tags.
   std::string FileInfoText();
+
+  // The tags of the file (AStreamIndex -1) or of one stream, in the file's order; the line the file
+  // description gives a stream ("Stream #0, 1/25: Video: ..."), and its kind ("video", "audio",
+  // "subtitle", "data", "attachment", "unknown"). Empty for an index outside the file.
+  std::vector<std::pair<std::string, std::string>> Tags(int AStreamIndex);
+  std::string StreamDescription(int AStreamIndex);
+  std::string StreamKind(int AStreamIndex);
 
   // Index -1 picks the first stream of the kind. Failures log, set LastErrMsg and return a cleared record.
   TAudioStreamInfo AudioStreamInfo(int AStreamIndex);

@@ -16,6 +16,7 @@ struct FakeDialogs : TDialogs {
   std::deque<std::vector<std::string>> filesAnswers;
   std::deque<std::optional<std::string>> folderAnswers;
   std::deque<std::optional<std::string>> pictureAnswers;
+  std::deque<std::optional<std::string>> saveAnswers;
   std::deque<std::optional<int>> skinAnswers;
   bool questionAnswer = false;
   std::vector<std::string> questions;  // "caption|text" per question asked
@@ -57,6 +58,12 @@ struct FakeDialogs : TDialogs {
   std::optional<std::string> SavePicture(const std::string& AFilter, const std::string&) override {
     lastFilter = AFilter;
     return Take(pictureAnswers);
+  }
+  std::optional<std::string> SaveFile(const std::string& ATitle, const std::string& AFilter,
+                                      const std::string&) override {
+    titles.push_back(ATitle);
+    lastFilter = AFilter;
+    return Take(saveAnswers);
   }
   void Information(const std::string& ACaption, const std::string& AText) override {
     informations.push_back(ACaption + "|" + AText);

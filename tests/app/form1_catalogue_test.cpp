@@ -350,5 +350,24 @@ TEST(Form1Catalogue, RestoreRowChoices) {
   }
 }
 
+TEST(Form1Catalogue, PuttingARowsChoicesBackLeavesTheRowAsItWas) {
+  // Preset 101's own video bit rate (816000) differs from its chooser's default entry (768 kbps); a row
+  // added with the chooser's keeps it when its choices are put back through a preset change.
+  Form1Fixture f;
+  f.Start();
+  f.SelectPreset(100);
+  const int row = f.form.jobList.Add("/v/a.avi");
+  f.form.jobList.SetCell(row, jcOutputFile, "a.mp4");
+  f.form.jobList.SetCell(row, jcPresetNumber, "101");
+  f.form.jobList.SetCell(row, jcOptionIndexes, "000310000904");
+  f.form.jobList.SetCell(row, jcVideoBitrate, "768000");
+  f.form.jobList.SetCell(row, jcFrameRate, "25.00");
+  const std::vector<std::string> before = f.form.jobList.Row(row);
+  f.form.jobList.SetSelected(row);
+  ASSERT_TRUE(f.form.RestoreRowChoices(row));
+  EXPECT_EQ(f.form.CurrentPresetKey(), 101);
+  EXPECT_EQ(f.form.jobList.Row(row), before);
+}
+
 }  // namespace
 }  // namespace app

@@ -101,6 +101,17 @@ TEST_F(CliConvertTest, ThreadsSetTheEncodersThreads) {
   }
 }
 
+TEST_F(CliConvertTest, WordsAfterTwoDashesAreFilesEvenWithADash) {
+  const std::string dir = convtest::OutputFolder("cli_dashes");
+  std::filesystem::copy_file(convtest::ShortClip(), dir + "/-dash.avi");
+  const std::string command = "cd " + testsupport::ShellQuote(dir) + " && " +
+                              testsupport::ShellQuote(VORNEL_CLI) +
+                              " convert --preset 100 --out out -- -dash.avi --out 2>&1";
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 1);  // "--out" after "--" is a file, and there is none of that name
+  EXPECT_TRUE(convtest::ProbeOutput(dir + "/out/-dash.avi").Readable);
+}
+
 TEST_F(CliConvertTest, BadCommandLinesAreUsageErrors) {
   const std::string clip = convtest::ShortClip();
   const std::vector<std::vector<std::string>> cases = {

@@ -781,7 +781,7 @@ class Vornel:
         folder is opened first (accepting a folder's path opens it) and the names (several in quotes)
         then chosen in it; with a folder only, the folder is the answer."""
         field = find(dialog, "text")
-        accept = find(dialog, "push button", name_re=r"^(打开|选择)")
+        accept = find(dialog, "push button", name_re=r"^(打开|选择|保存)")
 
         def type_in(text):
             self.click_on(field)

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,35 @@ TEST(CmdProbeTest, AllReadableFilesExitZeroAndNoFileIsAUsageError) {
   EXPECT_EQ(ok.err, "");
   EXPECT_NE(ok.out.find("  title           : Probe Title\n"), std::string::npos) << ok.out;
   EXPECT_EQ(runCli(VORNEL_CLI, {"probe"}).status, 2);
+}
+
+TEST(CmdProbeTest, JsonIsOneDocumentWithStreamsDurationsAndTags) {
+  const std::string missing = fixtures::FixtureDir() + "/cmd_probe_missing.avi";
+  const CliRun run =
+      runCli(VORNEL_CLI, {"probe", "--json", fixtures::Mp3WithTags(), missing, fixtures::AviMpeg4Mp3()});
+  EXPECT_EQ(run.status, 1);
+  const auto doc = nlohmann::json::parse(run.out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded()) << run.out;
+  ASSERT_EQ(doc["files"].size(), 2u) << run.out;
+  const auto& mp3 = doc["files"][0];
+  EXPECT_EQ(mp3["file"], fixtures::Mp3WithTags());
+  EXPECT_EQ(mp3["tags"]["title"], "Probe Title");
+  EXPECT_GT(mp3["duration"].get<double>(), 0.5);
+  ASSERT_EQ(mp3["streams"].size(), 1u);
+  EXPECT_EQ(mp3["streams"][0]["type"], "audio");
+  EXPECT_GT(mp3["streams"][0]["sample_rate"].get<int>(), 0);
+  const auto& avi = doc["files"][1];
+  ASSERT_EQ(avi["streams"].size(), 2u);
+  EXPECT_EQ(avi["streams"][0]["type"], "video");
+  EXPECT_EQ(avi["streams"][0]["codec"].get<std::string>().rfind("mpeg4", 0), 0u) << avi;
+  EXPECT_GT(avi["streams"][0]["width"].get<int>(), 0);
+  // The stream's line is the one the text form prints.
+  EXPECT_NE(runCli(VORNEL_CLI, {"probe", fixtures::AviMpeg4Mp3()})
+                .out.find(avi["streams"][0]["description"].get<std::string>()),
+            std::string::npos);
+  ASSERT_EQ(doc["errors"].size(), 1u);
+  EXPECT_EQ(doc["errors"][0]["file"], missing);
+  EXPECT_EQ(doc["errors"][0]["error"], missing + ": No such file or directory");
 }
 
 TEST(CmdProbeTest, LibrariesBesideTheProgramComeFirst) {

@@ -1,0 +1,133 @@
+// The window's batch files: 文件 → 导出任务列表… writes each row as the job it is (the record vornel-cli
+// builds from it is the row's own), 导入任务列表… brings the rows back as if added, and the records that
+// cannot be used are named in one message without touching the rows already there.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/job_batch.h"
+#include "app_session.h"
+#include "base/paths.h"
+
+namespace app {
+namespace {
+
+using testing::AppClip;
+using testing::AppSession;
+
+// The fields a job's output record gives the engine, side by side.
+void ExpectSameRecord(const engine::TOutputOptions& A, const engine::TOutputOptions& B, int ARow) {
+  EXPECT_EQ(A.VideoCodec, B.VideoCodec) << ARow;
+  EXPECT_EQ(A.AudioCodec, B.AudioCodec) << ARow;
+  EXPECT_EQ(A.FrameSize, B.FrameSize) << ARow;
+  EXPECT_EQ(A.FrameRate, B.FrameRate) << ARow;
+  EXPECT_EQ(A.VideoBitrate, B.VideoBitrate) << ARow;
+  EXPECT_EQ(A.AudioBitrate, B.AudioBitrate) << ARow;
+  EXPECT_EQ(A.AudioSampleRate, B.AudioSampleRate) << ARow;
+  EXPECT_EQ(A.AudioChannels, B.AudioChannels) << ARow;
+  EXPECT_EQ(A.FrameAspectRatio, B.FrameAspectRatio) << ARow;
+  EXPECT_EQ(A.DisableVideo, B.DisableVideo) << ARow;
+  EXPECT_EQ(A.VideoPreset, B.VideoPreset) << ARow;
+  EXPECT_EQ(A.FileName, B.FileName) << ARow;
+}
+
+TEST(BatchFiles, ExportedRowsComeBackAsTheSameJobs) {
+  fixtures::TempFolder dir;
+  const std::string batch = dir / "jobs.json";
+  std::vector<std::vector<std::string>> rows;
+  std::string outputFolder;
+  {
+    AppSession s;
+    s.SelectPreset(101);
+    s.AddFile(AppClip("a.avi"));
+    s.form.jobList.SetSelected(-1);
+    s.SelectPreset(300);
+    const int sizeDefault = (*catalogue::FindChoices(300))[catalogue::TChooser::Size].Default;
+    const int size = sizeDefault == 0 ? 1 : 0;  // a choice other than the preset's own
+    ASSERT_TRUE(s.form.resolutionChooser.Select(size));
+    s.AddFile(AppClip("b.avi"));
+    ASSERT_EQ(s.form.jobList.Count(), 2);
+    s.dialogs.saveAnswers.push_back(batch);
+    s.form.exportJobsItem.Click();
+    ASSERT_TRUE(base::FileExists(batch));
+    outputFolder = s.form.FileOutPutPath;
+
+    std::vector<TBatchJob> jobs;
+    std::string error;
+    ASSERT_TRUE(ReadBatchFile(batch, jobs, error)) << error;
+    ASSERT_EQ(jobs.size(), 2u);
+    for (int row = 0; row < 2; ++row) {
+      const TBatchJob& job = jobs[static_cast<size_t>(row)];
+      EXPECT_EQ(job.Input, s.Cell(row, jcInputFile));
+      EXPECT_EQ(job.OutputFolder, s.form.FileOutPutPath);
+      // vornel-cli builds the very record the window built for the row.
+      const auto record =
+          BatchJobOutputRecord(job, s.OutputPath(row), s.form.Form5.HardwareEncoding(), error);
+      ASSERT_TRUE(record) << error;
+      ExpectSameRecord(*record, s.form.OO1[static_cast<size_t>(row)], row);
+      rows.push_back(s.form.jobList.Row(row));
+    }
+    EXPECT_EQ(jobs[0].PresetKey, 101);
+    EXPECT_EQ(jobs[1].PresetKey, 300);
+    EXPECT_EQ(jobs[1].Positions[static_cast<size_t>(catalogue::TChooser::Size)], size);
+  }
+
+  AppSession s;
+  s.SelectPreset(200);  // the window's own choice does not leak into the imported rows
+  s.dialogs.fileAnswers.push_back(batch);
+  s.form.importJobsItem.Click();
+  EXPECT_EQ(s.dialogs.informations, std::vector<std::string>{});
+  ASSERT_EQ(s.form.jobList.Count(), 2);
+  EXPECT_EQ(s.form.FileOutPutPath, outputFolder);
+  for (int row = 0; row < 2; ++row)
+    for (int column = 0; column < kJobColumnCount; ++column)
+      if (column != jcTaskNumber) {
+        EXPECT_EQ(s.Cell(row, column), rows[row][column]) << row << "," << column;
+      }
+}
+
+TEST(BatchFiles, UnusableRecordsAreNamedOnceAndRowsThereStayAsTheyWere) {
+  fixtures::TempFolder dir;
+  AppSession s;
+  s.SelectPreset(101);
+  s.AddFile(AppClip("a.avi"));
+  s.form.jobList.SetSelected(0);  // a selected row follows the choosers: an import must not move them
+  const std::vector<std::string> before = s.form.jobList.Row(0);
+  const std::string missing = dir / "missing.avi";
+  std::ofstream(dir / "jobs.json") << R"({"version": 1, "jobs": [
+      {"input": ")" << AppClip("b.avi")
+                                   << R"(", "preset": 200, "output_folder": ")" << s.form.FileOutPutPath
+                                   << R"("},
+      {"input": ")" << missing << R"(", "preset": 200, "output_folder": "/o"},
+      {"input": "/x/unknown.avi", "preset": 99999, "output_folder": "/o"}]})";
+  s.dialogs.fileAnswers.push_back(dir / "jobs.json");
+  s.form.importJobsItem.Click();
+
+  ASSERT_EQ(s.form.jobList.Count(), 2);
+  EXPECT_EQ(s.form.jobList.Row(0), before);
+  EXPECT_EQ(s.Cell(1, jcInputFile), AppClip("b.avi"));
+  ASSERT_EQ(s.dialogs.informations.size(), 1u);
+  const std::string& box = s.dialogs.informations.front();
+  EXPECT_EQ(box.rfind("提示|", 0), 0u) << box;
+  EXPECT_NE(box.find(missing), std::string::npos) << box;
+  EXPECT_NE(box.find("/x/unknown.avi"), std::string::npos) << box;
+  EXPECT_NE(box.find("unknown preset"), std::string::npos) << box;
+
+  // A file that is no batch at all: one box, no rows.
+  std::ofstream(dir / "bad.json") << "{";
+  s.dialogs.fileAnswers.push_back(dir / "bad.json");
+  s.form.importJobsItem.Click();
+  EXPECT_EQ(s.form.jobList.Count(), 2);
+  ASSERT_EQ(s.dialogs.informations.size(), 2u);
+  EXPECT_NE(s.dialogs.informations[1].find("无法读取任务列表"), std::string::npos);
+}
+
+TEST(BatchFiles, AnEmptyListHasNothingToExport) {
+  AppSession s;
+  s.form.exportJobsItem.Click();
+  EXPECT_EQ(s.dialogs.informations, (std::vector<std::string>{"提示|任务列表是空的，没有可以导出的任务。"}));
+  EXPECT_EQ(s.dialogs.titles, std::vector<std::string>{});  // no save dialog
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,136 @@
+// vornel-cli batch, run as a user runs it: slices of one batch cover its jobs once, status records tell
+// each job's end (a failed one with its reason), a job done before is skipped, and one whose output went
+// missing is converted again — alone.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "fixtures/media_fixtures.h"
+#include "fixtures/temp_folder.h"
+#include "support/cli_runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::RunCliCommand;
+using testsupport::TCliResult;
+
+TCliResult Batch(const std::vector<std::string>& AArgs) { return RunCliCommand(VORNEL_CLI, "batch", AArgs); }
+
+std::string Clip(const std::string& AName) {
+  return fixtures::MakeClip({.name = "batch_" + AName, .width = 160, .height = 120, .seconds = 1.0});
+}
+
+nlohmann::json Status(const std::string& ABatch) {
+  const TCliResult run = Batch({"status", ABatch, "--json"});
+  EXPECT_EQ(run.status, 0) << run.output;
+  const auto json = nlohmann::json::parse(run.output, nullptr, false);
+  EXPECT_FALSE(json.is_discarded()) << run.output;
+  return json;
+}
+
+std::vector<std::string> States(const nlohmann::json& AStatus) {
+  std::vector<std::string> states;
+  for (const auto& job : AStatus["jobs"]) states.push_back(job["state"].get<std::string>());
+  return states;
+}
+
+struct BatchCli : ::testing::Test {
+  fixtures::TempFolder dir;
+  std::string batch = dir / "jobs.json";
+  std::string damaged = dir / "damaged.avi";
+
+  void SetUp() override {
+    std::ofstream(damaged) << "not a video at all";
+    const TCliResult made = Batch({"make", "--preset", "100", "--out", dir / "out", "--batch", batch,
+                                   Clip("a.avi"), damaged, Clip("b.avi"), Clip("c.avi")});
+    ASSERT_EQ(made.status, 0) << made.output;
+  }
+};
+
+TEST_F(BatchCli, SlicesCoverTheJobsOnceAndAFailureKeepsItsReason) {
+  // Two array tasks' worth: every 2nd job from the 0th, then from the 1st.
+  const TCliResult first = Batch({"run", batch, "--slice", "0/2"});
+  EXPECT_EQ(first.status, 0) << first.output;  // jobs 0 and 2
+  const TCliResult second = Batch({"run", batch, "--slice", "1/2"});
+  EXPECT_EQ(second.status, 1) << second.output;  // job 1 is the damaged one
+
+  const nlohmann::json status = Status(batch);
+  EXPECT_EQ(States(status), (std::vector<std::string>{"done", "failed", "done", "done"}));
+  EXPECT_EQ(status["done"], 3);
+  EXPECT_DOUBLE_EQ(status["percent"].get<double>(), 75.0);
+  EXPECT_NE(status["jobs"][1]["message"].get<std::string>().find("Invalid data"), std::string::npos)
+      << status;
+  for (int job : {0, 2, 3}) {
+    const std::string output = status["jobs"][job]["output"];
+    EXPECT_TRUE(fs::exists(output)) << output;
+    EXPECT_EQ(RunCliCommand(VORNEL_CLI, "probe", {output}).status, 0) << output;
+  }
+  // One status file per job, so parallel tasks never write one file together.
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(dir / "jobs.status"))
+    files += entry.path().extension() == ".jsonl" ? 1 : 0;
+  EXPECT_EQ(files, 4);
+  // No part file is left.
+  for (const auto& entry : fs::directory_iterator(dir / "out")) EXPECT_NE(entry.path().extension(), ".part");
+}
+
+TEST_F(BatchCli, ARunAgainConvertsOnlyWhatIsNotDone) {
+  ASSERT_EQ(Batch({"run", batch, "--jobs", "2"}).status, 1);
+  nlohmann::json status = Status(batch);
+  const std::string kept = status["jobs"][0]["output"], deleted = status["jobs"][2]["output"];
+  const auto keptTime = fs::last_write_time(kept);
+  fs::remove(deleted);
+  EXPECT_EQ(States(Status(batch)), (std::vector<std::string>{"done", "failed", "missing", "done"}));
+
+  const TCliResult again = Batch({"run", batch, "--only", "0,2-3"});
+  EXPECT_EQ(again.status, 0) << again.output;
+  EXPECT_NE(again.output.find("job 0: done before"), std::string::npos) << again.output;
+  EXPECT_NE(again.output.find("job 3: done before"), std::string::npos) << again.output;
+  EXPECT_TRUE(fs::exists(deleted));
+  EXPECT_EQ(fs::last_write_time(kept), keptTime);
+  status = Status(batch);
+  EXPECT_EQ(States(status), (std::vector<std::string>{"done", "failed", "done", "done"}));
+  EXPECT_EQ(status["jobs"][2]["output"], deleted);  // the same name again, not a numbered one
+}
+
+TEST_F(BatchCli, WrongCommandLinesAreUsageErrors) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"run"},
+      {"run", batch, "--slice", "2/2"},
+      {"run", batch, "--slice", "1"},
+      {"run", batch, "--only", "9"},
+      {"run", batch, "--only", "3-1"},
+      {"run", batch, "--jobs", "20"},
+      {"submit", batch, "--max-running", "0"},
+      {"submit", batch, "--jobs-per-task", "x"},
+      {"make", "--batch", batch, "--preset", "100", Clip("a.avi")},  // exists
+      {"make", "--batch", dir / "new.json", Clip("a.avi")},          // no preset
+      {"status"},
+      {"explode", batch},
+  };
+  for (const auto& args : cases) {
+    const TCliResult run = Batch(args);
+    EXPECT_EQ(run.status, 2) << testing::PrintToString(args) << "\n" << run.output;
+    EXPECT_NE(run.output.find("vornel-cli: "), std::string::npos) << run.output;
+  }
+}
+
+TEST_F(BatchCli, SubmittingWithoutSlurmSaysSo) {
+  const std::string command = "PATH=/nonexistent " + testsupport::ShellQuote(VORNEL_CLI) + " batch submit " +
+                              testsupport::ShellQuote(batch) + " 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[512];
+  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+  EXPECT_EQ(WEXITSTATUS(::pclose(pipe)), 1) << output;
+  EXPECT_NE(output.find("sbatch is not on PATH"), std::string::npos) << output;
+}
+
+}  // namespace
