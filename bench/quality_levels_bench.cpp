@@ -3,7 +3,8 @@
 // different encoders can be set to give similar quality.
 //
 //   bench_quality_levels_bench [--seconds N] [--size WxH] [--levels ENCODER=A,B,C]...
-//   defaults: 2 s at 640x360, the presets' levels; --levels tries others for one encoder
+//   defaults: 2 s at 640x360, the levels of the presets 2900, 2901, 2904 and 2906 (the catalogue's);
+//   --levels tries others for one encoder
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/catalogue.h"
 #include "engine/ffmpeg/custom_ffmpeg.h"
 #include "fixtures/media_fixtures.h"
 #include "media/av.h"
@@ -26,18 +28,33 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Encoder {
-  const char* name;
-  const char* ext;
-  const char* settings;  // the presets' speed settings
+  std::string name;
+  std::string ext;
+  std::string settings;  // the preset's speed settings
   int levels[3];         // high quality, standard, smaller file
 };
 
-Encoder kEncoders[] = {
-    {"libx264", ".mp4", "preset=medium", {20, 23, 26}},
-    {"libx265", ".mp4", "preset=medium", {22, 26, 28}},
-    {"libsvtav1", ".mkv", "preset=8", {28, 35, 42}},
-    {"libvpx-vp9", ".webm", "row-mt=1\ndeadline=good\ncpu-used=4", {28, 32, 36}},
-};
+// One preset per constant-quality encoder; its levels and speed settings come from the catalogue.
+std::vector<Encoder> PresetEncoders() {
+  std::vector<Encoder> encoders;
+  for (const int key : {2900, 2901, 2904, 2906}) {
+    const catalogue::TPresetDefaults* defaults = catalogue::FindDefaults(key);
+    const catalogue::TPresetChoices* choices = catalogue::FindChoices(key);
+    const catalogue::TEncoderSettings* settings = catalogue::FindEncoderSettings(key);
+    if (defaults == nullptr || choices == nullptr || settings == nullptr) continue;
+    Encoder encoder{defaults->VideoCodec, defaults->FileExt, "", {}};
+    // Only the speed settings: the muxer's flags and a forced picture format are not the encoder's.
+    for (const std::string& option : settings->Options)
+      if (option.rfind("movflags=", 0) != 0 && option.rfind("pix_fmt=", 0) != 0 &&
+          option.rfind("vtag=", 0) != 0)
+        encoder.settings += option + "\n";
+    const auto& entries = (*choices)[catalogue::TChooser::VideoBitrate].List->Entries;
+    for (size_t i = 0; i < 3 && i < entries.size(); ++i)
+      encoder.levels[i] = catalogue::EntryQuality(entries[i]).value_or(-1);
+    encoders.push_back(encoder);
+  }
+  return encoders;
+}
 
 // Calls AOnPicture with every decoded picture of the first video stream, converted to 8-bit 4:2:0.
 void EachPicture(const std::string& APath, const std::function<void(const AVFrame&)>& AOnPicture) {
@@ -139,6 +156,7 @@ bool Convert(const std::string& AInput, const std::string& AOutput, const Encode
 
 int main(int argc, char** argv) {
   media::SetupFloatingPoint();
+  std::vector<Encoder> encoders = PresetEncoders();
   double seconds = 2;
   int width = 640, height = 360;
   for (int i = 1; i < argc; ++i) {
@@ -147,7 +165,7 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--levels") && i + 1 < argc) {
       const std::string text = argv[++i];
       const size_t eq = text.find('=');
-      for (Encoder& encoder : kEncoders)
+      for (Encoder& encoder : encoders)
         if (eq != std::string::npos && text.compare(0, eq, encoder.name) == 0)
           std::sscanf(text.c_str() + eq + 1, "%d,%d,%d", &encoder.levels[0], &encoder.levels[1],
                       &encoder.levels[2]);
@@ -172,15 +190,15 @@ int main(int argc, char** argv) {
   std::printf("source: %dx%d, %.1f s, %zu pictures (moving test pattern, FFV1)\n", width, height, seconds,
               sourceLumas.size());
   std::printf("%-11s %-6s %10s %10s %9s\n", "encoder", "level", "size KB", "kbit/s", "PSNR-Y dB");
-  for (const Encoder& encoder : kEncoders)
+  for (const Encoder& encoder : encoders)
     for (int level : encoder.levels) {
       const std::string output = outDir + "/" + encoder.name + "_" + std::to_string(level) + encoder.ext;
       if (!Convert(source, output, encoder, level)) {
-        std::printf("%-11s %-6d FAILED\n", encoder.name, level);
+        std::printf("%-11s %-6d FAILED\n", encoder.name.c_str(), level);
         continue;
       }
       const double bytes = static_cast<double>(fs::file_size(output));
-      std::printf("%-11s %-6d %10.1f %10.1f %9.2f\n", encoder.name, level, bytes / 1024,
+      std::printf("%-11s %-6d %10.1f %10.1f %9.2f\n", encoder.name.c_str(), level, bytes / 1024,
                   bytes * 8 / 1000 / seconds, Psnr(sourceLumas, Lumas(output)));
       std::fflush(stdout);
     }

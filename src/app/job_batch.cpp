@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/job_row.h"
+#include "app/preset_settings.h"
 #include "base/atomic_file.h"
 #include "catalogue/catalogue_json.h"
 

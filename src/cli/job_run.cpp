@@ -56,7 +56,8 @@ void BuildTasks(engine::TMediaConverter& AConverter, const std::vector<app::TBat
     const std::string output =
         app::JobOutputPath(job.OutputFolder, job.Input, job.PresetKey, job.Overwrite, held);
     std::string error;
-    std::optional<engine::TOutputOptions> record = app::BatchJobOutputRecord(job, output, ASettings.HardwareEncoding, error);
+    std::optional<engine::TOutputOptions> record =
+        app::BatchJobOutputRecord(job, output, ASettings.HardwareEncoding, error);
     if (!record) {
       fail(error);
       continue;

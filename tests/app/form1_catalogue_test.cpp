@@ -281,17 +281,17 @@ TEST(Form1Catalogue, AQualityLevelIsChosenAndStoredLikeABitRate) {
   EXPECT_EQ(f.form.categoryChooser.Items()[29].Icon, 46);
 
   f.SelectPreset(2906);
-  EXPECT_EQ(Shown(f.form)[1], "标准（推荐） CRF 32");
+  EXPECT_EQ(Shown(f.form)[1], "标准（推荐） CRF 35");
   EXPECT_EQ(f.form.videoBitrateChooser.Count(), 3);
   EXPECT_EQ(f.form.jobList.Cell(row, jcPresetNumber), "2906");
-  EXPECT_EQ(f.form.jobList.Cell(row, jcVideoBitrate), "CRF 32");
+  EXPECT_EQ(f.form.jobList.Cell(row, jcVideoBitrate), "CRF 35");
   EXPECT_EQ(f.form.jobList.Cell(row, jcOutputFile), "clip.webm");
   EXPECT_EQ(f.form.jobList.Cell(row, jcVideoCodec), "libvpx-vp9");
 
-  f.form.videoBitrateChooser.Select(0);  // "高质量 CRF 28"
+  f.form.videoBitrateChooser.Select(0);  // "高质量 CRF 30"
   EXPECT_EQ(f.form.jobList.Cell(row, jcOptionIndexes).substr(2, 2), "00");
-  EXPECT_EQ(f.form.jobList.Cell(row, jcVideoBitrate), "CRF 28");
-  EXPECT_EQ(f.form.Video_VideoQuality, 28);
+  EXPECT_EQ(f.form.jobList.Cell(row, jcVideoBitrate), "CRF 30");
+  EXPECT_EQ(f.form.Video_VideoQuality, 30);
 
   // Back to a bit-rate preset: the row holds a bit rate again, and no level stays behind.
   f.SelectPreset(100);

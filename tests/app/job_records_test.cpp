@@ -177,7 +177,7 @@ TEST(JobRecords, AQualityLevelIsAChoiceLikeAnyOther) {
     int key;
     int position;  // -1: the preset's default
     int32_t quality;
-  } cases[] = {{2900, -1, 23}, {2900, 0, 20}, {2901, 2, 28}, {2903, -1, 35}, {2906, 0, 28}, {2906, 2, 36}};
+  } cases[] = {{2900, -1, 23}, {2900, 0, 20}, {2901, 2, 28}, {2903, -1, 35}, {2906, 0, 30}, {2906, 2, 41}};
   for (const auto& c : cases) {
     TChooserPositions positions = kDefaultPositions;
     positions[static_cast<size_t>(TChooser::VideoBitrate)] = c.position;

@@ -2,8 +2,9 @@
 // the same preset and chooser positions, with the options dialog's hardware choice.
 #include <gtest/gtest.h>
 
-#include "app/job_records.h"
-#include "app/preset_settings.h"
+#include <filesystem>
+
+#include "app/job_batch.h"
 #include "app_session.h"
 
 namespace app {
@@ -13,16 +14,17 @@ using catalogue::TChooser;
 using testing::AppClip;
 using testing::AppSession;
 
-// vornel-cli convert's record (cmd_convert.cpp builds it so).
+// vornel-cli's record (convert and batch run build it so).
 engine::TOutputOptions CliRecord(int AKey, const TChooserPositions& APositions, bool AHardware,
                                  const std::string& AOutput) {
-  const auto fields = WorkingFieldsForPreset(AKey, APositions);
-  EXPECT_TRUE(fields) << AKey;
-  engine::TOutputOptions record;
-  if (!fields) return record;
-  FillOutputOptions(*fields, AOutput, record);
-  ApplyPresetSettings(AKey, AHardware, record);
-  return record;
+  std::string error;
+  const auto job = MakeBatchJob("/v/a.avi", AKey, APositions,
+                                std::filesystem::path(AOutput).parent_path().string(), false, error);
+  EXPECT_TRUE(job) << AKey << ": " << error;
+  if (!job) return {};
+  const auto record = BatchJobOutputRecord(*job, AOutput, AHardware, error);
+  EXPECT_TRUE(record) << AKey << ": " << error;
+  return record.value_or(engine::TOutputOptions{});
 }
 
 TEST(LaterPresets, TheWindowGivesTheEngineTheRecordTheCliGives) {
@@ -32,7 +34,7 @@ TEST(LaterPresets, TheWindowGivesTheEngineTheRecordTheCliGives) {
     int position;
   } cases[] = {
       {2901, TChooser::VideoBitrate, 0},  // 高质量 CRF 22
-      {2906, TChooser::VideoBitrate, 2},  // 较小文件 CRF 36
+      {2906, TChooser::VideoBitrate, 2},  // 较小文件 CRF 41
       {2904, TChooser::Size, 4},          // 720*480 at the default level
       {2908, TChooser::Size, 0},          // a container change
       {3003, TChooser::AudioBitrate, 0},  // AAC 128 kbps

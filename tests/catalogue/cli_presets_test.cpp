@@ -84,7 +84,7 @@ TEST(CliPresets, ListsTheNewCategoriesWithTheirQualityLevelsAndExtensions) {
         std::pair{&videoRows,
                   Case{6, "2905", ".webm", "libsvtav1", "libopus", "标准（推荐） CRF 35 (QAV1 1)"}},
         std::pair{&videoRows,
-                  Case{7, "2906", ".webm", "libvpx-vp9", "libopus", "标准（推荐） CRF 32 (QVP9 1)"}},
+                  Case{7, "2906", ".webm", "libvpx-vp9", "libopus", "标准（推荐） CRF 35 (QVP9 1)"}},
         std::pair{&videoRows, Case{9, "2908", ".mkv", "copy", "copy", "保持原视频 (VB34 0)"}},
         std::pair{&audioRows, Case{1, "3000", ".opus", "(none)", "libopus", "无视频 (VB6 0)"}},
         std::pair{&audioRows, Case{3, "3002", ".m4a", "(none)", "alac", "无视频 (VB6 0)"}}}) {
