@@ -165,12 +165,15 @@ class SlurmBatch(unittest.TestCase):
             self.assertEqual(digest(local_outputs[job]), digest(path), f"job {job}")
 
     def test_cancelled_batch_leaves_whole_files_and_resumes(self):
-        # Clips long enough that scancel meets conversions under way.
+        # Clips long enough that scancel meets conversions under way: a quiet machine converts 30 s of
+        # 320x240 in well under a second, before Slurm has even delivered the cancel.
+        seconds = 120
         clips = []
         for i in range(4):
             path = os.path.join(self.tmp, "long", f"long{i}.avi")
             os.makedirs(os.path.dirname(path), exist_ok=True)
-            subprocess.run([PROGRAMS["make_clip"], path, "--seconds", "30", "--size", "320x240"], check=True)
+            subprocess.run([PROGRAMS["make_clip"], path, "--seconds", str(seconds), "--size", "320x240"],
+                           check=True)
             clips.append(path)
         batch = os.path.join(self.tmp, "cancel.json")
         out = os.path.join(self.tmp, "cancel-out")
@@ -199,7 +202,7 @@ class SlurmBatch(unittest.TestCase):
         status = self.status(batch)
         self.assertEqual([job["state"] for job in status["jobs"]], ["done"] * 4, status)
         for path in self.outputs(status).values():
-            self.assert_plays(path, seconds=29)
+            self.assert_plays(path, seconds=seconds - 1)
 
     def assert_plays_at_all(self, path):
         probe = json.loads(self.cli("probe", "--json", path, check=0).stdout)["files"][0]
