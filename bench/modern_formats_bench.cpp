@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/job_batch.h"
 #include "base/main_thread.h"
 #include "child_process.h"
 #include "engine/converter/media_converter.h"
@@ -31,61 +32,46 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One case: our output record and the program's arguments for the same conversion.
+// One case: a preset's output record, built as vornel-cli builds it (at the preset's own choices, no
+// graphics card), and the program's arguments for the same conversion.
 struct Case {
   const char* name;
+  int presetKey;
   const char* ext;
   bool longClip;
   engine::TOutputOptions record;
   std::vector<std::string> reference;  // between "-i input" and the output name
 };
 
+engine::TOutputOptions PresetRecord(int AKey) {
+  std::string error;
+  const auto job = app::MakeBatchJob("input", AKey, app::kDefaultPositions, ".", true, error);
+  const auto record = job ? app::BatchJobOutputRecord(*job, "output", false, error) : std::nullopt;
+  if (!record) {
+    std::fprintf(stderr, "preset %d: %s\n", AKey, error.c_str());
+    std::exit(1);
+  }
+  return *record;
+}
+
 std::vector<Case> Cases() {
-  std::vector<Case> cases;
-  {
-    Case c{"H.265 MP4", ".mp4", false, {}, {}};
-    c.record.VideoCodec = "libx265";
-    c.record.VideoQuality = 26;
-    c.record.VideoTag = "hvc1";
-    c.record.AudioCodec = "aac";
-    c.record.AudioBitrate = 128000;
-    c.record.ExtOptions = "preset=medium\nmovflags=+faststart\npix_fmt=yuv420p";
-    c.reference = {"-c:v",     "libx265", "-crf", "26",  "-preset", "medium", "-tag:v",    "hvc1",
-                   "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a",    "128k",   "-movflags", "+faststart"};
-    cases.push_back(c);
-  }
-  {
-    Case c{"AV1 MKV", ".mkv", false, {}, {}};
-    c.record.VideoCodec = "libsvtav1";
-    c.record.VideoQuality = 35;
-    c.record.KeepHighBitDepth = true;
-    c.record.AllStreams = true;
-    c.record.AudioCodec = "libopus";
-    c.record.AudioBitrate = 128000;
-    c.record.ExtOptions = "preset=8";
-    c.reference = {"-map",    "0", "-c:v", "libsvtav1", "-crf", "35",
-                   "-preset", "8", "-c:a", "libopus",   "-b:a", "128k"};
-    cases.push_back(c);
-  }
-  {
-    Case c{"VP9 WebM", ".webm", false, {}, {}};
-    c.record.VideoCodec = "libvpx-vp9";
-    c.record.VideoQuality = 32;
-    c.record.AudioCodec = "libopus";
-    c.record.AudioBitrate = 128000;
-    c.record.ExtOptions = "row-mt=1\ndeadline=good\ncpu-used=4";
-    c.reference = {"-c:v",      "libvpx-vp9", "-crf",      "32", "-b:v", "0",       "-row-mt", "1",
-                   "-deadline", "good",       "-cpu-used", "4",  "-c:a", "libopus", "-b:a",    "128k"};
-    cases.push_back(c);
-  }
-  {
-    Case c{"copy to MKV", ".mkv", true, {}, {}};
-    c.record.VideoCodec = "copy";
-    c.record.AudioCodec = "copy";
-    c.record.AllStreams = true;
-    c.reference = {"-map", "0", "-c", "copy"};
-    cases.push_back(c);
-  }
+  std::vector<Case> cases = {
+      {"H.265 MP4", 2901, ".mp4", false, {}, {}},
+      {"AV1 MKV", 2904, ".mkv", false, {}, {}},
+      {"VP9 WebM", 2906, ".webm", false, {}, {}},
+      {"copy to MKV", 2908, ".mkv", true, {}, {}},
+  };
+  for (Case& c : cases) c.record = PresetRecord(c.presetKey);
+  const auto crf = [&](size_t AIndex) { return std::to_string(cases[AIndex].record.VideoQuality); };
+  cases[0].reference = {"-c:v",   "libx265", "-crf",     crf(0),    "-preset",   "medium",
+                        "-tag:v", "hvc1",    "-pix_fmt", "yuv420p", "-c:a",      "aac",
+                        "-ac",    "2",       "-b:a",     "128k",    "-movflags", "+faststart"};
+  cases[1].reference = {"-map", "0",    "-c:v",    "libsvtav1", "-crf", crf(1), "-preset",
+                        "8",    "-c:a", "libopus", "-b:a",      "128k", "-ar",  "48000"};
+  cases[2].reference = {"-c:v", "libvpx-vp9", "-crf", crf(2),      "-b:v", "0",    "-row-mt",
+                        "1",    "-deadline",  "good", "-cpu-used", "4",    "-c:a", "libopus",
+                        "-ac",  "2",          "-b:a", "128k",      "-ar",  "48000"};
+  cases[3].reference = {"-map", "0", "-c", "copy"};
   return cases;
 }
 
