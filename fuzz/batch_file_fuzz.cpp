@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const app::TBatchJob& job : jobs) {
     if (!job.Problem.empty()) continue;
     std::string reason;
-    FUZZ_CHECK(app::BatchJobOutputRecord(job, "/o/x.avi", reason).has_value());
+    FUZZ_CHECK(app::BatchJobOutputRecord(job, "/o/x.avi", false, reason).has_value());
     usable.push_back(job);
   }
   std::vector<app::TBatchJob> again;

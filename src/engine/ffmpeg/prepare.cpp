@@ -249,6 +249,7 @@ void TCustomFFmpeg::SetupEncoder(TAVOutputStream& AOst, TAVInputStream& AIst) {
       KeepBitRateWithinLimits(enc);
       KeepSourcePicture(AOst, AIst);
       UseHardwareEncoder(AOst);
+      enc = AOst.enc.get();  // the graphics card's encoder comes with a context of its own
       if (enc->pix_fmt == AV_PIX_FMT_NONE)
         throw FFmpegException("Video pixel format is unknown, stream cannot be encoded");
       AOst.video_crop = AOst.topBand || AOst.bottomBand || AOst.leftBand || AOst.rightBand;
