@@ -19,8 +19,8 @@ constexpr const char* kMissing = "Error";
 bool Missing(const std::string& value) { return value.empty() || value == kMissing; }
 }  // namespace
 
-TForm1::TForm1(base::TIniFile& AIni, TForm1Paths APaths, TForm5& AForm5, TPlatform APlatform)
-    : Form5(AForm5),
+TForm1::TForm1(base::TIniFile& AIni, TForm1Paths APaths, TOptionsModel& AOptions, TPlatform APlatform)
+    : Options(AOptions),
       ini_(AIni),
       paths_(std::move(APaths)),
       platform_(APlatform),
@@ -98,7 +98,7 @@ TForm1::TForm1(base::TIniFile& AIni, TForm1Paths APaths, TForm5& AForm5, TPlatfo
   player_->OnState = [this](player::TCustomPlayer*, player::TPlayState AState) {
     if (!closing_) PlayerState(AState);
   };
-  Form5.PreviewSwitchChanged.Connect([this](bool AOn) { converter_->SetPreview(AOn); });
+  Options.PreviewSwitchChanged.Connect([this](bool AOn) { converter_->SetPreview(AOn); });
   platform_.Desktop.OnOpenFailed = [this](const std::string& APath, const std::string& AReason) {
     if (closing_) return;
     Log("***Cannot open " + APath + ": " + AReason);

@@ -22,7 +22,7 @@
 #include "app/controls/list_view.h"
 #include "app/controls/office_combo_box.h"
 #include "app/controls/slider.h"
-#include "app/form5.h"
+#include "app/options_model.h"
 #include "app/job_table.h"
 #include "app/platform.h"
 #include "app/run_estimate.h"
@@ -67,7 +67,7 @@ enum class TRunState { rsIdle, rsRunning, rsPaused, rsStopped, rsEnded };
 class TForm1 : public TWorkingFields {
  public:
   // AIni is shared with the options dialog, which is created before this window but loads after it.
-  TForm1(base::TIniFile& AIni, TForm1Paths APaths, TForm5& AForm5, TPlatform APlatform);
+  TForm1(base::TIniFile& AIni, TForm1Paths APaths, TOptionsModel& AOptions, TPlatform APlatform);
   ~TForm1();
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
@@ -352,7 +352,7 @@ class TForm1 : public TWorkingFields {
                               &aspectChooser,     &frameRateChooser,    &sampleRateChooser,
                               &categoryChooser,   &presetChooser,       &browseButton};
 
-  TForm5& Form5;
+  TOptionsModel& Options;
 
  private:
   void WireCommands();

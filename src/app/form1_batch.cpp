@@ -3,7 +3,7 @@
 #include <set>
 
 #include "app/form1.h"
-#include "app/form5.h"
+#include "app/options_model.h"
 #include "app/job_batch.h"
 #include "app/job_row.h"
 #include "base/paths.h"
@@ -39,7 +39,7 @@ void TForm1::ExportJobList() {
     // Every row of the list was built from a preset and its choices; one that no longer decodes is a
     // fault worth telling rather than a job quietly left out.
     const std::optional<TBatchJob> job =
-        BatchJobFromRow(jobList.Row(row), FileOutPutPath, Form5.OverwriteFile());
+        BatchJobFromRow(jobList.Row(row), FileOutPutPath, Options.OverwriteFile());
     if (!job) {
       Log("***Job list export: the settings of " + jobList.Cell(row, jcInputFile) + " are damaged");
       platform_.Dialogs.Warning(kPromptCaption,

@@ -35,7 +35,7 @@ void TForm1::EstimateRunStart() {
   std::vector<int64_t> durations;
   for (int row = 0; row < jobList.Count(); ++row)
     durations.push_back(RowDuration(jobList.Cell(row, jcDuration)));
-  estimate_.Start(durations, Form5.ThreadCount(), TRunEstimate::Now());
+  estimate_.Start(durations, Options.ThreadCount(), TRunEstimate::Now());
   ShowEstimate();
 }
 

@@ -62,7 +62,7 @@ std::vector<std::string> TForm1::HeldOutputPaths(int AExceptRow) const {
 
 std::string TForm1::NewJobOutputPath(const std::string& AInputFile) const {
   // The jobs in the list hold their names although their files are written only by the run.
-  return JobOutputPath(outputFolderEdit.Text(), AInputFile, CurrentPresetKey(), Form5.OverwriteFile(),
+  return JobOutputPath(outputFolderEdit.Text(), AInputFile, CurrentPresetKey(), Options.OverwriteFile(),
                        HeldOutputPaths(-1));
 }
 
@@ -126,7 +126,7 @@ TForm1::TAddResult TForm1::AddOneFile(const std::string& AFileName) {
   ReadParameterChoosers();
   engine::TOutputOptions output;
   FillOutputOptions(*this, Video_OutPutFileName, output);
-  ApplyPresetSettings(CurrentPresetKey(), Form5.HardwareEncoding(), output);
+  ApplyPresetSettings(CurrentPresetKey(), Options.HardwareEncoding(), output);
   // The check task proves the output could be written without touching what is on disk.
   if (!converter_->ProveOutputFile(task, Video_OutPutFileName, &output)) {
     const std::string reason = converter_->LastErrMsg();

@@ -59,7 +59,7 @@ bool TForm1::ResolveRunClashes() {
     // An output is written as its part file first: that name may be none of them either.
     const std::string partKey = key + engine::kPartSuffix;
     if (taken.contains(key) || inputs.contains(key) || taken.contains(partKey) || inputs.contains(partKey)) {
-      if (Form5.OverwriteFile()) {
+      if (Options.OverwriteFile()) {
         clashing.push_back(row);
         continue;
       }
@@ -103,7 +103,7 @@ bool TForm1::BuildRunTasks() {
     const std::optional<TRowChoices> choices = RowChoices(jobList.Row(row));
     ApplyPresetSettings(
         choices ? catalogue::PresetKey(choices->Preset.CategoryIndex, choices->Preset.PresetIndex) : -1,
-        Form5.HardwareEncoding(), output);
+        Options.HardwareEncoding(), output);
     const int task = converter_->AddTask(inputFile, &input);
     if (task < 0) {
       platform_.Dialogs.Warning(kProductName, "无法开始转换，第 " + std::to_string(row + 1) +
@@ -117,7 +117,7 @@ bool TForm1::BuildRunTasks() {
     // name (another program's) is replaced only with the overwrite choice.
     const TJobState state = JobTable.States[static_cast<size_t>(row)];
     output.Overwrite =
-        Form5.OverwriteFile() || state == TJobState::jsFinished || state == TJobState::jsStopped;
+        Options.OverwriteFile() || state == TJobState::jsFinished || state == TJobState::jsStopped;
     if (!converter_->SetOutputFile(task, outputFile, &output)) outputErrors_[task] = converter_->LastErrMsg();
   }
   return true;
@@ -125,7 +125,7 @@ bool TForm1::BuildRunTasks() {
 
 void TForm1::StartRun() {
   if (jobList.Count() == 0) return;
-  converter_->SetThreadPriority(PriorityOfChoice(Form5.ThreadPriority()));
+  converter_->SetThreadPriority(PriorityOfChoice(Options.ThreadPriority()));
   if (!ResolveRunClashes() || !BuildRunTasks()) return;
   renameEdit.SetVisible(false);
   renameRow = -1;
@@ -139,7 +139,7 @@ void TForm1::StartRun() {
   JournalRunStart();
   EstimateRunStart();
   BeginJobStops();
-  converter_->Start(Form5.ThreadCount());
+  converter_->Start(Options.ThreadCount());
 }
 
 void TForm1::PauseRun() {
@@ -230,7 +230,7 @@ void TForm1::EndOfRun() {
 
 void TForm1::AfterRunAction() {
   // Read now: a choice changed during the run (even in a cancelled dialog) applies.
-  switch (Form5.AfterDone()) {
+  switch (Options.AfterDone()) {
     case 0:
       platform_.Desktop.OpenFolder(outputFolderEdit.Text());
       break;

@@ -26,7 +26,7 @@ QGroupBox* MakeGroup(const char* ACaption, QWidget* AParent) {
 
 }  // namespace
 
-TOptionsDialog::TOptionsDialog(app::TForm5& AForm, QWidget* AParent) : QDialog(AParent), form_(AForm) {
+TOptionsDialog::TOptionsDialog(app::TOptionsModel& AForm, QWidget* AParent) : QDialog(AParent), form_(AForm) {
   setObjectName(QStringLiteral("optionsDialog"));
   setWindowTitle(ToQ(form_.Caption));
   setModal(true);
@@ -55,7 +55,7 @@ TOptionsDialog::TOptionsDialog(app::TForm5& AForm, QWidget* AParent) : QDialog(A
   connect(ok_, &QPushButton::clicked, this, [this] { CloseWhenModelDid(); });
   connect(cancel_, &QPushButton::clicked, this, [this] { CloseWhenModelDid(); });
   layout->addWidget(buttons);
-  setFixedSize(app::TForm5::kClientWidth, app::TForm5::kClientHeight);
+  setFixedSize(app::TOptionsModel::kClientWidth, app::TOptionsModel::kClientHeight);
 }
 
 QLayout* TOptionsDialog::BuildHeader() {
@@ -86,7 +86,7 @@ QLayout* TOptionsDialog::BuildHeader() {
 }
 
 QWidget* TOptionsDialog::BuildAfterDoneGroup() {
-  QGroupBox* group = MakeGroup(app::TForm5::kAfterDoneCaption, this);
+  QGroupBox* group = MakeGroup(app::TOptionsModel::kAfterDoneCaption, this);
   auto* layout = new QVBoxLayout(group);
   layout->setSpacing(8);
   for (app::TRadioButton* choice :
@@ -101,7 +101,7 @@ QWidget* TOptionsDialog::BuildAfterDoneGroup() {
 }
 
 QWidget* TOptionsDialog::BuildOverwriteGroup() {
-  QGroupBox* group = MakeGroup(app::TForm5::kOverwriteCaption, this);
+  QGroupBox* group = MakeGroup(app::TOptionsModel::kOverwriteCaption, this);
   auto* layout = new QVBoxLayout(group);
   layout->setSpacing(8);
   for (app::TRadioButton* choice : {&form_.overwriteChoice, &form_.renameChoice}) {
@@ -115,10 +115,10 @@ QWidget* TOptionsDialog::BuildOverwriteGroup() {
 }
 
 QWidget* TOptionsDialog::BuildParametersGroup() {
-  QGroupBox* group = MakeGroup(app::TForm5::kParametersCaption, this);
+  QGroupBox* group = MakeGroup(app::TOptionsModel::kParametersCaption, this);
   auto* layout = new QGridLayout(group);
   layout->setVerticalSpacing(8);
-  auto* label = new QLabel(QString::fromUtf8(app::TForm5::kThreadCountLabel), group);
+  auto* label = new QLabel(QString::fromUtf8(app::TOptionsModel::kThreadCountLabel), group);
   auto* threads = new QComboBox(group);
   threads->setObjectName(QStringLiteral("threadCountChooser"));
   threads->setAccessibleName(QStringLiteral("程序最大运行线程数"));
@@ -145,16 +145,16 @@ QWidget* TOptionsDialog::BuildHardwareRow(QWidget* AParent) {
   // Its own widget, so its two choices exclude each other and nothing else of the group.
   auto* row = new QWidget(AParent);
   row->setObjectName(QStringLiteral("hardwareRow"));
-  row->setToolTip(QString::fromUtf8(app::TForm5::kHardwareHint));
+  row->setToolTip(QString::fromUtf8(app::TOptionsModel::kHardwareHint));
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(16);
-  auto* label = new QLabel(QString::fromUtf8(app::TForm5::kHardwareCaption) + QStringLiteral("："), row);
+  auto* label = new QLabel(QString::fromUtf8(app::TOptionsModel::kHardwareCaption) + QStringLiteral("："), row);
   layout->addWidget(label);
   for (app::TRadioButton* choice : {&form_.hardwareAutoChoice, &form_.hardwareOffChoice}) {
     auto* button = new QRadioButton(row);
     button->setObjectName(QString::fromStdString(choice->Name()));
-    button->setAccessibleDescription(QString::fromUtf8(app::TForm5::kHardwareHint));
+    button->setAccessibleDescription(QString::fromUtf8(app::TOptionsModel::kHardwareHint));
     bindings_.RadioButton(*choice, button);
     layout->addWidget(button);
   }
@@ -163,7 +163,7 @@ QWidget* TOptionsDialog::BuildHardwareRow(QWidget* AParent) {
 }
 
 QWidget* TOptionsDialog::BuildPriorityGroup() {
-  QGroupBox* group = MakeGroup(app::TForm5::kPriorityCaption, this);
+  QGroupBox* group = MakeGroup(app::TOptionsModel::kPriorityCaption, this);
   auto* layout = new QGridLayout(group);
   layout->setVerticalSpacing(8);
   app::TRadioButton* const order[] = {&form_.idlePriorityChoice, &form_.lowestPriorityChoice,

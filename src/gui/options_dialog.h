@@ -3,7 +3,7 @@
 // Cancel do; the dialog closes once the model says it is no longer showing.
 #include <QDialog>
 
-#include "app/form5.h"
+#include "app/options_model.h"
 #include "gui/control_binding.h"
 
 class QLayout;
@@ -15,7 +15,7 @@ class TOptionsDialog : public QDialog {
   Q_OBJECT
 
  public:
-  TOptionsDialog(app::TForm5& AForm, QWidget* AParent);
+  TOptionsDialog(app::TOptionsModel& AForm, QWidget* AParent);
   // Shows the dialog modally, centred on its parent, until OK or Cancel.
   void Run();
   QPushButton* OkButton() const { return ok_; }
@@ -36,7 +36,7 @@ class TOptionsDialog : public QDialog {
   QWidget* BuildPriorityGroup();
   void CloseWhenModelDid();
 
-  app::TForm5& form_;
+  app::TOptionsModel& form_;
   TBindings bindings_;
   QPushButton* ok_ = nullptr;
   QPushButton* cancel_ = nullptr;

@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/form5.h"
+#include "app/options_model.h"
 #include "app/platform.h"
 #include "gui/file_type_names.h"
 
@@ -11,7 +11,7 @@ namespace gui {
 
 class TQtDialogs : public app::TDialogs {
  public:
-  explicit TQtDialogs(app::TForm5& AOptions) : options_(AOptions) {}
+  explicit TQtDialogs(app::TOptionsModel& AOptions) : options_(AOptions) {}
   // The window the dialogs belong to (centred on, modal for).
   void SetOwner(QWidget* AOwner) { owner_ = AOwner; }
 
@@ -30,7 +30,7 @@ class TQtDialogs : public app::TDialogs {
   void ShowAbout() override;
 
  private:
-  app::TForm5& options_;
+  app::TOptionsModel& options_;
   QPointer<QWidget> owner_;
   TFileTypeNames typeNames_;  // outlives every file dialog, which only borrows it
 };

@@ -8,13 +8,13 @@ namespace gui {
 
 TSession::TSession(const std::string& AIniFile, app::TForm1Paths APaths, TSessionServices AServices)
     : ini_(AIniFile),
-      form5_(ini_),
-      qtDialogs_(form5_),
+      options_(ini_),
+      qtDialogs_(options_),
       dialogs_(AServices.Dialogs ? *AServices.Dialogs : qtDialogs_) {
   const app::TPlatform platform{dialogs_, AServices.Desktop ? *AServices.Desktop : desktop_,
                                 AServices.Power ? *AServices.Power : power_,
                                 AServices.Sound ? *AServices.Sound : sound_, progress_};
-  form1_ = std::make_unique<app::TForm1>(ini_, std::move(APaths), form5_, platform);
+  form1_ = std::make_unique<app::TForm1>(ini_, std::move(APaths), options_, platform);
   window_ = std::make_unique<TMainWindow>(*form1_);
   window_->OnFilesDropped = [this](const std::vector<std::string>& APaths) {
     form1_->AddDroppedPaths(APaths);
@@ -31,7 +31,7 @@ TSession::~TSession() {
 
 void TSession::Start(const std::vector<std::string>& AFiles, bool AShow) {
   form1_->FormCreate();
-  form5_.LoadOptions();
+  options_.LoadOptions();
   ApplySkin(form1_->SkinIndex());
   window_->RestoreSize();
   if (AShow) window_->show();

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/form1.h"
-#include "app/form5.h"
+#include "app/options_model.h"
 #include "base/ini_file.h"
 #include "gui/add_progress_dialog.h"
 #include "gui/desktop_services.h"
@@ -38,14 +38,14 @@ class TSession {
   void AddFiles(const std::vector<std::string>& AFiles);
 
   app::TForm1& Form1() { return *form1_; }
-  app::TForm5& Form5() { return form5_; }
+  app::TOptionsModel& Options() { return options_; }
   TMainWindow& Window() { return *window_; }
   TAddProgressDialog& AddProgress() { return progress_; }
   base::TIniFile& Ini() { return ini_; }
 
  private:
   base::TIniFile ini_;
-  app::TForm5 form5_;
+  app::TOptionsModel options_;
   TQtDialogs qtDialogs_;
   TPreparedDialogs dialogs_;
   TQtDesktop desktop_;

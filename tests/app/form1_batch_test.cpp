@@ -62,7 +62,7 @@ TEST(BatchFiles, ExportedRowsComeBackAsTheSameJobs) {
       EXPECT_EQ(job.OutputFolder, s.form.FileOutPutPath);
       // vornel-cli builds the very record the window built for the row.
       const auto record =
-          BatchJobOutputRecord(job, s.OutputPath(row), s.form.Form5.HardwareEncoding(), error);
+          BatchJobOutputRecord(job, s.OutputPath(row), s.form.Options.HardwareEncoding(), error);
       ASSERT_TRUE(record) << error;
       ExpectSameRecord(*record, s.form.OO1[static_cast<size_t>(row)], row);
       rows.push_back(s.form.jobList.Row(row));

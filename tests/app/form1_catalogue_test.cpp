@@ -119,7 +119,7 @@ TEST(Form1Catalogue, ApplyPresetBuildsFieldsAndUniqueName) {
   f.dir.write("out/clip_1.avi", "");
   f.form.ApplyPreset();
   EXPECT_EQ(f.form.Video_OutPutFileName, out + "/clip_2.avi");
-  f.form5.overwriteChoice.SetChecked(true);  // "直接覆盖输出文件"
+  f.options.overwriteChoice.SetChecked(true);  // "直接覆盖输出文件"
   f.form.ApplyPreset();
   EXPECT_EQ(f.form.Video_OutPutFileName, out + "/clip.avi");
 

@@ -3,7 +3,7 @@
 // folders live inside it, so nothing outside the test's own folder is touched. Dialogs and desktop
 // services are scripted fakes.
 #include "app/form1.h"
-#include "app/form5.h"
+#include "app/options_model.h"
 #include "base/ini_file.h"
 #include "catalogue/catalogue.h"
 #include "fake_platform.h"
@@ -22,7 +22,7 @@ struct Form1Fixture {
   FakePower power;
   FakeSound sound;
   FakeAddProgress progress;
-  TForm5 form5{ini};
+  TOptionsModel options{ini};
   TForm1 form{ini,
               TForm1Paths{.DefaultOutputFolder = defaultOutput,
                           .DefaultSnapshotFolder = defaultSnapshots,
@@ -30,12 +30,12 @@ struct Form1Fixture {
                           .SoundFile = dir / "sounds/ring001.wav",
                           .HelpFile = dir / "help/index.html",
                           .JournalFile = journal},
-              form5, TPlatform{dialogs, desktop, power, sound, progress}};
+              options, TPlatform{dialogs, desktop, power, sound, progress}};
 
   // The start sequence as the program runs it: the window, the options, then the journal's question.
   void Start() {
     form.FormCreate();
-    form5.LoadOptions();
+    options.LoadOptions();
     form.RestoreJobJournal();
   }
   // Selects the preset with this key through both choosers (as the user would).

@@ -56,7 +56,7 @@ TEST(JobList, AddingAFileFillsItsRowAndProvesItsOutputWithoutWritingIt) {
 TEST(JobList, AddingNeverTouchesAnExistingOutputFile) {
   for (const bool overwrite : {false, true}) {
     AppSession s;
-    (overwrite ? s.form5.overwriteChoice : s.form5.renameChoice).Click();
+    (overwrite ? s.options.overwriteChoice : s.options.renameChoice).Click();
     const std::string clip = AppClip("keep.avi");
     const std::string existing = s.dir.write("home/Vornel视频软件/输出/app_keep.avi", "the user's own file");
     s.AddFile(clip);

@@ -38,7 +38,7 @@ TEST(Journal, AfterAnUncleanEndTheListIsRestored) {
   std::vector<std::vector<std::string>> rowsBefore;
   {
     AppSession old;
-    old.form5.threadCountChooser.Select(1);  // "2"
+    old.options.threadCountChooser.Select(1);  // "2"
     old.AddFiles({AppClip("a.avi"), gone, AppClip("b.avi")});
     old.form.jobList.SetSelected(0);
     old.form.renameButton.Click();
@@ -224,7 +224,7 @@ TEST(Journal, ASecondWindowLeavesTheFirstOnesJournalAlone) {
                   TForm1Paths{.DefaultOutputFolder = s.defaultOutput,
                               .DefaultSnapshotFolder = s.defaultSnapshots,
                               .JournalFile = s.journal},
-                  s.form5, TPlatform{s.dialogs, s.desktop, s.power, s.sound, s.progress});
+                  s.options, TPlatform{s.dialogs, s.desktop, s.power, s.sound, s.progress});
     second.FormCreate();
     second.RestoreJobJournal();
     EXPECT_TRUE(s.dialogs.questions.empty());

@@ -44,7 +44,7 @@ TEST(Run, EmptyWindowOffersOnlyAddingAndTheSettings) {
 
 TEST(Run, ConvertsEveryRowWithTwoAtOnceAndEndsWithTheAfterRunAction) {
   AppSession s;
-  s.form5.threadCountChooser.Select(1);  // "2"
+  s.options.threadCountChooser.Select(1);  // "2"
   s.AddFiles({AppClip("b.avi"), AppClip("a.avi"), testing::AppAudioClip("song.mp3")});
   ASSERT_EQ(s.form.jobList.Count(), 3);
   // The song becomes an MP3 audio job.
@@ -103,7 +103,7 @@ TEST(Run, PauseResumeStopAndStartAgain) {
   EXPECT_EQ(s.desktop.folders.size(), 1u);     // the after-run action follows a stop too
   // A stopped output is a valid file, the start converts every row again from the beginning.
   EXPECT_EQ(fixtures::ProbeMedia(s.OutputPath(0)).video_streams, 1);
-  s.form5.doNothingChoice.Click();
+  s.options.doNothingChoice.Click();
   s.form.startButton.Click();
   ASSERT_TRUE(s.WaitForRunEnd());
   EXPECT_EQ(s.Cell(0, jcProgress), "100%");
@@ -211,7 +211,7 @@ TEST(Run, AMissingInputAbandonsTheStart) {
 TEST(Run, TwoJobsNeverWriteOneFileNorOverAnInput) {
   for (const bool overwrite : {false, true}) {
     AppSession s;
-    s.form5.doNothingChoice.Click();
+    s.options.doNothingChoice.Click();
     const std::string input = s.dir.write("home/Vornel视频软件/输出/in.avi", "");
     std::filesystem::copy_file(AppClip("a.avi"), input, std::filesystem::copy_options::overwrite_existing);
     s.AddFiles({AppClip("b.avi"), AppClip("a.avi"), input});
@@ -223,7 +223,7 @@ TEST(Run, TwoJobsNeverWriteOneFileNorOverAnInput) {
       s.form.renameEdit.SetText(row == 0 ? "in" : "same");
       s.form.CommitRename();
     }
-    if (overwrite) s.form5.overwriteChoice.Click();
+    if (overwrite) s.options.overwriteChoice.Click();
     s.form.startButton.Click();
     if (overwrite) {
       ASSERT_EQ(s.dialogs.informations.size(), 1u);  // the first row over an input, the third over the second
@@ -246,7 +246,7 @@ TEST(Run, TwoJobsNeverWriteOneFileNorOverAnInput) {
 // converts the row again over its own output, still leaving the other file alone.
 TEST(Run, AnotherProgramsFileUnderAJobsNameIsNeverReplaced) {
   AppSession s;
-  s.form5.doNothingChoice.Click();
+  s.options.doNothingChoice.Click();
   s.AddFile(AppClip("a.avi"));
   ASSERT_EQ(s.form.jobList.Count(), 1);
   const std::string theirs = s.OutputPath(0);
@@ -270,7 +270,7 @@ TEST(Run, AnotherProgramsFileUnderAJobsNameIsNeverReplaced) {
 TEST(Run, AJobsPartFileIsNeverAnInputOfTheRun) {
   for (const bool overwrite : {false, true}) {
     AppSession s;
-    s.form5.doNothingChoice.Click();
+    s.options.doNothingChoice.Click();
     // An input that looks like an unfinished output, in the output folder, and a job that would write
     // that very part file while it converts.
     const std::string input = s.dir.write("home/Vornel视频软件/输出/x.avi.part", "");
@@ -282,7 +282,7 @@ TEST(Run, AJobsPartFileIsNeverAnInputOfTheRun) {
     s.form.renameEdit.SetText("x");
     s.form.CommitRename();
     ASSERT_EQ(s.Cell(0, jcOutputFile), "x.avi");
-    if (overwrite) s.form5.overwriteChoice.Click();
+    if (overwrite) s.options.overwriteChoice.Click();
     s.form.startButton.Click();
     if (overwrite) {
       EXPECT_EQ(s.dialogs.informations.size(), 1u);
@@ -319,15 +319,15 @@ TEST(Run, AJobConvertsWithItsPresetAloneAfterAPresetChange) {
 TEST(Run, AfterRunActionIsReadAtTheEnd) {
   struct Case {
     const char* name;
-    TRadioButton TForm5::*choice;
+    TRadioButton TOptionsModel::*choice;
     bool powerAllowed;
     int folders, powerRequests, sounds, warnings;
   } cases[] = {
-      {"open folder", &TForm5::openFolderChoice, true, 1, 0, 0, 0},
-      {"power off", &TForm5::powerOffChoice, true, 0, 1, 0, 0},
-      {"power off refused", &TForm5::powerOffChoice, false, 0, 1, 0, 1},
-      {"sound", &TForm5::playSoundChoice, true, 0, 0, 1, 0},
-      {"nothing", &TForm5::doNothingChoice, true, 0, 0, 0, 0},
+      {"open folder", &TOptionsModel::openFolderChoice, true, 1, 0, 0, 0},
+      {"power off", &TOptionsModel::powerOffChoice, true, 0, 1, 0, 0},
+      {"power off refused", &TOptionsModel::powerOffChoice, false, 0, 1, 0, 1},
+      {"sound", &TOptionsModel::playSoundChoice, true, 0, 0, 1, 0},
+      {"nothing", &TOptionsModel::doNothingChoice, true, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     AppSession s;
@@ -335,10 +335,10 @@ TEST(Run, AfterRunActionIsReadAtTheEnd) {
     s.dir.write("sounds/ring001.wav", "RIFF");
     s.power.allow = c.powerAllowed;
     s.AddFile(AppClip("a.avi"));
-    s.form5.openFolderChoice.Click();
+    s.options.openFolderChoice.Click();
     s.form.startButton.Click();
-    (s.form5.*c.choice).Click();  // changed during the run, and the dialog cancelled
-    s.form5.cancelButton.Click();
+    (s.options.*c.choice).Click();  // changed during the run, and the dialog cancelled
+    s.options.cancelButton.Click();
     ASSERT_TRUE(s.WaitForRunEnd()) << c.name;
     EXPECT_EQ(static_cast<int>(s.desktop.folders.size()), c.folders) << c.name;
     EXPECT_EQ(s.power.requests, c.powerRequests) << c.name;

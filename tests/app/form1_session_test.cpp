@@ -17,8 +17,8 @@ using testing::AppSession;
 
 TEST(Session, FromStartUpToConvertedFilesAndSnapshots) {
   AppSession s;
-  s.form5.threadCountChooser.Select(1);  // two conversions at once
-  s.form5.okButton.Click();
+  s.options.threadCountChooser.Select(1);  // two conversions at once
+  s.options.okButton.Click();
   EXPECT_EQ(s.ini.ReadString("Options", "Thread_Count", "Error"), "2");
 
   // One file, then two more, then a folder with a song and a text file.
@@ -46,13 +46,13 @@ TEST(Session, FromStartUpToConvertedFilesAndSnapshots) {
   EXPECT_EQ(s.Cell(1, jcVideoCodec), "libx264");
 
   // Start, pause, resume, stop, and start again.
-  s.form5.doNothingChoice.Click();
+  s.options.doNothingChoice.Click();
   s.form.startButton.Click();
   s.form.pauseButton.Click();
   s.form.resumeButton.Click();
   s.form.stopItem.Click();
   ASSERT_TRUE(s.WaitForRunEnd());
-  s.form5.openFolderChoice.Click();
+  s.options.openFolderChoice.Click();
   s.form.startButton.Click();
   ASSERT_TRUE(s.WaitForRunEnd());
   EXPECT_EQ(s.desktop.folders, (std::vector<std::string>{s.form.FileOutPutPath}));

@@ -24,7 +24,7 @@ TEST(Form1Settings, FirstStartCreatesFolderAndFullSettingsFile) {
   EXPECT_TRUE(base::DirectoryExists(f.defaultOutput));
   EXPECT_EQ(f.form.SkinIndex(), 0);
   EXPECT_EQ(skinEvents, 1);
-  EXPECT_FALSE(f.form5.ShowPreview());
+  EXPECT_FALSE(f.options.ShowPreview());
   EXPECT_FALSE(f.form.positionSliderHeld);
   struct Case {
     const char* section;
@@ -147,11 +147,11 @@ TEST(Form1Settings, OneDamagedValueResetsOnlyItsKey) {
                out = std::string(c.key) == "OutPath";
     EXPECT_EQ(f.form.FileOutPutPath, out ? f.defaultOutput : folder);
     EXPECT_EQ(f.form.SkinIndex(), skin ? 0 : 4);
-    EXPECT_EQ(f.form5.ThreadCount(), threads ? 1 : 6);
-    EXPECT_EQ(f.form5.AfterDone(), 2);
-    EXPECT_TRUE(f.form5.ShowPreview());
-    EXPECT_EQ(f.form5.ThreadPriority(), 1);
-    EXPECT_TRUE(f.form5.OverwriteFile());
+    EXPECT_EQ(f.options.ThreadCount(), threads ? 1 : 6);
+    EXPECT_EQ(f.options.AfterDone(), 2);
+    EXPECT_TRUE(f.options.ShowPreview());
+    EXPECT_EQ(f.options.ThreadPriority(), 1);
+    EXPECT_TRUE(f.options.OverwriteFile());
     const std::string named = "[" + std::string(c.section) + "] " + c.key;
     EXPECT_EQ(std::count_if(f.form.mmoLog.begin(), f.form.mmoLog.end(),
                             [&](const std::string& ALine) { return ALine.find(named) != std::string::npos; }),
@@ -177,21 +177,21 @@ TEST(Form1Settings, UnusableSettingsLocationStillStarts) {
   };
   for (const auto& c : cases) {
     base::TIniFile ini(c.iniPath);
-    TForm5 form5(ini);
+    TOptionsModel options(ini);
     testing::FakeDialogs dialogs;
     testing::FakeDesktop desktop;
     testing::FakePower power;
     testing::FakeSound sound;
     testing::FakeAddProgress progress;
-    TForm1 form(ini, TForm1Paths{.DefaultOutputFolder = dir / "out"}, form5,
+    TForm1 form(ini, TForm1Paths{.DefaultOutputFolder = dir / "out"}, options,
                 TPlatform{dialogs, desktop, power, sound, progress});
     form.FormCreate();
-    form5.LoadOptions();
+    options.LoadOptions();
     EXPECT_EQ(form.FileOutPutPath, dir / "out") << c.name;
     EXPECT_TRUE(base::DirectoryExists(dir / "out")) << c.name;
     EXPECT_EQ(form.SkinIndex(), TForm1::kBuiltInSkin) << c.name;
     EXPECT_EQ(form.presetChooser.Count(), 15) << c.name;
-    EXPECT_EQ(form5.ThreadPriority(), 3) << c.name;
+    EXPECT_EQ(options.ThreadPriority(), 3) << c.name;
     if (std::string(c.name) == "option.ini is a folder") {
       EXPECT_TRUE(std::any_of(form.mmoLog.begin(), form.mmoLog.end(), [](const std::string& ALine) {
         return ALine.find("folder.ini cannot be read (Is a directory)") != std::string::npos;

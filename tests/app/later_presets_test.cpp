@@ -43,7 +43,7 @@ TEST(LaterPresets, TheWindowGivesTheEngineTheRecordTheCliGives) {
   for (const bool hardware : {true, false}) {
     SCOPED_TRACE(hardware ? "硬件编码 自动" : "硬件编码 关闭");
     AppSession s;
-    (hardware ? s.form5.hardwareAutoChoice : s.form5.hardwareOffChoice).Click();
+    (hardware ? s.options.hardwareAutoChoice : s.options.hardwareOffChoice).Click();
     for (const Case& c : cases) {
       s.AddFile(AppClip("a.avi"));
       s.form.jobList.SetSelected(s.form.jobList.Count() - 1);

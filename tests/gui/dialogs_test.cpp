@@ -21,7 +21,7 @@
 #include <QToolButton>
 
 #include "app/file_types.h"
-#include "app/form5.h"
+#include "app/options_model.h"
 #include "base/ini_file.h"
 #include "fixtures/temp_folder.h"
 #include "gui/options_dialog.h"
@@ -82,7 +82,7 @@ TEST(Dialogs, OptionsAreWrittenOnlyWhenConfirmed) {
     SCOPED_TRACE(c.how);
     fixtures::TempFolder dir;
     base::TIniFile ini(dir / "option.ini");
-    app::TForm5 form(ini);
+    app::TOptionsModel form(ini);
     form.LoadOptions();
     TQtDialogs dialogs(form);
     bool checked = false;
@@ -121,7 +121,7 @@ TEST(Dialogs, MessageBoxesCarryTheirCaptionAndText) {
   App();
   fixtures::TempFolder dir;
   base::TIniFile ini(dir / "option.ini");
-  app::TForm5 form(ini);
+  app::TOptionsModel form(ini);
   TQtDialogs dialogs(form);
   const struct {
     const char* name;
@@ -156,7 +156,7 @@ TEST(Dialogs, OpenDialogHasItsTitleAndTheFileTypes) {
   fixtures::TempFolder dir;
   const std::string clip = dir.write("片段.avi", "x");
   base::TIniFile ini(dir / "option.ini");
-  app::TForm5 form(ini);
+  app::TOptionsModel form(ini);
   TQtDialogs dialogs(form);
   WhenModalOpens([&](QWidget* modal) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
@@ -182,7 +182,7 @@ TEST(Dialogs, AddFolderDialogOffersSubfolders) {
   App();
   fixtures::TempFolder dir;
   base::TIniFile ini(dir / "option.ini");
-  app::TForm5 form(ini);
+  app::TOptionsModel form(ini);
   TQtDialogs dialogs(form);
   for (const bool shown : {false, true}) {
     WhenModalOpens([&](QWidget* modal) {

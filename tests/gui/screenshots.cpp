@@ -152,7 +152,7 @@ void ShootLaterWindows(gui::TSession& ASession, const fixtures::TempFolder& ADir
   Save(window.LogWindow()->grab().toImage(), APrefix + "11-log.png");
   window.LogWindow()->close();
 
-  gui::TQtDialogs dialogs(ASession.Form5());
+  gui::TQtDialogs dialogs(ASession.Options());
   dialogs.SetOwner(&window);
   ShootModal(APrefix + "12-restore.png",
              [&] { dialogs.Question(app::kPromptCaption, "上次的任务列表没有正常结束，是否恢复？"); });
@@ -294,12 +294,12 @@ void ShootHelp(const QString& AOutDir, const std::vector<std::string>& AClips) {
   form.stopButton.Click();
   Settle();
   {
-    gui::TOptionsDialog options(session->Form5(), &window);
-    session->Form5().Show();
+    gui::TOptionsDialog options(session->Options(), &window);
+    session->Options().Show();
     options.show();
     Settle();
     Save(options.grab().toImage(), AOutDir + "/options.png");
-    session->Form5().Cancel();
+    session->Options().Cancel();
   }
   // The same window in three skins, side by side at half size.
   QList<QImage> looks;
@@ -351,12 +351,12 @@ void ShootSkin(int ASkin, const QString& AOutDir, const std::vector<std::string>
   presets->hidePopup();
 
   {
-    gui::TOptionsDialog options(session.Form5(), &window);
-    session.Form5().Show();
+    gui::TOptionsDialog options(session.Options(), &window);
+    session.Options().Show();
     options.show();
     Settle();
     Save(options.grab().toImage(), prefix + "5-options.png");
-    session.Form5().Cancel();
+    session.Options().Cancel();
   }
   {
     gui::TAboutDialog about(&window);
@@ -376,7 +376,7 @@ void ShootSkin(int ASkin, const QString& AOutDir, const std::vector<std::string>
     std::filesystem::create_directories(dir / "媒体/音乐");
     const QString current = QDir::currentPath();
     QDir::setCurrent(QString::fromStdString(dir / "媒体"));
-    gui::TQtDialogs dialogs(session.Form5());
+    gui::TQtDialogs dialogs(session.Options());
     dialogs.SetOwner(&window);
     QTimer::singleShot(0, [&] {
       Pump([] { return QApplication::activeModalWidget() != nullptr; }, 5000);

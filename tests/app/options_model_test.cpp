@@ -1,4 +1,4 @@
-#include "app/form5.h"
+#include "app/options_model.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +17,14 @@ struct Loaded {
   bool overwrite, preview;
 };
 
-Loaded Snapshot(const TForm5& f) {
+Loaded Snapshot(const TOptionsModel& f) {
   return {f.threadCountChooser.Text(), f.AfterDone(), f.ThreadPriority(), f.OverwriteFile(), f.ShowPreview()};
 }
 
-TEST(Form5, FirstStartWritesDefaults) {
+TEST(Options, FirstStartWritesDefaults) {
   TempFolder dir;
   base::TIniFile ini(dir / "option.ini");
-  TForm5 form(ini);
+  TOptionsModel form(ini);
   std::vector<bool> switches;
   form.PreviewSwitchChanged.Connect([&](bool on) { switches.push_back(on); });
   form.LoadOptions();
@@ -43,7 +43,7 @@ TEST(Form5, FirstStartWritesDefaults) {
   EXPECT_FALSE(form.multithreadSwitch.Visible());
 }
 
-TEST(Form5, LoadUsesGoodValuesAndRepairsBadOnes) {
+TEST(Options, LoadUsesGoodValuesAndRepairsBadOnes) {
   struct Case {
     const char* stored;  // the [Options] lines
     const char* threadText;
@@ -66,7 +66,7 @@ TEST(Form5, LoadUsesGoodValuesAndRepairsBadOnes) {
   for (const auto& c : cases) {
     TempFolder dir;
     base::TIniFile ini(dir.write("option.ini", std::string("[Options]\n") + c.stored));
-    TForm5 form(ini);
+    TOptionsModel form(ini);
     form.LoadOptions();
     const Loaded l = Snapshot(form);
     EXPECT_EQ(l.threadText, c.threadText) << c.stored;
@@ -84,7 +84,7 @@ TEST(Form5, LoadUsesGoodValuesAndRepairsBadOnes) {
   }
 }
 
-TEST(Form5, HardwareEncodingIsAutomaticUnlessTheFileSaysOff) {
+TEST(Options, HardwareEncodingIsAutomaticUnlessTheFileSaysOff) {
   struct Case {
     const char* stored;  // the [Options] lines
     bool hardware;
@@ -97,7 +97,7 @@ TEST(Form5, HardwareEncodingIsAutomaticUnlessTheFileSaysOff) {
   for (const auto& c : cases) {
     TempFolder dir;
     base::TIniFile ini(dir.write("option.ini", std::string("[Options]\n") + c.stored));
-    TForm5 form(ini);
+    TOptionsModel form(ini);
     form.LoadOptions();
     EXPECT_EQ(form.HardwareEncoding(), c.hardware) << c.stored;
     EXPECT_EQ(form.hardwareAutoChoice.Checked(), c.hardware) << c.stored;
@@ -110,7 +110,7 @@ TEST(Form5, HardwareEncodingIsAutomaticUnlessTheFileSaysOff) {
   TempFolder dir;
   base::TIniFile ini(dir / "option.ini");
   {
-    TForm5 form(ini);
+    TOptionsModel form(ini);
     form.LoadOptions();
     form.Show();
     form.hardwareOffChoice.Click();
@@ -118,12 +118,12 @@ TEST(Form5, HardwareEncodingIsAutomaticUnlessTheFileSaysOff) {
     form.okButton.Click();
   }
   EXPECT_EQ(ini.ReadString("Options", "Hardware_Encoding", "Error"), "1");
-  TForm5 again(ini);
+  TOptionsModel again(ini);
   again.LoadOptions();
   EXPECT_FALSE(again.HardwareEncoding());
 }
 
-TEST(Form5, UnusableFileNeverStopsLoading) {
+TEST(Options, UnusableFileNeverStopsLoading) {
   TempFolder dir;
   const std::string blocker = dir.write("plain", "x");
   struct Case {
@@ -136,7 +136,7 @@ TEST(Form5, UnusableFileNeverStopsLoading) {
   };
   for (const auto& c : cases) {
     base::TIniFile ini(c.path);
-    TForm5 form(ini);
+    TOptionsModel form(ini);
     form.LoadOptions();
     EXPECT_EQ(form.ThreadCount(), 1) << c.name;
     EXPECT_EQ(form.AfterDone(), 0) << c.name;
@@ -147,11 +147,11 @@ TEST(Form5, UnusableFileNeverStopsLoading) {
   EXPECT_EQ(binary.ReadString("Options", "Thread_Priority", "Error"), "3");  // written back
 }
 
-TEST(Form5, OkSavesCancelKeepsChangesOnlyForThisProcess) {
+TEST(Options, OkSavesCancelKeepsChangesOnlyForThisProcess) {
   TempFolder dir;
   base::TIniFile ini(dir.write("option.ini", "[Options]\nThread_Count=4\nAfter_Done=0\n"));
   {
-    TForm5 form(ini);
+    TOptionsModel form(ini);
     form.LoadOptions();
     form.Show();
     form.doNothingChoice.Click();  // "不进行任何操作"
@@ -161,7 +161,7 @@ TEST(Form5, OkSavesCancelKeepsChangesOnlyForThisProcess) {
     EXPECT_EQ(ini.ReadString("Options", "After_Done", "Error"), "0");
   }
   {
-    TForm5 restarted(ini);
+    TOptionsModel restarted(ini);
     restarted.LoadOptions();
     EXPECT_EQ(restarted.AfterDone(), 0);  // the old choice is back
     restarted.Show();
@@ -173,7 +173,7 @@ TEST(Form5, OkSavesCancelKeepsChangesOnlyForThisProcess) {
     restarted.okButton.Click();  // "确定"
     EXPECT_FALSE(restarted.Showing());
   }
-  TForm5 again(ini);
+  TOptionsModel again(ini);
   again.LoadOptions();
   EXPECT_EQ(again.AfterDone(), 1);
   EXPECT_TRUE(again.OverwriteFile());
@@ -182,10 +182,10 @@ TEST(Form5, OkSavesCancelKeepsChangesOnlyForThisProcess) {
   EXPECT_EQ(again.ThreadCount(), 7);
 }
 
-TEST(Form5, GroupsExclusiveAndSwitches) {
+TEST(Options, GroupsExclusiveAndSwitches) {
   TempFolder dir;
   base::TIniFile ini(dir / "option.ini");
-  TForm5 form(ini);
+  TOptionsModel form(ini);
   form.LoadOptions();
   form.idlePriorityChoice.SetChecked(true);
   int priorityOn = 0;

@@ -11,11 +11,11 @@
 
 namespace app {
 
-class TForm5 {
+class TOptionsModel {
  public:
-  explicit TForm5(base::TIniFile& AIni);
-  TForm5(const TForm5&) = delete;
-  TForm5& operator=(const TForm5&) = delete;
+  explicit TOptionsModel(base::TIniFile& AIni);
+  TOptionsModel(const TOptionsModel&) = delete;
+  TOptionsModel& operator=(const TOptionsModel&) = delete;
 
   static constexpr int kClientWidth = 561;
   static constexpr int kClientHeight = 537;

@@ -1,4 +1,4 @@
-#include "app/form5.h"
+#include "app/options_model.h"
 
 #include <algorithm>
 #include <charconv>
@@ -26,7 +26,7 @@ void Check(TRadioGroup& group, int index) { group.Buttons()[static_cast<size_t>(
 
 }  // namespace
 
-TForm5::TForm5(base::TIniFile& AIni) : ini_(AIni) {
+TOptionsModel::TOptionsModel(base::TIniFile& AIni) : ini_(AIni) {
   // A damaged or unreadable option.ini reaches the window's log, naming what falls back to its default.
   ini_.SetOnProblem(
       [](const std::string& ALine) { media::FFLogger().Log(nullptr, media::TLogLevel::llWarning, ALine); });
@@ -50,7 +50,7 @@ TForm5::TForm5(base::TIniFile& AIni) : ini_(AIni) {
   cancelButton.OnClick = [this] { Cancel(); };
 }
 
-void TForm5::LoadOptions() {
+void TOptionsModel::LoadOptions() {
   if (!ini_.Exists()) {
     ini_.WriteString(kSection, "Thread_Count", "0");
     ini_.WriteString(kSection, "After_Done", "0");
@@ -95,7 +95,7 @@ void TForm5::LoadOptions() {
   if (!preview) ini_.WriteString(kSection, "Show_Preview", "0");
 }
 
-void TForm5::SetPreviewBox(bool AOn) {
+void TOptionsModel::SetPreviewBox(bool AOn) {
   // The loaded state is handed on even when the box keeps it (a change raises it through the click).
   if (previewSwitch.Checked() == AOn)
     PreviewSwitchChanged(AOn);
@@ -103,7 +103,7 @@ void TForm5::SetPreviewBox(bool AOn) {
     previewSwitch.SetChecked(AOn);
 }
 
-void TForm5::SaveOptions() {
+void TOptionsModel::SaveOptions() {
   if (multithreadSwitch.Checked()) ini_.WriteString(kSection, "Thread_Count", threadCountChooser.Text());
   ini_.WriteString(kSection, "After_Done", std::to_string(AfterDone()));
   ini_.WriteString(kSection, "Show_Preview", ShowPreview() ? "1" : "0");
@@ -112,27 +112,27 @@ void TForm5::SaveOptions() {
   ini_.WriteString(kSection, "Hardware_Encoding", HardwareEncoding() ? "0" : "1");
 }
 
-void TForm5::Confirm() {
+void TOptionsModel::Confirm() {
   SaveOptions();
   Close();
 }
 
-void TForm5::Cancel() { Close(); }
+void TOptionsModel::Cancel() { Close(); }
 
-void TForm5::PreviewSwitchClicked() { PreviewSwitchChanged(previewSwitch.Checked()); }
+void TOptionsModel::PreviewSwitchClicked() { PreviewSwitchChanged(previewSwitch.Checked()); }
 
-void TForm5::MultithreadSwitchClicked() { threadCountChooser.SetEnabled(multithreadSwitch.Checked()); }
+void TOptionsModel::MultithreadSwitchClicked() { threadCountChooser.SetEnabled(multithreadSwitch.Checked()); }
 
-int TForm5::AfterDone() const { return std::max(AfterDoneGroup.CheckedIndex(), 0); }
+int TOptionsModel::AfterDone() const { return std::max(AfterDoneGroup.CheckedIndex(), 0); }
 
-bool TForm5::OverwriteFile() const { return overwriteChoice.Checked(); }
+bool TOptionsModel::OverwriteFile() const { return overwriteChoice.Checked(); }
 
-int TForm5::ThreadPriority() const {
+int TOptionsModel::ThreadPriority() const {
   const int index = PriorityGroup.CheckedIndex();
   return index < 0 ? 3 : index;
 }
 
-int TForm5::ThreadCount() const {
+int TOptionsModel::ThreadCount() const {
   if (!multithreadSwitch.Checked()) return 1;
   return std::max(threadCountChooser.ItemIndex() + 1, 1);
 }
