@@ -3,9 +3,9 @@
 #include <set>
 
 #include "app/form1.h"
-#include "app/options_model.h"
 #include "app/job_batch.h"
 #include "app/job_row.h"
+#include "app/options_model.h"
 #include "base/paths.h"
 
 namespace app {

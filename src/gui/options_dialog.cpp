@@ -149,7 +149,8 @@ QWidget* TOptionsDialog::BuildHardwareRow(QWidget* AParent) {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(16);
-  auto* label = new QLabel(QString::fromUtf8(app::TOptionsModel::kHardwareCaption) + QStringLiteral("："), row);
+  auto* label =
+      new QLabel(QString::fromUtf8(app::TOptionsModel::kHardwareCaption) + QStringLiteral("："), row);
   layout->addWidget(label);
   for (app::TRadioButton* choice : {&form_.hardwareAutoChoice, &form_.hardwareOffChoice}) {
     auto* button = new QRadioButton(row);
