@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/x264_settings.h"
+#include "engine/converter/x264_settings.h"
 #include "engine/records/options_records.h"
 
 namespace bench {
