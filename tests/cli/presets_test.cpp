@@ -18,8 +18,7 @@ struct CliRun {
 
 CliRun runCli(const std::string& args) {
   const char* override = std::getenv("VORNEL_CLI");  // lets a developer point at another build
-  const std::string command =
-      std::string(override ? override : VORNEL_CLI) + " " + args + " 2>/dev/null";
+  const std::string command = std::string(override ? override : VORNEL_CLI) + " " + args + " 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return {-1, {}};
   std::string out;

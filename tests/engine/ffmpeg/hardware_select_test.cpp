@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/ffmpeg/hardware/hw_select.h"
 #include "engine/engine_test_support.h"
+#include "engine/ffmpeg/hardware/hw_select.h"
 #include "fixtures/modern_clips.h"
 
 namespace {
