@@ -20,21 +20,9 @@ import uuid
 
 RUN_MARK = "VORNEL_CLUSTER_RUN"
 
-# Ends every marked process once the test process is gone, even when it is killed: it waits for the end
-# of its standard input, which only the test process holds.
-REAPER = """
-import os, signal, sys
-sys.stdin.buffer.read()
-needle = sys.argv[1].encode()
-for name in os.listdir("/proc"):
-    if name.isdigit() and int(name) != os.getpid():
-        try:
-            with open("/proc/" + name + "/environ", "rb") as f:
-                if needle in f.read().split(b"\\0"):
-                    os.kill(int(name), signal.SIGKILL)
-        except OSError:
-            pass
-"""
+# The reaper (tests/support/reaper.py) ends every process carrying the marker once the test process is
+# gone, even when it is killed: it waits for the end of its standard input, which only the test process holds.
+REAPER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "reaper.py")
 
 
 class ClusterError(RuntimeError):
@@ -152,7 +140,7 @@ class SlurmCluster:
         log.close()
 
     def start_reaper(self):
-        self.reaper = subprocess.Popen([sys.executable, "-c", REAPER, self.marker], stdin=subprocess.PIPE,
+        self.reaper = subprocess.Popen([sys.executable, REAPER, self.marker], stdin=subprocess.PIPE,
                                        start_new_session=True)
 
     def log_tail(self, name, lines=30):

@@ -112,23 +112,9 @@ def kill_marked():
             pass
 
 
-# Ends every marked process once this test process is gone, even when it is killed outright (as by a
-# test runner's timeout): it waits for the end of its standard input, which only this process holds.
-# It then removes the run's temporary folder, given as its argument.
-REAPER = f"""
-import os, shutil, signal, sys
-sys.stdin.buffer.read()
-needle = b"{RUN_MARK}={RUN_ID}"
-for name in os.listdir("/proc"):
-    if name.isdigit() and int(name) != os.getpid():
-        try:
-            with open("/proc/" + name + "/environ", "rb") as f:
-                if needle in f.read().split(b"\\0"):
-                    os.kill(int(name), signal.SIGKILL)
-        except OSError:
-            pass
-shutil.rmtree(sys.argv[1], ignore_errors=True)
-"""
+# The reaper (tests/support/reaper.py) ends every process carrying this run's marker once this test
+# process is gone, and removes the run's temporary folder.
+REAPER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "reaper.py")
 
 
 class Desktop:
@@ -143,8 +129,8 @@ class Desktop:
         base = dict(os.environ)
         base[RUN_MARK] = RUN_ID
         self.tmp = tempfile.mkdtemp(prefix="vornel-e2e-")
-        self.reaper = subprocess.Popen([sys.executable, "-c", REAPER, self.tmp], stdin=subprocess.PIPE,
-                                       start_new_session=True, env=base)
+        self.reaper = subprocess.Popen([sys.executable, REAPER, f"{RUN_MARK}={RUN_ID}", self.tmp],
+                                       stdin=subprocess.PIPE, start_new_session=True, env=base)
         # The accessibility bus's socket goes there, not into the user's ~/.cache.
         base["XDG_RUNTIME_DIR"] = os.path.join(self.tmp, "run")
         os.makedirs(base["XDG_RUNTIME_DIR"], mode=0o700)
