@@ -8,6 +8,7 @@
 #include "app/job_row.h"
 #include "app/output_naming.h"
 #include "app/preset_settings.h"
+#include "app/settings/after_run.h"
 #include "base/paths.h"
 #include "base/text.h"
 #include "engine/converter/media_converter.h"
@@ -16,19 +17,6 @@
 namespace app {
 
 namespace {
-
-engine::TThreadPriority PriorityOfChoice(int AChoice) {
-  switch (AChoice) {
-    case 0:
-      return engine::TThreadPriority::tpIdle;
-    case 1:
-      return engine::TThreadPriority::tpLowest;
-    case 2:
-      return engine::TThreadPriority::tpLower;
-    default:
-      return engine::TThreadPriority::tpNormal;
-  }
-}
 
 // The same file however it is written ("a//b", links): compared by its canonical form, as far as the
 // path exists.
@@ -125,7 +113,7 @@ bool TForm1::BuildRunTasks() {
 
 void TForm1::StartRun() {
   if (jobList.Count() == 0) return;
-  converter_->SetThreadPriority(PriorityOfChoice(Options.ThreadPriority()));
+  converter_->SetThreadPriority(Options.ThreadPriority());
   if (!ResolveRunClashes() || !BuildRunTasks()) return;
   renameEdit.SetVisible(false);
   renameRow = -1;
@@ -230,22 +218,8 @@ void TForm1::EndOfRun() {
 
 void TForm1::AfterRunAction() {
   // Read now: a choice changed during the run (even in a cancelled dialog) applies.
-  switch (Options.AfterDone()) {
-    case 0:
-      platform_.Desktop.OpenFolder(outputFolderEdit.Text());
-      break;
-    case 1: {
-      std::string reason;
-      if (!platform_.Power.PowerOff(reason))
-        platform_.Dialogs.Warning(kProductName, "无法自动关闭计算机：" + reason);
-      break;
-    }
-    case 2:
-      if (base::FileExists(paths_.SoundFile)) platform_.Sound.Play(paths_.SoundFile);
-      break;
-    default:
-      break;
-  }
+  RunAfterRunAction(Options.AfterRunAction(),
+                    {platform_, outputFolderEdit.Text(), paths_.SoundFile, kProductName});
 }
 
 void TForm1::FFLoggerLog(uint32_t AThreadID, int ALevel, const std::string& AText) {

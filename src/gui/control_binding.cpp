@@ -55,13 +55,43 @@ void TBindings::Button(app::TButton& AModel, QAbstractButton* AWidget, TLabel AL
   QObject::connect(AWidget, &QAbstractButton::clicked, AWidget, [&AModel] { AModel.Click(); });
 }
 
+namespace {
+
+// Enabled, visible and caption of a model onto a menu item.
+void ShowAction(const app::TControl& AModel, QAction* AAction) {
+  AAction->setEnabled(AModel.Enabled());
+  AAction->setVisible(AModel.Visible());
+  AAction->setText(ToQ(AModel.Caption()));
+}
+
+// A check box or radio button. The model decides what a click does (a radio button cannot be unticked
+// by clicking it again): afterwards the widget shows what the model holds.
+template <typename TModel>
+void BindCheckable(TBindings& ABindings, TModel& AModel, QAbstractButton* AWidget) {
+  QPointer<QAbstractButton> widget(AWidget);
+  ABindings.Watch(AModel, [&AModel, widget] {
+    if (!widget) return;
+    const QSignalBlocker block(widget);
+    ShowPresence(AModel, widget);
+    widget->setText(ToQ(AModel.Caption()));
+    widget->setAccessibleName(ToQ(AModel.Caption()).trimmed());
+    widget->setChecked(AModel.Checked());
+  });
+  QObject::connect(AWidget, &QAbstractButton::clicked, AWidget, [&AModel, widget] {
+    AModel.Click();
+    if (widget) {
+      const QSignalBlocker block(widget);
+      widget->setChecked(AModel.Checked());
+    }
+  });
+}
+
+}  // namespace
+
 void TBindings::Action(app::TButton& AModel, QAction* AAction) {
   QPointer<QAction> action(AAction);
   Watch(AModel, [&AModel, action] {
-    if (!action) return;
-    action->setEnabled(AModel.Enabled());
-    action->setVisible(AModel.Visible());
-    action->setText(ToQ(AModel.Caption()));
+    if (action) ShowAction(AModel, action);
   });
   QObject::connect(AAction, &QAction::triggered, AAction, [&AModel] { AModel.Click(); });
 }
@@ -72,9 +102,7 @@ void TBindings::RadioAction(app::TRadioButton& AModel, QAction* AAction) {
   Watch(AModel, [&AModel, action] {
     if (!action) return;
     const QSignalBlocker block(action);
-    action->setEnabled(AModel.Enabled());
-    action->setVisible(AModel.Visible());
-    action->setText(ToQ(AModel.Caption()));
+    ShowAction(AModel, action);
     action->setChecked(AModel.Checked());
   });
   QObject::connect(AAction, &QAction::triggered, AAction, [&AModel, action] {
@@ -85,43 +113,13 @@ void TBindings::RadioAction(app::TRadioButton& AModel, QAction* AAction) {
 }
 
 void TBindings::RadioButton(app::TRadioButton& AModel, QRadioButton* AWidget) {
-  QPointer<QRadioButton> widget(AWidget);
   // The model keeps its group exclusive; Qt's own auto-exclusivity would fight it.
   AWidget->setAutoExclusive(false);
-  Watch(AModel, [&AModel, widget] {
-    if (!widget) return;
-    const QSignalBlocker block(widget);
-    ShowPresence(AModel, widget);
-    widget->setText(ToQ(AModel.Caption()));
-    widget->setAccessibleName(ToQ(AModel.Caption()).trimmed());
-    widget->setChecked(AModel.Checked());
-  });
-  QObject::connect(AWidget, &QAbstractButton::clicked, AWidget, [&AModel, widget] {
-    AModel.Click();
-    if (widget) {
-      const QSignalBlocker block(widget);
-      widget->setChecked(AModel.Checked());
-    }
-  });
+  BindCheckable(*this, AModel, AWidget);
 }
 
 void TBindings::CheckBox(app::TCheckBox& AModel, QCheckBox* AWidget) {
-  QPointer<QCheckBox> widget(AWidget);
-  Watch(AModel, [&AModel, widget] {
-    if (!widget) return;
-    const QSignalBlocker block(widget);
-    ShowPresence(AModel, widget);
-    widget->setText(ToQ(AModel.Caption()));
-    widget->setAccessibleName(ToQ(AModel.Caption()).trimmed());
-    widget->setChecked(AModel.Checked());
-  });
-  QObject::connect(AWidget, &QAbstractButton::clicked, AWidget, [&AModel, widget] {
-    AModel.Click();
-    if (widget) {
-      const QSignalBlocker block(widget);
-      widget->setChecked(AModel.Checked());
-    }
-  });
+  BindCheckable(*this, AModel, AWidget);
 }
 
 void TBindings::ComboBox(app::TComboBox& AModel, QComboBox* AWidget) {

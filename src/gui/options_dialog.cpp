@@ -10,21 +10,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <span>
 
 #include "gui/qt_text.h"
 #include "gui/resources.h"
 
 namespace gui {
-
-namespace {
-
-QGroupBox* MakeGroup(const char* ACaption, QWidget* AParent) {
-  auto* group = new QGroupBox(QString::fromUtf8(ACaption), AParent);
-  group->setAccessibleName(QString::fromUtf8(ACaption));
-  return group;
-}
-
-}  // namespace
 
 TOptionsDialog::TOptionsDialog(app::TOptionsModel& AForm, QWidget* AParent) : QDialog(AParent), form_(AForm) {
   setObjectName(QStringLiteral("optionsDialog"));
@@ -34,14 +25,7 @@ TOptionsDialog::TOptionsDialog(app::TOptionsModel& AForm, QWidget* AParent) : QD
   layout->setContentsMargins(16, 14, 16, 12);
   layout->setSpacing(12);
   layout->addLayout(BuildHeader());
-  auto* top = new QHBoxLayout;
-  top->setSpacing(12);
-  top->addWidget(BuildAfterDoneGroup(), 1);
-  top->addWidget(BuildOverwriteGroup(), 1);
-  // The groups share the dialog's fixed height instead of leaving it empty at the bottom.
-  layout->addLayout(top, 3);
-  layout->addWidget(BuildParametersGroup(), 2);
-  layout->addWidget(BuildPriorityGroup(), 2);
+  BuildBoxes(layout);
 
   auto* buttons = new QDialogButtonBox(this);
   ok_ = buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
@@ -85,98 +69,94 @@ QLayout* TOptionsDialog::BuildHeader() {
   return header;
 }
 
-QWidget* TOptionsDialog::BuildAfterDoneGroup() {
-  QGroupBox* group = MakeGroup(app::TOptionsModel::kAfterDoneCaption, this);
-  auto* layout = new QVBoxLayout(group);
-  layout->setSpacing(8);
-  for (app::TRadioButton* choice :
-       {&form_.openFolderChoice, &form_.powerOffChoice, &form_.playSoundChoice, &form_.doNothingChoice}) {
-    auto* button = new QRadioButton(group);
-    button->setObjectName(QString::fromStdString(choice->Name()));
-    bindings_.RadioButton(*choice, button);
-    layout->addWidget(button);
+void TOptionsDialog::BuildBoxes(QBoxLayout* ALayout) {
+  // The boxes share the dialog's fixed height instead of leaving it empty at the bottom.
+  const std::span<const app::TOptionBox> boxes = app::OptionBoxes();
+  for (size_t first = 0, next = 0; first < boxes.size(); first = next) {
+    auto* line = new QHBoxLayout;
+    line->setSpacing(12);
+    for (next = first; next < boxes.size() && boxes[next].Line == boxes[first].Line; ++next)
+      line->addWidget(BuildBox(static_cast<int>(next)), 1);
+    ALayout->addLayout(line, boxes[first].Weight);
   }
-  layout->addStretch(1);
+}
+
+QWidget* TOptionsDialog::BuildBox(int ABox) {
+  const app::TOptionBox& box = app::OptionBoxes()[static_cast<size_t>(ABox)];
+  auto* group = new QGroupBox(QString::fromUtf8(box.Caption), this);
+  group->setAccessibleName(QString::fromUtf8(box.Caption));
+  auto* grid = new QGridLayout(group);
+  grid->setVerticalSpacing(8);
+  int line = 0;
+  for (const app::TSettingRow& row : app::OptionSettings())
+    if (row.Box == ABox) line = AddSetting(row, grid, line, box.Columns);
+  if (box.TopAligned) grid->setRowStretch(line, 1);
   return group;
 }
 
-QWidget* TOptionsDialog::BuildOverwriteGroup() {
-  QGroupBox* group = MakeGroup(app::TOptionsModel::kOverwriteCaption, this);
-  auto* layout = new QVBoxLayout(group);
-  layout->setSpacing(8);
-  for (app::TRadioButton* choice : {&form_.overwriteChoice, &form_.renameChoice}) {
-    auto* button = new QRadioButton(group);
-    button->setObjectName(QString::fromStdString(choice->Name()));
-    bindings_.RadioButton(*choice, button);
-    layout->addWidget(button);
+int TOptionsDialog::AddSetting(const app::TSettingRow& ARow, QGridLayout* AGrid, int ALine, int AColumns) {
+  QWidget* box = AGrid->parentWidget();
+  switch (ARow.Kind) {
+    case app::TSettingKind::skChoice: {
+      if (ARow.Caption != nullptr) {
+        AGrid->addWidget(BuildChoiceLine(ARow, box), ALine, 0, 1, AColumns);
+        return ALine + 1;
+      }
+      // Choices that fill their box, AColumns to a line.
+      for (size_t i = 0; i < ARow.Choices.size(); ++i)
+        AGrid->addWidget(AddChoice(ARow, i, box), ALine + static_cast<int>(i) / AColumns,
+                         static_cast<int>(i) % AColumns);
+      return ALine + (static_cast<int>(ARow.Choices.size()) + AColumns - 1) / AColumns;
+    }
+    case app::TSettingKind::skSwitch: {
+      // A switch the model hides is mirrored all the same, so it appears should the model show it.
+      auto* check = new QCheckBox(box);
+      check->setObjectName(QString::fromUtf8(ARow.Control));
+      bindings_.CheckBox(form_.Switch(ARow.Id), check);
+      AGrid->addWidget(check, ALine, 0, 1, AColumns);
+      return ALine + 1;
+    }
+    case app::TSettingKind::skCount: {
+      auto* label = new QLabel(QString::fromUtf8(ARow.Caption), box);
+      auto* list = new QComboBox(box);
+      list->setObjectName(QString::fromUtf8(ARow.Control));
+      list->setAccessibleName(QString::fromUtf8(ARow.Hint));
+      list->setMinimumContentsLength(4);
+      label->setBuddy(list);
+      bindings_.ComboBox(form_.List(ARow.Id), list);
+      AGrid->addWidget(label, ALine, 0);
+      AGrid->addWidget(list, ALine, 1, Qt::AlignLeft);
+      AGrid->setColumnStretch(1, 1);  // the list keeps its own width
+      return ALine + 1;
+    }
   }
-  layout->addStretch(1);
-  return group;
+  return ALine;
 }
 
-QWidget* TOptionsDialog::BuildParametersGroup() {
-  QGroupBox* group = MakeGroup(app::TOptionsModel::kParametersCaption, this);
-  auto* layout = new QGridLayout(group);
-  layout->setVerticalSpacing(8);
-  auto* label = new QLabel(QString::fromUtf8(app::TOptionsModel::kThreadCountLabel), group);
-  auto* threads = new QComboBox(group);
-  threads->setObjectName(QStringLiteral("threadCountChooser"));
-  threads->setAccessibleName(QStringLiteral("程序最大运行线程数"));
-  threads->setMinimumContentsLength(4);
-  label->setBuddy(threads);
-  bindings_.ComboBox(form_.threadCountChooser, threads);
-  layout->addWidget(label, 0, 0);
-  layout->addWidget(threads, 0, 1, Qt::AlignLeft);
-  // Never shown while it is always on; mirrored all the same, so it appears should the model show it.
-  auto* multithread = new QCheckBox(group);
-  multithread->setObjectName(QStringLiteral("multithreadSwitch"));
-  bindings_.CheckBox(form_.multithreadSwitch, multithread);
-  layout->addWidget(multithread, 1, 0, 1, 2);
-  auto* preview = new QCheckBox(group);
-  preview->setObjectName(QStringLiteral("previewSwitch"));
-  bindings_.CheckBox(form_.previewSwitch, preview);
-  layout->addWidget(preview, 2, 0, 1, 2);
-  layout->addWidget(BuildHardwareRow(group), 3, 0, 1, 2);
-  layout->setColumnStretch(1, 1);
-  return group;
+QRadioButton* TOptionsDialog::AddChoice(const app::TSettingRow& ARow, size_t AIndex, QWidget* AParent) {
+  auto* button = new QRadioButton(AParent);
+  button->setObjectName(QString::fromUtf8(ARow.Choices[AIndex].Control));
+  bindings_.RadioButton(*form_.Group(ARow.Id).Buttons()[AIndex], button);
+  return button;
 }
 
-QWidget* TOptionsDialog::BuildHardwareRow(QWidget* AParent) {
-  // Its own widget, so its two choices exclude each other and nothing else of the group.
-  auto* row = new QWidget(AParent);
-  row->setObjectName(QStringLiteral("hardwareRow"));
-  row->setToolTip(QString::fromUtf8(app::TOptionsModel::kHardwareHint));
-  auto* layout = new QHBoxLayout(row);
+QWidget* TOptionsDialog::BuildChoiceLine(const app::TSettingRow& ARow, QWidget* AParent) {
+  // Its own widget, so its choices exclude each other and nothing else of the box.
+  auto* line = new QWidget(AParent);
+  line->setObjectName(QString::fromUtf8(ARow.Control));
+  const QString hint = QString::fromUtf8(ARow.Hint);
+  line->setToolTip(hint);
+  auto* layout = new QHBoxLayout(line);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(16);
-  auto* label =
-      new QLabel(QString::fromUtf8(app::TOptionsModel::kHardwareCaption) + QStringLiteral("："), row);
-  layout->addWidget(label);
-  for (app::TRadioButton* choice : {&form_.hardwareAutoChoice, &form_.hardwareOffChoice}) {
-    auto* button = new QRadioButton(row);
-    button->setObjectName(QString::fromStdString(choice->Name()));
-    button->setAccessibleDescription(QString::fromUtf8(app::TOptionsModel::kHardwareHint));
-    bindings_.RadioButton(*choice, button);
+  layout->addWidget(new QLabel(QString::fromUtf8(ARow.Caption) + QStringLiteral("："), line));
+  for (size_t i = 0; i < ARow.Choices.size(); ++i) {
+    QRadioButton* button = AddChoice(ARow, i, line);
+    button->setAccessibleDescription(hint);
     layout->addWidget(button);
   }
   layout->addStretch(1);
-  return row;
-}
-
-QWidget* TOptionsDialog::BuildPriorityGroup() {
-  QGroupBox* group = MakeGroup(app::TOptionsModel::kPriorityCaption, this);
-  auto* layout = new QGridLayout(group);
-  layout->setVerticalSpacing(8);
-  app::TRadioButton* const order[] = {&form_.idlePriorityChoice, &form_.lowestPriorityChoice,
-                                      &form_.lowerPriorityChoice, &form_.normalPriorityChoice};
-  for (int i = 0; i < 4; ++i) {
-    app::TRadioButton* choice = order[i];
-    auto* button = new QRadioButton(group);
-    button->setObjectName(QString::fromStdString(choice->Name()));
-    bindings_.RadioButton(*choice, button);
-    layout->addWidget(button, i / 2, i % 2);
-  }
-  return group;
+  return line;
 }
 
 void TOptionsDialog::Run() {

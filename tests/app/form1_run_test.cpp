@@ -319,15 +319,15 @@ TEST(Run, AJobConvertsWithItsPresetAloneAfterAPresetChange) {
 TEST(Run, AfterRunActionIsReadAtTheEnd) {
   struct Case {
     const char* name;
-    TRadioButton TOptionsModel::*choice;
+    TAfterRunAction choice;
     bool powerAllowed;
     int folders, powerRequests, sounds, warnings;
   } cases[] = {
-      {"open folder", &TOptionsModel::openFolderChoice, true, 1, 0, 0, 0},
-      {"power off", &TOptionsModel::powerOffChoice, true, 0, 1, 0, 0},
-      {"power off refused", &TOptionsModel::powerOffChoice, false, 0, 1, 0, 1},
-      {"sound", &TOptionsModel::playSoundChoice, true, 0, 0, 1, 0},
-      {"nothing", &TOptionsModel::doNothingChoice, true, 0, 0, 0, 0},
+      {"open folder", TAfterRunAction::OpenFolder, true, 1, 0, 0, 0},
+      {"power off", TAfterRunAction::PowerOff, true, 0, 1, 0, 0},
+      {"power off refused", TAfterRunAction::PowerOff, false, 0, 1, 0, 1},
+      {"sound", TAfterRunAction::PlaySound, true, 0, 0, 1, 0},
+      {"nothing", TAfterRunAction::Nothing, true, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     AppSession s;
@@ -337,7 +337,7 @@ TEST(Run, AfterRunActionIsReadAtTheEnd) {
     s.AddFile(AppClip("a.avi"));
     s.options.openFolderChoice.Click();
     s.form.startButton.Click();
-    (s.options.*c.choice).Click();  // changed during the run, and the dialog cancelled
+    s.options.Choice(c.choice).Click();  // changed during the run, and the dialog cancelled
     s.options.cancelButton.Click();
     ASSERT_TRUE(s.WaitForRunEnd()) << c.name;
     EXPECT_EQ(static_cast<int>(s.desktop.folders.size()), c.folders) << c.name;

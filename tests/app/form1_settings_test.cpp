@@ -148,9 +148,9 @@ TEST(Form1Settings, OneDamagedValueResetsOnlyItsKey) {
     EXPECT_EQ(f.form.FileOutPutPath, out ? f.defaultOutput : folder);
     EXPECT_EQ(f.form.SkinIndex(), skin ? 0 : 4);
     EXPECT_EQ(f.options.ThreadCount(), threads ? 1 : 6);
-    EXPECT_EQ(f.options.AfterDone(), 2);
+    EXPECT_EQ(f.options.AfterRunAction(), TAfterRunAction::PlaySound);
     EXPECT_TRUE(f.options.ShowPreview());
-    EXPECT_EQ(f.options.ThreadPriority(), 1);
+    EXPECT_EQ(f.options.ThreadPriority(), engine::TThreadPriority::tpLowest);
     EXPECT_TRUE(f.options.OverwriteFile());
     const std::string named = "[" + std::string(c.section) + "] " + c.key;
     EXPECT_EQ(std::count_if(f.form.mmoLog.begin(), f.form.mmoLog.end(),
@@ -191,7 +191,7 @@ TEST(Form1Settings, UnusableSettingsLocationStillStarts) {
     EXPECT_TRUE(base::DirectoryExists(dir / "out")) << c.name;
     EXPECT_EQ(form.SkinIndex(), TForm1::kBuiltInSkin) << c.name;
     EXPECT_EQ(form.presetChooser.Count(), 15) << c.name;
-    EXPECT_EQ(options.ThreadPriority(), 3) << c.name;
+    EXPECT_EQ(options.ThreadPriority(), engine::TThreadPriority::tpNormal) << c.name;
     if (std::string(c.name) == "option.ini is a folder") {
       EXPECT_TRUE(std::any_of(form.mmoLog.begin(), form.mmoLog.end(), [](const std::string& ALine) {
         return ALine.find("folder.ini cannot be read (Is a directory)") != std::string::npos;

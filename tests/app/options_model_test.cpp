@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <vector>
 
 #include "fixtures/temp_folder.h"
@@ -9,19 +11,53 @@
 namespace app {
 namespace {
 
+using enum TSettingKind;
 using fixtures::TempFolder;
 
-struct Loaded {
-  std::string threadText;
-  int afterDone, priority;
-  bool overwrite, preview;
-};
-
-Loaded Snapshot(const TOptionsModel& f) {
-  return {f.threadCountChooser.Text(), f.AfterDone(), f.ThreadPriority(), f.OverwriteFile(), f.ShowPreview()};
+std::vector<const TSettingRow*> StoredRows() {
+  std::vector<const TSettingRow*> rows;
+  for (const TSettingRow& row : OptionSettings())
+    if (row.Key != nullptr) rows.push_back(&row);
+  return rows;
 }
 
-TEST(Options, FirstStartWritesDefaults) {
+std::vector<int> AllowedValues(const TSettingRow& ARow) {
+  std::vector<int> values;
+  for (int v = -1; v <= 100; ++v)
+    if (SettingAllows(ARow, v)) values.push_back(v);
+  return values;
+}
+
+// A value the row allows other than its default.
+int OtherValue(const TSettingRow& ARow) {
+  const std::vector<int> values = AllowedValues(ARow);
+  return *std::find_if(values.rbegin(), values.rend(), [&](int v) { return v != ARow.Default; });
+}
+
+// What the dialog's controls show for a row, as the file stores it (a count shows at least 1).
+int Shown(TOptionsModel& AForm, const TSettingRow& ARow) {
+  switch (ARow.Kind) {
+    case skChoice: {
+      const int index = AForm.Group(ARow.Id).CheckedIndex();
+      return index < 0 ? -1 : ARow.Choices[static_cast<size_t>(index)].Value;
+    }
+    case skSwitch:
+      return AForm.Switch(ARow.Id).Checked() ? 1 : 0;
+    case skCount:
+      return AForm.List(ARow.Id).ItemIndex() + 1;
+  }
+  return -1;
+}
+
+int ShownFor(const TSettingRow& ARow, int AStored) {
+  return ARow.Kind == skCount ? std::max(AStored, 1) : AStored;
+}
+
+std::string Stored(const base::TIniFile& AIni, const TSettingRow& ARow) {
+  return AIni.ReadString("Options", ARow.Key, "Error");
+}
+
+TEST(Options, FirstStartWritesAndShowsEveryDefault) {
   TempFolder dir;
   base::TIniFile ini(dir / "option.ini");
   TOptionsModel form(ini);
@@ -31,96 +67,109 @@ TEST(Options, FirstStartWritesDefaults) {
   EXPECT_EQ(TempFolder::read(ini.FileName()),
             "[Options]\nThread_Count=0\nAfter_Done=0\nShow_Preview=0\nThread_Priority=3\nOverwrite_File=1\n"
             "Hardware_Encoding=0\n");
+  for (const TSettingRow* row : StoredRows())
+    EXPECT_EQ(Shown(form, *row), ShownFor(*row, row->Default)) << row->Key;
+  EXPECT_EQ(form.AfterRunAction(), TAfterRunAction::OpenFolder);
+  EXPECT_EQ(form.ThreadPriority(), engine::TThreadPriority::tpNormal);
+  EXPECT_EQ(form.ExistingOutput(), TExistingOutput::Rename);
   EXPECT_TRUE(form.HardwareEncoding());
-  const Loaded l = Snapshot(form);
-  EXPECT_EQ(l.threadText, "1");
-  EXPECT_EQ(l.afterDone, 0);
-  EXPECT_EQ(l.priority, 3);
-  EXPECT_FALSE(l.overwrite);
-  EXPECT_FALSE(l.preview);
+  EXPECT_EQ(form.ThreadCount(), 1);
   EXPECT_EQ(switches, std::vector<bool>{false});  // the preview switch is handed on at load
   EXPECT_TRUE(form.multithreadSwitch.Checked());
   EXPECT_FALSE(form.multithreadSwitch.Visible());
 }
 
-TEST(Options, LoadUsesGoodValuesAndRepairsBadOnes) {
-  struct Case {
-    const char* stored;  // the [Options] lines
-    const char* threadText;
-    int afterDone, priority;
-    bool overwrite, preview;
-    const char*
-        repaired;  // values expected in the file afterwards: Thread, After, Preview, Priority, Overwrite
-  } cases[] = {
-      {"Thread_Count=4\nAfter_Done=2\nShow_Preview=1\nThread_Priority=0\nOverwrite_File=0\n", "4", 2, 0, true,
-       true, "4 2 1 0 0"},
-      {"Thread_Count=19\nAfter_Done=3\nShow_Preview=0\nThread_Priority=1\nOverwrite_File=1\n", "19", 3, 1,
-       false, false, "19 3 0 1 1"},
-      {"Thread_Count=1\n", "1", 0, 3, false, false, "1 0 0 3 1"},  // "1" is kept; missing ones repaired
-      {"Thread_Count=25\nAfter_Done=7\nShow_Preview=yes\nThread_Priority=-1\nOverwrite_File=2\n", "1", 0, 3,
-       false, false, "0 0 0 3 1"},
-      {"Thread_Count=abc\nAfter_Done=\nShow_Preview=01\nThread_Priority=3.0\nOverwrite_File=Error\n", "1", 0,
-       3, false, false, "0 0 0 3 1"},
-      {"Thread_Count=0\n", "1", 0, 3, false, false, "0 0 0 3 1"},
+// Each row in turn damaged, every other one holding a good value other than its default: only the damaged
+// one falls back to its default, in the controls and in the file.
+TEST(Options, DamagedValuesAreRepairedWithTheDefault) {
+  const struct {
+    const char* what;
+    const char* line;  // "%s" stands for the key; nullptr: the key is missing
+  } damages[] = {
+      {"missing", nullptr},   {"out of range", "%s=99"},
+      {"negative", "%s=-1"},  {"not a number", "%s=abc"},
+      {"empty", "%s="},       {"leading zero", "%s=01"},
+      {"fraction", "%s=1.0"}, {"trailing text", "%s=1 thread"},
   };
-  for (const auto& c : cases) {
-    TempFolder dir;
-    base::TIniFile ini(dir.write("option.ini", std::string("[Options]\n") + c.stored));
-    TOptionsModel form(ini);
-    form.LoadOptions();
-    const Loaded l = Snapshot(form);
-    EXPECT_EQ(l.threadText, c.threadText) << c.stored;
-    EXPECT_EQ(l.afterDone, c.afterDone) << c.stored;
-    EXPECT_EQ(l.priority, c.priority) << c.stored;
-    EXPECT_EQ(l.overwrite, c.overwrite) << c.stored;
-    EXPECT_EQ(l.preview, c.preview) << c.stored;
-    std::string values;
-    for (const char* key :
-         {"Thread_Count", "After_Done", "Show_Preview", "Thread_Priority", "Overwrite_File"}) {
-      if (!values.empty()) values += ' ';
-      values += ini.ReadString("Options", key, "Error");
+  for (const TSettingRow* damaged : StoredRows()) {
+    for (const auto& d : damages) {
+      SCOPED_TRACE(std::string(damaged->Key) + ", " + d.what);
+      std::string file = "[Options]\n";
+      for (const TSettingRow* row : StoredRows()) {
+        if (row != damaged)
+          file += std::string(row->Key) + "=" + std::to_string(OtherValue(*row)) + "\n";
+        else if (d.line != nullptr)
+          file += std::string(d.line).replace(0, 2, row->Key) + "\n";
+      }
+      TempFolder dir;
+      base::TIniFile ini(dir.write("option.ini", file));
+      TOptionsModel form(ini);
+      form.LoadOptions();
+      for (const TSettingRow* row : StoredRows()) {
+        const int expected = row == damaged ? row->Default : OtherValue(*row);
+        EXPECT_EQ(Shown(form, *row), ShownFor(*row, expected)) << row->Key;
+        EXPECT_EQ(Stored(ini, *row), std::to_string(expected)) << row->Key;
+      }
     }
-    EXPECT_EQ(values, c.repaired) << c.stored;
   }
 }
 
-TEST(Options, HardwareEncodingIsAutomaticUnlessTheFileSaysOff) {
-  struct Case {
-    const char* stored;  // the [Options] lines
-    bool hardware;
-    const char* repaired;  // Hardware_Encoding in the file afterwards
-  } cases[] = {
-      {"Thread_Count=2\nAfter_Done=1\n", true, "0"},  // an option.ini from before the choice existed
-      {"Hardware_Encoding=0\n", true, "0"},          {"Hardware_Encoding=1\n", false, "1"},
-      {"Hardware_Encoding=2\n", true, "0"},          {"Hardware_Encoding=off\n", true, "0"},
-  };
-  for (const auto& c : cases) {
-    TempFolder dir;
-    base::TIniFile ini(dir.write("option.ini", std::string("[Options]\n") + c.stored));
-    TOptionsModel form(ini);
-    form.LoadOptions();
-    EXPECT_EQ(form.HardwareEncoding(), c.hardware) << c.stored;
-    EXPECT_EQ(form.hardwareAutoChoice.Checked(), c.hardware) << c.stored;
-    EXPECT_EQ(ini.ReadString("Options", "Hardware_Encoding", "Error"), c.repaired) << c.stored;
-    if (c.stored[0] == 'T') {
-      EXPECT_EQ(form.AfterDone(), 1) << "the other options read as before";
+TEST(Options, EveryAllowedValueLoadsSavesAndLoadsAgain) {
+  for (const TSettingRow* row : StoredRows()) {
+    for (const int value : AllowedValues(*row)) {
+      SCOPED_TRACE(std::string(row->Key) + "=" + std::to_string(value));
+      TempFolder dir;
+      // Blanks around a value belong to the profile format, not to the value.
+      base::TIniFile ini(dir.write(
+          "option.ini", "[Options]\n" + std::string(row->Key) + "= " + std::to_string(value) + "\n"));
+      {
+        TOptionsModel form(ini);
+        form.LoadOptions();
+        EXPECT_EQ(Shown(form, *row), ShownFor(*row, value));
+        EXPECT_EQ(Stored(ini, *row), std::to_string(value));  // kept, not repaired
+        form.Show();
+        form.okButton.Click();
+      }
+      // A stored 0 threads is saved as the 1 it shows.
+      EXPECT_EQ(Stored(ini, *row), std::to_string(ShownFor(*row, value)));
+      TOptionsModel again(ini);
+      again.LoadOptions();
+      EXPECT_EQ(Shown(again, *row), ShownFor(*row, value));
     }
   }
-  // 确定 saves the choice; the next start reads it back.
+}
+
+TEST(Options, ChoicesReadAsTheirEnumerations) {
   TempFolder dir;
-  base::TIniFile ini(dir / "option.ini");
-  {
-    TOptionsModel form(ini);
-    form.LoadOptions();
-    form.Show();
-    form.hardwareOffChoice.Click();
-    EXPECT_FALSE(form.hardwareAutoChoice.Checked());
-    form.okButton.Click();
-  }
-  EXPECT_EQ(ini.ReadString("Options", "Hardware_Encoding", "Error"), "1");
-  TOptionsModel again(ini);
-  again.LoadOptions();
-  EXPECT_FALSE(again.HardwareEncoding());
+  base::TIniFile ini(dir.write("option.ini",
+                               "[Options]\nThread_Count=4\nAfter_Done=2\nShow_Preview=1\nThread_Priority=1\n"
+                               "Overwrite_File=0\nHardware_Encoding=1\n"));
+  TOptionsModel form(ini);
+  form.LoadOptions();
+  EXPECT_EQ(form.AfterRunAction(), TAfterRunAction::PlaySound);
+  EXPECT_EQ(form.ThreadPriority(), engine::TThreadPriority::tpLowest);
+  EXPECT_EQ(form.ExistingOutput(), TExistingOutput::Overwrite);
+  EXPECT_TRUE(form.OverwriteFile());
+  EXPECT_EQ(form.Hardware(), THardwareEncoding::Off);
+  EXPECT_FALSE(form.HardwareEncoding());
+  EXPECT_EQ(form.ThreadCount(), 4);
+  EXPECT_TRUE(form.ShowPreview());
+  EXPECT_TRUE(form.Choice(TAfterRunAction::PlaySound).Checked());
+  form.Choice(TAfterRunAction::Nothing).Click();
+  EXPECT_EQ(form.AfterRunAction(), TAfterRunAction::Nothing);
+  EXPECT_EQ(&form.Choice(TAfterRunAction::Nothing), &form.doNothingChoice);
+}
+
+TEST(Options, AnOlderFileGainsTheMissingKeysInReadingOrder) {
+  // Hardware_Encoding came later; a file without it reads as 自动. The preview is read last.
+  TempFolder dir;
+  const std::string old = "[Options]\nThread_Count=2\nAfter_Done=1\nThread_Priority=3\nOverwrite_File=1\n";
+  base::TIniFile ini(dir.write("option.ini", old));
+  TOptionsModel form(ini);
+  form.LoadOptions();
+  EXPECT_TRUE(form.HardwareEncoding());
+  EXPECT_EQ(form.AfterRunAction(), TAfterRunAction::PowerOff);
+  EXPECT_EQ(TempFolder::read(ini.FileName()), old + "Hardware_Encoding=0\nShow_Preview=0\n");
 }
 
 TEST(Options, UnusableFileNeverStopsLoading) {
@@ -139,8 +188,8 @@ TEST(Options, UnusableFileNeverStopsLoading) {
     TOptionsModel form(ini);
     form.LoadOptions();
     EXPECT_EQ(form.ThreadCount(), 1) << c.name;
-    EXPECT_EQ(form.AfterDone(), 0) << c.name;
-    EXPECT_EQ(form.ThreadPriority(), 3) << c.name;
+    EXPECT_EQ(form.AfterRunAction(), TAfterRunAction::OpenFolder) << c.name;
+    EXPECT_EQ(form.ThreadPriority(), engine::TThreadPriority::tpNormal) << c.name;
     EXPECT_FALSE(form.OverwriteFile()) << c.name;
   }
   base::TIniFile binary(dir / "binary.ini");
@@ -157,17 +206,18 @@ TEST(Options, OkSavesCancelKeepsChangesOnlyForThisProcess) {
     form.doNothingChoice.Click();  // "不进行任何操作"
     form.cancelButton.Click();     // "取消"
     EXPECT_FALSE(form.Showing());
-    EXPECT_EQ(form.AfterDone(), 3);  // in effect for the rest of the process
+    EXPECT_EQ(form.AfterRunAction(), TAfterRunAction::Nothing);  // in effect for the rest of the process
     EXPECT_EQ(ini.ReadString("Options", "After_Done", "Error"), "0");
   }
   {
     TOptionsModel restarted(ini);
     restarted.LoadOptions();
-    EXPECT_EQ(restarted.AfterDone(), 0);  // the old choice is back
+    EXPECT_EQ(restarted.AfterRunAction(), TAfterRunAction::OpenFolder);  // the old choice is back
     restarted.Show();
     restarted.powerOffChoice.Click();
     restarted.overwriteChoice.Click();
     restarted.lowestPriorityChoice.Click();
+    restarted.hardwareOffChoice.Click();
     restarted.previewSwitch.Click();
     restarted.threadCountChooser.Select(6);
     restarted.okButton.Click();  // "确定"
@@ -175,9 +225,10 @@ TEST(Options, OkSavesCancelKeepsChangesOnlyForThisProcess) {
   }
   TOptionsModel again(ini);
   again.LoadOptions();
-  EXPECT_EQ(again.AfterDone(), 1);
+  EXPECT_EQ(again.AfterRunAction(), TAfterRunAction::PowerOff);
   EXPECT_TRUE(again.OverwriteFile());
-  EXPECT_EQ(again.ThreadPriority(), 1);
+  EXPECT_EQ(again.ThreadPriority(), engine::TThreadPriority::tpLowest);
+  EXPECT_FALSE(again.HardwareEncoding());
   EXPECT_TRUE(again.ShowPreview());
   EXPECT_EQ(again.ThreadCount(), 7);
 }
@@ -189,9 +240,9 @@ TEST(Options, GroupsExclusiveAndSwitches) {
   form.LoadOptions();
   form.idlePriorityChoice.SetChecked(true);
   int priorityOn = 0;
-  for (TRadioButton* r : form.PriorityGroup.Buttons()) priorityOn += r->Checked();
+  for (TRadioButton* r : form.Group(TSetting::ThreadPriority).Buttons()) priorityOn += r->Checked();
   EXPECT_EQ(priorityOn, 1);
-  EXPECT_EQ(form.ThreadPriority(), 0);
+  EXPECT_EQ(form.ThreadPriority(), engine::TThreadPriority::tpIdle);
   EXPECT_TRUE(form.openFolderChoice.Checked());  // other groups untouched
 
   std::vector<bool> switches;
@@ -204,9 +255,28 @@ TEST(Options, GroupsExclusiveAndSwitches) {
   form.multithreadSwitch.SetChecked(false);
   EXPECT_FALSE(form.threadCountChooser.Enabled());
   EXPECT_EQ(form.ThreadCount(), 1);
+  form.Show();
+  form.okButton.Click();  // the count is not saved while the switch is off
+  EXPECT_EQ(ini.ReadString("Options", "Thread_Count", "Error"), "0");
   form.multithreadSwitch.SetChecked(true);
   EXPECT_TRUE(form.threadCountChooser.Enabled());
   EXPECT_EQ(form.ThreadCount(), 4);
+}
+
+// The dialog and its tests find the controls by these names.
+TEST(Options, ControlNamesAreUnique) {
+  std::set<std::string> names;
+  size_t count = 0;
+  for (const TSettingRow& row : OptionSettings()) {
+    std::vector<const char*> own{row.Control};
+    for (const TSettingChoice& choice : row.Choices) own.push_back(choice.Control);
+    for (const char* name : own) {
+      if (name == nullptr) continue;
+      names.insert(name);
+      ++count;
+    }
+  }
+  EXPECT_EQ(names.size(), count);
 }
 
 }  // namespace

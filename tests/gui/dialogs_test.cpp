@@ -10,6 +10,8 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -19,6 +21,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
+#include <span>
 
 #include "app/file_types.h"
 #include "app/options_model.h"
@@ -105,8 +109,8 @@ TEST(Dialogs, OptionsAreWrittenOnlyWhenConfirmed) {
     EXPECT_TRUE(checked);
     EXPECT_FALSE(form.Showing());
     // The choices hold for this run of the program either way.
-    EXPECT_EQ(form.AfterDone(), 1);
-    EXPECT_EQ(form.ThreadPriority(), 0);
+    EXPECT_EQ(form.AfterRunAction(), app::TAfterRunAction::PowerOff);
+    EXPECT_EQ(form.ThreadPriority(), engine::TThreadPriority::tpIdle);
     EXPECT_EQ(form.ThreadCount(), 4);
     EXPECT_TRUE(form.ShowPreview());
     const auto stored = [&](const char* key) { return ini.ReadString("Options", key, "Error"); };
@@ -115,6 +119,69 @@ TEST(Dialogs, OptionsAreWrittenOnlyWhenConfirmed) {
     EXPECT_EQ(stored("Thread_Count"), c.saved ? "4" : "0");
     EXPECT_EQ(stored("Show_Preview"), c.saved ? "1" : "0");
   }
+}
+
+// Every setting of the table stands in its box with its captions; boxes of one line side by side.
+TEST(Dialogs, OptionsDialogShowsTheSettingsTable) {
+  App();
+  fixtures::TempFolder dir;
+  base::TIniFile ini(
+      dir.write("option.ini", "[Options]\nThread_Count=6\nAfter_Done=2\nHardware_Encoding=1\n"));
+  app::TOptionsModel form(ini);
+  form.LoadOptions();
+  TOptionsDialog dialog(form, nullptr);
+  dialog.show();
+  const QList<QGroupBox*> boxes = dialog.findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly);
+  const std::span<const app::TOptionBox> table = app::OptionBoxes();
+  ASSERT_EQ(static_cast<size_t>(boxes.size()), table.size());
+  for (size_t i = 0; i < table.size(); ++i) {
+    EXPECT_EQ(boxes[i]->title(), QString::fromUtf8(table[i].Caption));
+    if (i > 0) {
+      EXPECT_EQ(boxes[i]->y() == boxes[i - 1]->y(), table[i].Line == table[i - 1].Line) << table[i].Caption;
+    }
+  }
+  const auto text = [](const char* AText) { return QString::fromUtf8(AText); };
+  for (const app::TSettingRow& row : app::OptionSettings()) {
+    SCOPED_TRACE(row.Key != nullptr ? row.Key : row.Control);
+    QGroupBox* box = boxes[row.Box];
+    switch (row.Kind) {
+      case app::TSettingKind::skChoice:
+        for (size_t i = 0; i < row.Choices.size(); ++i) {
+          auto* button = Child<QRadioButton>(box, row.Choices[i].Control);
+          ASSERT_NE(button, nullptr);
+          EXPECT_EQ(button->text(), text(row.Choices[i].Caption));
+          EXPECT_EQ(button->isChecked(), form.Group(row.Id).Buttons()[i]->Checked());
+        }
+        if (row.Caption != nullptr) {
+          auto* line = Child<QWidget>(box, row.Control);
+          ASSERT_NE(line, nullptr);
+          EXPECT_EQ(line->toolTip(), text(row.Hint));
+          EXPECT_NE(line->findChild<QLabel*>(), nullptr);
+          EXPECT_EQ(line->findChild<QLabel*>()->text(), text(row.Caption) + QStringLiteral("："));
+        }
+        break;
+      case app::TSettingKind::skSwitch: {
+        auto* check = Child<QCheckBox>(box, row.Control);
+        ASSERT_NE(check, nullptr);
+        EXPECT_EQ(check->text(), text(row.Caption));
+        EXPECT_EQ(check->isVisible(), row.Shown);
+        break;
+      }
+      case app::TSettingKind::skCount: {
+        auto* list = Child<QComboBox>(box, row.Control);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->count(), row.Max);
+        EXPECT_EQ(list->currentText(), QStringLiteral("6"));
+        EXPECT_EQ(list->accessibleName(), text(row.Hint));
+        const QList<QLabel*> labels = box->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+        EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](QLabel* ALabel) {
+          return ALabel->buddy() == list && ALabel->text() == text(row.Caption);
+        }));
+        break;
+      }
+    }
+  }
+  dialog.close();
 }
 
 TEST(Dialogs, MessageBoxesCarryTheirCaptionAndText) {
