@@ -94,7 +94,12 @@ void TRunController::Start(int ASlots) {
     durations[task] = FJobs[FJobOfTask[task]].Job.Duration;
   FEstimate.Start(durations, std::max(ASlots, 1), TRunEstimate::Now());
   if (Events.RunStarting) Events.RunStarting();
-  FConverter.Start(ASlots);
+  try {
+    FConverter.Start(ASlots);
+  } catch (...) {
+    FRunning = false;  // refused (a run still going on): no end will be reported
+    throw;
+  }
 }
 
 void TRunController::Pause() {
