@@ -168,6 +168,61 @@ std::string SlurmTaskName() {
   return plain ? plain : "";
 }
 
+// The jobs of this run (their batch indexes): the chosen ones of the slice, less those done before.
+std::vector<size_t> JobsToRun(const std::vector<size_t>& AChosen, const TSlice& ASlice,
+                              const std::string& AFolder) {
+  std::vector<size_t> mine;
+  for (const size_t job : SliceOf(AChosen, ASlice)) {
+    const auto last = LastStatus(AFolder, job);
+    if (last && last->State == "done" && base::FileExists(last->Output)) {
+      std::printf("job %zu: done before -> %s\n", job, last->Output.c_str());
+      continue;
+    }
+    mine.push_back(job);
+  }
+  return mine;
+}
+
+// Each job's status records as the run goes: "running" at its first progress, then how it ended.
+class TStatusWriter {
+ public:
+  TStatusWriter(std::string AFolder, std::vector<size_t> AMine)
+      : FFolder(std::move(AFolder)), FMine(std::move(AMine)) {}
+
+  TRunEvents Events() {
+    TRunEvents events;
+    events.Started = [this](size_t AJob, const TJobView& AView) {
+      FStarted[AJob] = UtcNow();
+      Record(AJob, "running", AView);
+    };
+    events.Ended = [this](size_t AJob, const TJobView& AView) {
+      Record(AJob, TConvertDisplay::StateText(AView.State), AView);
+    };
+    return events;
+  }
+  bool Unwritten() const { return FUnwritten; }
+
+ private:
+  void Record(size_t AJob, const std::string& AState, const TJobView& AView) {
+    TStatusRecord status = FBase;
+    status.Job = static_cast<int>(FMine[AJob]);
+    status.State = AState;
+    status.Input = AView.Input;
+    status.Output = AView.Output;
+    status.Message = AView.Message;
+    status.Started = FStarted[AJob];
+    if (AState != "running") status.Ended = UtcNow();
+    if (!AppendStatus(FFolder, status)) FUnwritten = true;
+  }
+
+  const std::string FFolder;
+  const std::vector<size_t> FMine;  // the batch index of each job of the run
+  const TStatusRecord FBase{
+      .Host = HostName(), .Pid = static_cast<long>(::getpid()), .SlurmJob = SlurmTaskName()};
+  std::map<size_t, std::string> FStarted;
+  bool FUnwritten = false;
+};
+
 int RunBatch() {
   std::string error;
   FinishRunOptions(*runCommand, args.Request);
@@ -183,52 +238,13 @@ int RunBatch() {
     std::fprintf(stderr, "vornel-cli: cannot create %s\n", folder.c_str());
     return 1;
   }
-
-  std::vector<size_t> mine;  // batch index of each job this run converts
-  for (const size_t job : SliceOf(*chosen, *slice)) {
-    const auto last = LastStatus(folder, job);
-    if (last && last->State == "done" && base::FileExists(last->Output)) {
-      std::printf("job %zu: done before -> %s\n", job, last->Output.c_str());
-      continue;
-    }
-    mine.push_back(job);
-  }
+  const std::vector<size_t> mine = JobsToRun(*chosen, *slice, folder);
   if (mine.empty()) return 0;
   std::vector<app::TBatchJob> jobs;
   for (const size_t job : mine) jobs.push_back(batch[job]);
-
-  const TStatusRecord base{
-      .Host = HostName(), .Pid = static_cast<long>(::getpid()), .SlurmJob = SlurmTaskName()};
-  std::map<size_t, std::string> started;
-  bool unwritten = false;
-  auto record = [&](size_t AJob, const std::string& AState, const TJobView& AView) {
-    TStatusRecord status = base;
-    status.Job = static_cast<int>(mine[AJob]);
-    status.State = AState;
-    status.Input = AView.Input;
-    status.Output = AView.Output;
-    status.Message = AView.Message;
-    status.Started = started[AJob];
-    if (AState != "running") status.Ended = UtcNow();
-    if (!AppendStatus(folder, status)) unwritten = true;
-  };
-  TRunEvents events;
-  events.Started = [&](size_t AJob, const TJobView& AView) {
-    started[AJob] = UtcNow();
-    record(AJob, "running", AView);
-  };
-  events.Ended = [&](size_t AJob, const TJobView& AView) {
-    record(AJob, TConvertDisplay::StateText(AView.State), AView);
-  };
-  const TConvertRequest& r = args.Request;
-  const int status = RunJobs(jobs,
-                             TRunSettings{.Jobs = r.Jobs,
-                                          .Threads = r.Threads,
-                                          .ExtOptions = r.ExtOptions,
-                                          .HardwareEncoding = r.Hardware == "auto",
-                                          .Verbosity = r.Verbosity},
-                             events);
-  if (unwritten) {
+  TStatusWriter writer(folder, mine);
+  const int status = RunJobs(jobs, RunSettingsOf(args.Request), writer.Events());
+  if (writer.Unwritten()) {
     std::fprintf(stderr, "vornel-cli: status records could not all be written into %s\n", folder.c_str());
     return status == 0 ? 1 : status;
   }

@@ -34,11 +34,7 @@ int RunConvert() {
   }
   if (!base::ForceDirectories(request.OutputFolder))
     return UsageError("cannot create " + request.OutputFolder);
-  return RunJobs(jobs, TRunSettings{.Jobs = request.Jobs,
-                                    .Threads = request.Threads,
-                                    .ExtOptions = request.ExtOptions,
-                                    .HardwareEncoding = request.Hardware == "auto",
-                                    .Verbosity = request.Verbosity});
+  return RunJobs(jobs, RunSettingsOf(request));
 }
 
 const CommandRegistration kRegistration({

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "app/run_estimate.h"
+#include "app/run/job_state.h"
+#include "app/run/run_estimate.h"
 #include "engine/records/options_records.h"
 
 namespace cli {
 
-enum class TJobState { jsWaiting, jsConverting, jsFinished, jsStopped, jsFailed, jsNotStarted };
+// The run controller's job states; StateText gives the words printed for them.
+using app::run::TJobState;
 
 struct TJobView {
   std::string Input;

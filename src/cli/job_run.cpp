@@ -2,13 +2,12 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
 
-#include "app/output_naming.h"
-#include "app/run_estimate.h"
+#include "app/run/batch_run_job.h"
+#include "app/run/run_controller.h"
 #include "base/final_step.h"
 #include "base/main_thread.h"
 #include "base/paths.h"
@@ -21,66 +20,92 @@
 namespace cli {
 namespace {
 
-// One job of the run: its task (or -1 when it never got one) and its media duration.
-struct TJob {
-  int Task = -1;
-  int64_t Duration = 0;  // µs, from the probe; 0: unknown
+using app::run::TJobEnd;
+using app::run::TRunController;
+
+// What the front end keeps of a run, on the main thread.
+struct TFrontEnd {
+  TConvertDisplay Display{stdout, ::isatty(STDOUT_FILENO) == 1};
+  bool Stopped = false;  // a stop signal was acted on
+  // From the stop on, what is left is finishing the outputs off: a second signal waits for that.
+  std::optional<base::TFinalStep> Finishing;
 };
 
-// Builds the run's tasks in job order; a job that cannot be set up becomes a failed job.
-void BuildTasks(engine::TMediaConverter& AConverter, const std::vector<app::TBatchJob>& ABatch,
-                const TRunSettings& ASettings, TConvertDisplay& ADisplay, std::vector<TJob>& AJobs) {
+media::TLogLevel ShownLevel(int AVerbosity) {
+  return AVerbosity == 0   ? media::TLogLevel::llFatal
+         : AVerbosity == 1 ? media::TLogLevel::llWarning
+                           : media::TLogLevel::llInfo;
+}
+
+// The jobs in batch order, each named around the outputs of the jobs set up before it.
+void AddJobs(TRunController& ARun, engine::TMediaConverter& AConverter,
+             const std::vector<app::TBatchJob>& ABatch, const TRunSettings& ASettings,
+             TConvertDisplay& ADisplay) {
   std::vector<std::string> held;
   for (size_t i = 0; i < ABatch.size(); ++i) {
-    const app::TBatchJob& job = ABatch[i];
-    TJobView& view = ADisplay.Jobs()[i];
-    auto fail = [&](const std::string& AMessage) {
-      view.State = TJobState::jsFailed;
-      view.Message = AMessage;
-    };
-    if (!job.Problem.empty()) {
-      fail(job.Problem);
-      continue;
-    }
-    if (!base::ForceDirectories(job.OutputFolder)) {
-      fail("cannot create " + job.OutputFolder);
-      continue;
-    }
-    if (!AConverter.AVProbe().LoadFile(job.Input)) {
-      fail(AConverter.AVProbe().LastErrMsg());
-      continue;
-    }
-    AJobs[i].Duration = AConverter.AVProbe().FileStreamInfo().Duration;
-    AConverter.AVProbe().CloseFile();
-    // Named like the window names a new job; the outputs of the jobs before count as taken.
-    const std::string output =
-        app::JobOutputPath(job.OutputFolder, job.Input, job.PresetKey, job.Overwrite, held);
-    std::string error;
-    std::optional<engine::TOutputOptions> record =
-        app::BatchJobOutputRecord(job, output, ASettings.HardwareEncoding, error);
-    if (!record) {
-      fail(error);
-      continue;
-    }
-    record->ExtOptions += ASettings.ExtOptions;
-    engine::TInputOptions input;
-    const int task = AConverter.AddTask(job.Input, &input);
-    if (task < 0) {
-      fail(AConverter.LastErrMsg());
-      continue;
-    }
-    if (!AConverter.SetOutputFile(task, output, &*record)) {
-      fail(AConverter.LastErrMsg());
-      AConverter.RemoveTask(task);
-      continue;
-    }
-    view.Output = output;
+    app::run::TRunJob job =
+        app::run::BatchRunJob(ABatch[i], static_cast<int>(i), held, ASettings.HardwareEncoding,
+                              ASettings.ExtOptions, AConverter.AVProbe());
+    const std::string output = job.Output.FileName;
+    if (ARun.Add(std::move(job)) != TRunController::TAdded::adAdded) continue;
+    ADisplay.Jobs()[i].Output = output;
     held.push_back(output);
-    AJobs[i].Task = task;
+  }
+}
+
+void Bind(TRunController& ARun, TFrontEnd& AFront, const TRunSettings& ASettings, const TRunEvents& AEvents) {
+  TConvertDisplay& display = AFront.Display;
+  ARun.Events.RunStarting = [&ARun, &display] {
+    display.RunFigures(ARun.Shown());
+    display.Redraw();
+  };
+  ARun.Events.Progress = [&, ASettings](int AId, const engine::TProgressInfo& AInfo, bool AFirst) {
+    if (ASettings.Jobs == 0 && StopSignal() && !AFront.Stopped) {
+      // The run is inside Start on this thread; a waiting stop would wait for itself.
+      AFront.Stopped = true;
+      ARun.Stop(false);
+    }
+    display.Progress(AId, AInfo);
+    if (AFirst && AEvents.Started)
+      AEvents.Started(static_cast<size_t>(AId), display.Jobs()[static_cast<size_t>(AId)]);
+  };
+  ARun.Events.Ended = [&display, &AEvents](const TJobEnd& AEnd) {
+    TJobView& view = display.Jobs()[static_cast<size_t>(AEnd.Id)];
+    if (AEnd.BeforeRun) {  // failed while the run was built: shown with the others, not as an event
+      view.State = AEnd.State;
+      view.Message = AEnd.Message;
+    } else {
+      display.Ended(AEnd.Id, AEnd.State, AEnd.Message, AEnd.SavedAs);
+    }
+    if (AEvents.Ended) AEvents.Ended(static_cast<size_t>(AEnd.Id), view);
+  };
+}
+
+// Serves the run until it ends; a stop signal stops it like the stop button.
+void WaitForTheEnd(TRunController& ARun, TFrontEnd& AFront) {
+  while (ARun.Running()) {
+    base::MainThread::waitUntil([&] { return !ARun.Running() || (StopSignal() && !AFront.Stopped); },
+                                std::chrono::milliseconds(250));
+    if (StopSignal() && !AFront.Stopped) {
+      AFront.Stopped = true;
+      AFront.Finishing.emplace();
+      AFront.Display.Message("Stopping...");
+      ARun.Stop(true);  // running outputs are finished off as valid files
+    }
+    AFront.Display.RunFigures(ARun.Shown());
+    AFront.Display.Redraw();
   }
 }
 
 }  // namespace
+
+TRunSettings RunSettingsOf(const TConvertRequest& ARequest) {
+  return TRunSettings{.Jobs = ARequest.Jobs,
+                      .Threads = ARequest.Threads,
+                      .ExtOptions = ARequest.ExtOptions,
+                      .HardwareEncoding = ARequest.Hardware == "auto",
+                      .Verbosity = ARequest.Verbosity};
+}
 
 int RunJobs(const std::vector<app::TBatchJob>& ABatch, const TRunSettings& ASettings,
             const TRunEvents& AEvents) {
@@ -90,15 +115,11 @@ int RunJobs(const std::vector<app::TBatchJob>& ABatch, const TRunSettings& ASett
     std::fprintf(stderr, "vornel-cli: %s\n", converter.LastErrMsg().c_str());
     return 1;
   }
-
   converter.SetCodecThreads(ASettings.Threads);
-
-  TConvertDisplay display(stdout, ::isatty(STDOUT_FILENO) == 1);
-  const media::TLogLevel shown = ASettings.Verbosity == 0   ? media::TLogLevel::llFatal
-                                 : ASettings.Verbosity == 1 ? media::TLogLevel::llWarning
-                                                            : media::TLogLevel::llInfo;
+  TFrontEnd front;
+  const media::TLogLevel shown = ShownLevel(ASettings.Verbosity);
   media::FFLogger().SetLogLevel(shown);
-  for (const app::TBatchJob& job : ABatch) display.Jobs().push_back(TJobView{.Input = job.Input});
+  for (const app::TBatchJob& job : ABatch) front.Display.Jobs().push_back(TJobView{.Input = job.Input});
   // The libraries' lines go to standard error; standard output carries the jobs and their results.
   TLogLines logLines(stderr);
   media::FFLogger().SetOnLog(
@@ -106,91 +127,18 @@ int RunJobs(const std::vector<app::TBatchJob>& ABatch, const TRunSettings& ASett
         if (ALevel <= shown) logLines.Line(AMsg);
       });
 
-  std::vector<TJob> jobs(ABatch.size());
-  BuildTasks(converter, ABatch, ASettings, display, jobs);
-  std::vector<int> jobOfTask(static_cast<size_t>(converter.TasksCount()), -1);
-  std::vector<int64_t> taskDurations(jobOfTask.size(), 0);
-  for (size_t i = 0; i < jobs.size(); ++i)
-    if (jobs[i].Task >= 0) {
-      jobOfTask[static_cast<size_t>(jobs[i].Task)] = static_cast<int>(i);
-      taskDurations[static_cast<size_t>(jobs[i].Task)] = jobs[i].Duration;
-    }
-  // The jobs that could not be set up end before the run starts.
-  if (AEvents.Ended)
-    for (size_t i = 0; i < jobs.size(); ++i)
-      if (jobs[i].Task < 0) AEvents.Ended(i, display.Jobs()[i]);
-  // The whole run, by task: the jobs that could not be set up take no part in it.
-  app::TRunEstimate estimate;
-  estimate.Start(taskDurations, std::max(ASettings.Jobs, 1), app::TRunEstimate::Now());
-
-  bool runEnded = false;                          // main thread
-  bool stopped = false;                           // main thread
-  std::vector<bool> started(jobs.size(), false);  // main thread: the job's first progress came
-  // From the stop on, what is left is finishing the outputs off: a second signal waits for that.
-  std::optional<base::TFinalStep> finishing;
-  converter.OnProgress = [&](void*, engine::TProgressInfo* AInfo) {
-    if (ASettings.Jobs == 0 && StopSignal() && !stopped) {
-      // The run is inside Start on this thread; a waiting stop would wait for itself.
-      stopped = true;
-      converter.Stop(false);
-    }
-    if (AInfo->TaskIndex >= 0 && AInfo->TaskIndex < static_cast<int>(jobOfTask.size())) {
-      const int job = jobOfTask[static_cast<size_t>(AInfo->TaskIndex)];
-      display.Progress(job, *AInfo);
-      estimate.Progress(AInfo->TaskIndex, AInfo->CurrentDuration, AInfo->TotalDuration,
-                        app::TRunEstimate::Now());
-      if (job >= 0 && !started[static_cast<size_t>(job)]) {
-        started[static_cast<size_t>(job)] = true;
-        if (AEvents.Started)
-          AEvents.Started(static_cast<size_t>(job), display.Jobs()[static_cast<size_t>(job)]);
-      }
-    }
-  };
-  // Terminations arrive on a delivery thread; the display belongs to the main thread.
-  converter.OnTerminate = [&](void*, const engine::TTerminateInfo& AInfo) {
-    const engine::TTerminateInfo info = AInfo;
-    base::MainThread::post([&, info] {
-      if (info.TaskIndex < 0) {
-        runEnded = true;
-        return;
-      }
-      // A stop also ends the jobs still waiting: they wrote nothing and were never "stopped".
-      const TJobState state = info.Exception  ? TJobState::jsFailed
-                              : info.Finished ? TJobState::jsFinished
-                              : info.Started  ? TJobState::jsStopped
-                                              : TJobState::jsNotStarted;
-      if (info.TaskIndex < static_cast<int>(jobOfTask.size())) {
-        const int job = jobOfTask[static_cast<size_t>(info.TaskIndex)];
-        display.Ended(job, state, info.ExceptionMsg, info.OutputFileName);
-        if (AEvents.Ended && job >= 0)
-          AEvents.Ended(static_cast<size_t>(job), display.Jobs()[static_cast<size_t>(job)]);
-      }
-      estimate.Ended(info.TaskIndex, state == TJobState::jsFinished, app::TRunEstimate::Now());
-    });
-  };
-
+  TRunController run(converter, TRunController::TOutputFault::ofEndBeforeRun);
+  AddJobs(run, converter, ABatch, ASettings, front.Display);
+  Bind(run, front, ASettings, AEvents);
   InstallStopSignals();
-  display.RunFigures(estimate.Shown(app::TRunEstimate::Now()));
-  display.Redraw();
-  converter.Start(ASettings.Jobs);
-  while (!runEnded) {
-    base::MainThread::waitUntil([&] { return runEnded || (StopSignal() && !stopped); },
-                                std::chrono::milliseconds(250));
-    if (StopSignal() && !stopped) {
-      stopped = true;
-      finishing.emplace();
-      display.Message("Stopping...");
-      converter.Stop(true);  // like the stop button: running outputs are finished off as valid files
-    }
-    display.RunFigures(estimate.Shown(app::TRunEstimate::Now()));
-    display.Redraw();
-  }
+  run.Start(ASettings.Jobs);
+  WaitForTheEnd(run, front);
   media::FFLogger().SetOnLog(nullptr);
   logLines.Flush();
-  const int failed = display.Summary();
+  const int failed = front.Display.Summary();
   RemoveStopSignals();
   if (failed > 0) return 1;
-  return stopped ? StoppedExitStatus() : 0;
+  return front.Stopped ? StoppedExitStatus() : 0;
 }
 
 }  // namespace cli

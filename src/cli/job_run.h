@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/job_batch.h"
+#include "cli/convert_args.h"
 #include "cli/convert_display.h"
 
 namespace cli {
@@ -20,6 +21,9 @@ struct TRunSettings {
   int Verbosity = 1;             // 0 quiet: fatal lines only, 1: warnings and errors, 2: information too
 };
 
+// The run's settings as "convert" and "batch run" were given them.
+TRunSettings RunSettingsOf(const TConvertRequest& ARequest);
+
 // What the run tells about a job as it goes, on the main thread: its first progress (it is converting)
 // and its end (the view's State, Message and Output say how).
 struct TRunEvents {
@@ -27,9 +31,9 @@ struct TRunEvents {
   std::function<void(size_t AJob, const TJobView& AView)> Ended;
 };
 
-// Converts the jobs and prints their results; the exit status: 0 when all finished, 1 when one failed,
-// 128 + the signal when stopped. A job whose record cannot be used, or whose output folder cannot be
-// made, fails with the reason.
+// Converts the jobs through the run controller (app/run/run_controller.h) and prints their results; the exit
+// status: 0 when all finished, 1 when one failed, 128 + the signal when stopped. A job whose record cannot be
+// used, or whose output folder cannot be made, fails with the reason.
 int RunJobs(const std::vector<app::TBatchJob>& AJobs, const TRunSettings& ASettings,
             const TRunEvents& AEvents = {});
 

@@ -1,6 +1,6 @@
 // The whole run's estimate: percentage of the media time and the time left, with parallel jobs, jobs
 // not started yet, jobs of unknown or zero duration, and before any pace is known.
-#include "app/run_estimate.h"
+#include "app/run/run_estimate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/run_estimate.h"
+#include "app/run/run_estimate.h"
 
 #include <algorithm>
 #include <chrono>
