@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
   const double runGap = heartbeat.StopMs();
   int finished = 0;
   for (int row = 0; row < form.jobList.Count(); ++row)
-    finished += form.jobList.Cell(row, app::jcProgress) == "100%";
+    finished += form.Jobs[static_cast<size_t>(row)].Progress.Percent == "100%";
   std::printf("%-44s %14.1f   (%d of %d at 100%%%s)\n", "a run of 19 conversions at once", runGap, finished,
               form.jobList.Count(), ended ? "" : ", timed out");
 

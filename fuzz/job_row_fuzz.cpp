@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/controls/list_view.h"
 #include "app/job_records.h"
 #include "app/job_row.h"
 #include "app/working_fields.h"
@@ -18,7 +17,7 @@
 
 namespace {
 
-// The working fields whose columns WriteSettingsColumns takes from the fields rather than the record.
+// The working fields whose settings NewJobSettings takes from the fields rather than the record.
 app::TWorkingFields FieldsOfRow(const std::vector<std::string>& row) {
   app::TWorkingFields fields;
   fields.Video_FileExt = row[app::jcFileExt];
@@ -30,11 +29,9 @@ app::TWorkingFields FieldsOfRow(const std::vector<std::string>& row) {
 
 std::vector<std::string> WrittenRow(const engine::TOutputOptions& options,
                                     const app::TWorkingFields& fields) {
-  app::TListView list("jobList");
-  app::SetupJobColumns(list);
-  const int row = list.Add();
-  app::WriteSettingsColumns(list, row, options, fields);
-  return list.Row(row);
+  app::TJob job = app::EmptyJob();
+  job.Settings = app::NewJobSettings(options, fields);
+  return app::JobRow(job);
 }
 
 void CheckSettingsColumns(const std::vector<std::string>& row) {

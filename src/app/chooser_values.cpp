@@ -57,22 +57,22 @@ std::string VideoRateText(int32_t ABitrate, int32_t AQuality) {
   return AQuality >= 0 ? catalogue::QualityText(AQuality) : std::to_string(ABitrate);
 }
 
-int ChooserValueColumn(TChooser AChooser) {
+std::string TJobSettings::*ChooserSetting(TChooser AChooser) {
   switch (AChooser) {
     case TChooser::Size:
-      return 16;
+      return &TJobSettings::FrameSize;
     case TChooser::VideoBitrate:
-      return 17;
+      return &TJobSettings::VideoBitrate;
     case TChooser::FrameRate:
-      return 18;
+      return &TJobSettings::FrameRate;
     case TChooser::AudioBitrate:
-      return 19;
+      return &TJobSettings::AudioBitrate;
     case TChooser::SampleRate:
-      return 20;
+      return &TJobSettings::SampleRate;
     case TChooser::Aspect:
-      return 21;
+      return &TJobSettings::Aspect;
   }
-  return -1;
+  return &TJobSettings::FrameSize;
 }
 
 }  // namespace app

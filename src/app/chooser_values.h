@@ -1,10 +1,10 @@
 #pragma once
-// How a parameter chooser's shown entry becomes its working field, and which job-row column that
-// field is written to.
+// How a parameter chooser's shown entry becomes its working field, and which job setting holds it.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "app/job.h"
 #include "app/working_fields.h"
 #include "catalogue/catalogue.h"
 
@@ -16,8 +16,7 @@ void StoreChooserValue(catalogue::TChooser AChooser, std::string_view AEntry, TW
 std::string ChooserFieldText(catalogue::TChooser AChooser, const TWorkingFields& AFields);
 // The video bit-rate column's text: the quality level when there is one (>= 0), else the bit rate.
 std::string VideoRateText(int32_t ABitrate, int32_t AQuality);
-// The job-row column of the chooser's value: 16 size, 17 video bit rate, 18 frame rate, 19 audio bit
-// rate, 20 sample rate, 21 aspect.
-int ChooserValueColumn(catalogue::TChooser AChooser);
+// The job setting that holds the chooser's value.
+std::string TJobSettings::*ChooserSetting(catalogue::TChooser AChooser);
 
 }  // namespace app

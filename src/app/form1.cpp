@@ -4,7 +4,7 @@
 #include <charconv>
 
 #include "app/job_journal.h"
-#include "app/job_row.h"
+#include "app/job_list_columns.h"
 #include "base/file_lock.h"
 #include "base/main_thread.h"
 #include "base/paths.h"
@@ -26,7 +26,7 @@ TForm1::TForm1(base::TIniFile& AIni, TForm1Paths APaths, TOptionsModel& AOptions
       platform_(APlatform),
       converter_(std::make_unique<engine::TMediaConverter>()),
       player_(std::make_unique<player::TMediaPlayer>()) {
-  SetupJobColumns(jobList);
+  SetupJobListColumns(jobList);
   outputFolderEdit.SetReadOnly(true);
   renameEdit.SetVisible(false);
   resumeButton.SetVisible(false);

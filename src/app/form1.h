@@ -22,7 +22,7 @@
 #include "app/controls/list_view.h"
 #include "app/controls/office_combo_box.h"
 #include "app/controls/slider.h"
-#include "app/job_table.h"
+#include "app/job.h"
 #include "app/options_model.h"
 #include "app/platform.h"
 #include "app/run_estimate.h"
@@ -44,8 +44,6 @@ class VideoSink;
 }  // namespace player
 
 namespace app {
-
-struct TJournalRow;
 
 // Where the window finds its files and folders.
 struct TForm1Paths {
@@ -129,8 +127,8 @@ class TForm1 : public TWorkingFields {
   void SampleRateChanged();        // bsSkinComboBox10Change
   void PresetChanged();            // bsSkinOfficeComboBox1Change
 
-  // Puts the choosers back from a row's columns 9 and 10 (category, preset, then the six choosers).
-  // False, and nothing changes, when column 9 does not name a preset or column 10 does not decode. A
+  // Puts the choosers back from a job's preset number and option indexes (category, preset, then the six
+  // choosers). False, and nothing changes, when it names no preset or its indexes do not decode. A
   // stored position past the end of its chooser's list leaves that chooser as it is.
   bool RestoreRowChoices(int ARow);
 
@@ -153,7 +151,7 @@ class TForm1 : public TWorkingFields {
   void CommitRename();         // edtExit: the editor lost the focus
   void JobSelectionChanged();  // lvFilesSelectItem
   void JobListClick();         // lvFilesClick
-  void ResetJobTable();
+  void ResetJobTable();        // every job gone
   // Files and folders dropped on the list or given on the command line: added in the order given, a
   // folder's files (its subfolders too when the add-folder choice says so) in their place, under one
   // progress.
@@ -225,9 +223,12 @@ class TForm1 : public TWorkingFields {
   // ---- State ----
   int64_t FDuration = 0;        // duration of the file open in the player, µs
   bool FTrackChanging = false;  // the position slider is being set by code
-  TJobTable JobTable;           // IO1 / OO1: entry i belongs to row i of the job list
-  std::vector<engine::TInputOptions>& IO1 = JobTable.IO1;
-  std::vector<engine::TOutputOptions>& OO1 = JobTable.OO1;
+  // The jobs: job i is row i of the job list, which shows it (IO1 / OO1 are each job's records).
+  std::vector<TJob> Jobs;
+  // Appends a job and its row; returns its index.
+  int AppendJob(TJob AJob);
+  // Shows a job's row again after the job changed.
+  void RefreshJobRow(int ARow);
   std::string FileOutPutPath;           // the output folder, as shown in the output folder box
   std::string T_Movie_PLayer_FileName;  // the file the preview plays
   bool positionSliderHeld = false;      // bsSkinSlider1_down_UP: the user holds the position slider
@@ -297,7 +298,7 @@ class TForm1 : public TWorkingFields {
   TComboBox sampleRateChooser{"sampleRateChooser"};      // bsSkinComboBox10, "音频采样率："
 
   // Job list.
-  TListView jobList{"jobList"};               // lvFiles, 25 columns
+  TListView jobList{"jobList"};               // lvFiles: the jobs, in the columns of app/job_list_columns.h
   TControl pictureOverlay{"pictureOverlay"};  // the picture over the empty list
   TEdit renameEdit{"renameEdit"};             // edt, the in-place rename editor
   // The row menu's stop for one job: on during a run, for a selected job that is converting or waiting.
@@ -360,7 +361,6 @@ class TForm1 : public TWorkingFields {
   // The rows a change of the choosers applies to: every selected row, or while a row's own choices are
   // put back, that row alone.
   std::vector<int> ChoiceRows() const;
-  void WritePresetCells(int ARow);
   // ApplyPreset's fields and output name without touching any row: a file being added sets up its own job
   // and leaves the selected ones as they were chosen. False for no preset.
   bool SetUpPresetFields();
@@ -408,13 +408,14 @@ class TForm1 : public TWorkingFields {
     engine::TInputOptions Input;
   };
   TAddResult OpenNewInput(const std::string& AFileName, TNewInput& AInput);
-  void FillInputColumns(int ARow, const TNewInput& AInput);
+  // The job a new input starts: the input and what probing it found.
+  static TJob NewInputJob(const std::string& AFileName, const TNewInput& AInput);
   std::vector<std::string> FolderFiles(const std::string& AFolder) const;
   // Journal (form1_journal.cpp): rewritten after each change of the list, once per user action.
   void JournalJobs();
   void JournalRunStart();
   void JournalTaskEnd(const engine::TTerminateInfo& AInfo);
-  bool RestoreJournalRow(const TJournalRow& ARow);
+  bool RestoreJournalJob(const TJob& AJob);
   // Holds the journal writes back until the outermost hold ends, then writes once.
   class TJournalHold {
    public:

@@ -4,7 +4,6 @@
 
 #include "app/form1.h"
 #include "app/job_batch.h"
-#include "app/job_row.h"
 #include "app/options_model.h"
 #include "base/paths.h"
 
@@ -36,14 +35,14 @@ void TForm1::ExportJobList() {
   if (!file) return;
   std::vector<TBatchJob> jobs;
   for (int row = 0; row < jobList.Count(); ++row) {
-    // Every row of the list was built from a preset and its choices; one that no longer decodes is a
+    // Every job of the list was built from a preset and its choices; one that no longer decodes is a
     // fault worth telling rather than a job quietly left out.
+    const std::string& input = Jobs[static_cast<size_t>(row)].InputFile;
     const std::optional<TBatchJob> job =
-        BatchJobFromRow(jobList.Row(row), FileOutPutPath, Options.OverwriteFile());
+        BatchJobFromJob(Jobs[static_cast<size_t>(row)], FileOutPutPath, Options.OverwriteFile());
     if (!job) {
-      Log("***Job list export: the settings of " + jobList.Cell(row, jcInputFile) + " are damaged");
-      platform_.Dialogs.Warning(kPromptCaption,
-                                "任务的设置已损坏，无法导出：\n" + jobList.Cell(row, jcInputFile));
+      Log("***Job list export: the settings of " + input + " are damaged");
+      platform_.Dialogs.Warning(kPromptCaption, "任务的设置已损坏，无法导出：\n" + input);
       return;
     }
     jobs.push_back(*job);

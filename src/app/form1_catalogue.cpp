@@ -74,7 +74,11 @@ void TForm1::InitialiseWorkingFields() { app::ResetWorkingFields(*this); }
 
 void TForm1::ApplyPreset() {
   if (!SetUpPresetFields()) return;
-  for (const int row : ChoiceRows()) WritePresetCells(row);
+  const TJobSettings settings = SettingsOfFields(*this);
+  for (const int row : ChoiceRows()) {
+    Jobs[static_cast<size_t>(row)].Settings = settings;
+    RefreshJobRow(row);
+  }
 }
 
 bool TForm1::SetUpPresetFields() {
@@ -91,23 +95,6 @@ std::vector<int> TForm1::ChoiceRows() const {
   if (restoringChoices_)
     return jobList.Selected() < 0 ? std::vector<int>{} : std::vector<int>{jobList.Selected()};
   return jobList.SelectedRows();
-}
-
-void TForm1::WritePresetCells(int row) {
-  jobList.SetCell(row, jcVideoCodec, Video_VideoCodec);
-  jobList.SetCell(row, jcAudioCodec, Video_AudioCodec);
-  jobList.SetCell(row, jcAudioChannels, Video_AudioChannels);
-  jobList.SetCell(row, jcVideoTag, Video_VideoTag);
-  jobList.SetCell(row, jcFileExt, Video_FileExt);
-  jobList.SetCell(row, jcFrameSize, Video_FrameSize);
-  jobList.SetCell(row, jcVideoBitrate, VideoRateText(Video_VideoBitrate, Video_VideoQuality));
-  jobList.SetCell(row, jcFrameRate, Video_FrameRate);
-  jobList.SetCell(row, jcAudioBitrate, std::to_string(Video_AudioBitrate));
-  jobList.SetCell(row, jcSampleRate, Video_AudioSampleRate);
-  jobList.SetCell(row, jcAspect, Video_FrameAspectRatio);
-  jobList.SetCell(row, jcDisableVideo, Video_DisableVideo ? "True" : "False");
-  jobList.SetCell(row, jcTargetType, Video_TargetType);
-  jobList.SetCell(row, jcNormType, Video_NormType);
 }
 
 void TForm1::FillParameterChoosers() {
@@ -143,10 +130,10 @@ void TForm1::ChooserChanged(TChooser AChooser) {
   TComboBox& box = Chooser(AChooser);
   StoreChooserValue(AChooser, box.Text(), *this);
   for (const int row : rows) {
-    jobList.SetCell(
-        row, jcOptionIndexes,
-        catalogue::ReplaceOptionPair(jobList.Cell(row, jcOptionIndexes), AChooser, box.ItemIndex()));
-    jobList.SetCell(row, ChooserValueColumn(AChooser), ChooserFieldText(AChooser, *this));
+    TJob& job = Jobs[static_cast<size_t>(row)];
+    job.OptionIndexes = catalogue::ReplaceOptionPair(job.OptionIndexes, AChooser, box.ItemIndex());
+    job.Settings.*ChooserSetting(AChooser) = ChooserFieldText(AChooser, *this);
+    RefreshJobRow(row);
   }
   jobList.SetFocus();
   JournalJobs();
@@ -167,24 +154,25 @@ void TForm1::PresetChanged() {
   if (rows.empty()) return;
   ApplyPreset();
   ReadParameterChoosers();
-  const std::string presetNumber =
-      std::to_string(catalogue::StoredPresetNumber(categoryChooser.ItemIndex(), presetChooser.ItemIndex()));
+  const int presetNumber =
+      catalogue::StoredPresetNumber(categoryChooser.ItemIndex(), presetChooser.ItemIndex());
   for (const int row : rows) {
-    jobList.SetCell(row, jcOutputFile,
-                    base::ChangeFileExt(base::ExtractFileName(jobList.Cell(row, jcOutputFile)), ext));
-    jobList.SetCell(row, jcPresetNumber, presetNumber);
+    TJob& job = Jobs[static_cast<size_t>(row)];
+    job.OutputName = base::ChangeFileExt(base::ExtractFileName(job.OutputName), ext);
+    job.PresetNumber = presetNumber;
+    RefreshJobRow(row);
   }
   jobList.SetFocus();
 }
 
 bool TForm1::RestoreRowChoices(int ARow) {
   if (ARow < 0 || ARow >= jobList.Count()) return false;
-  // Both columns are decoded before anything is set: setting the choosers rewrites them.
-  const std::optional<TRowChoices> choices = RowChoices(jobList.Row(ARow));
+  // The choices are decoded before anything is set: setting the choosers rewrites them.
+  const std::optional<TJobChoices> choices = JobChoices(Jobs[static_cast<size_t>(ARow)]);
   if (!choices) return false;
   // The choosers pass through the preset's defaults on their way (a category's first preset, the raw
-  // default values a preset change writes); the row they come from is what it was before.
-  const std::vector<std::string> cells = jobList.Row(ARow);
+  // default values a preset change writes); the job they come from is what it was before.
+  const TJob before = Jobs[static_cast<size_t>(ARow)];
   {
     restoringChoices_ = true;
     struct TRestored {
@@ -193,9 +181,8 @@ bool TForm1::RestoreRowChoices(int ARow) {
     } restored{restoringChoices_};
     SetChoosers(choices->Preset, choices->Positions);
   }
-  for (int column = 0; column < static_cast<int>(cells.size()); ++column)
-    if (jobList.Cell(ARow, column) != cells[static_cast<size_t>(column)])
-      jobList.SetCell(ARow, column, cells[static_cast<size_t>(column)]);
+  Jobs[static_cast<size_t>(ARow)] = before;
+  RefreshJobRow(ARow);
   return true;
 }
 

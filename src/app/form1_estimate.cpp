@@ -9,7 +9,7 @@ namespace app {
 
 namespace {
 
-// A row's duration column ("HH:MM:SS") in µs; 0 for "N/A" or anything else.
+// A job's duration as shown ("HH:MM:SS") in µs; 0 for "N/A" or anything else.
 int64_t RowDuration(const std::string& AText) {
   int parts[3] = {0, 0, 0};
   if (AText.size() < 8) return 0;
@@ -33,8 +33,8 @@ void TForm1::SetWindowCaption(const std::string& ACaption) {
 
 void TForm1::EstimateRunStart() {
   std::vector<int64_t> durations;
-  for (int row = 0; row < jobList.Count(); ++row)
-    durations.push_back(RowDuration(jobList.Cell(row, jcDuration)));
+  // Whole seconds, as the list shows them.
+  for (const TJob& job : Jobs) durations.push_back(RowDuration(DurationText(job.Duration)));
   estimate_.Start(durations, Options.ThreadCount(), TRunEstimate::Now());
   ShowEstimate();
 }

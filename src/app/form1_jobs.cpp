@@ -9,6 +9,7 @@
 
 #include "app/file_types.h"
 #include "app/form1.h"
+#include "app/job_list_columns.h"
 #include "app/job_records.h"
 #include "app/job_row.h"
 #include "app/output_naming.h"
@@ -29,12 +30,6 @@ constexpr const char* kSubfoldersKey = "IncludeSubfolders";
 constexpr const char* kNothingUsable = "在该目录没有发现可以用的视频或音频文件！";
 constexpr const char* kSkippedHeading = "下列文件无法添加：";
 
-int ParseRowNumber(const std::string& AText) {
-  int value = 0;
-  const auto [ptr, ec] = std::from_chars(AText.data(), AText.data() + AText.size(), value);
-  return ec == std::errc() && ptr == AText.data() + AText.size() && !AText.empty() ? value : -1;
-}
-
 // Only regular files are probed: opening a pipe or a device would wait for a writer and freeze the window.
 bool IsRegularFile(const std::string& APath, std::string& AReason) {
   struct stat info {};
@@ -51,12 +46,24 @@ bool IsRegularFile(const std::string& APath, std::string& AReason) {
 
 }  // namespace
 
-void TForm1::ResetJobTable() { JobTable.Reset(); }
+void TForm1::ResetJobTable() { Jobs.clear(); }
+
+int TForm1::AppendJob(TJob AJob) {
+  Jobs.push_back(std::move(AJob));
+  const int row = jobList.Add();
+  ShowJob(jobList, row, Jobs.back());
+  return row;
+}
+
+void TForm1::RefreshJobRow(int ARow) {
+  if (ARow >= 0 && ARow < static_cast<int>(Jobs.size()))
+    ShowJob(jobList, ARow, Jobs[static_cast<size_t>(ARow)]);
+}
 
 std::vector<std::string> TForm1::HeldOutputPaths(int AExceptRow) const {
   std::vector<std::string> held;
   for (int row = 0; row < jobList.Count(); ++row)
-    if (row != AExceptRow) held.push_back(FileOutPutPath + "/" + jobList.Cell(row, jcOutputFile));
+    if (row != AExceptRow) held.push_back(FileOutPutPath + "/" + Jobs[static_cast<size_t>(row)].OutputName);
   return held;
 }
 
@@ -108,11 +115,14 @@ TForm1::TAddResult TForm1::OpenNewInput(const std::string& AFileName, TNewInput&
   return TAddResult::arAdded;
 }
 
-void TForm1::FillInputColumns(int ARow, const TNewInput& AInput) {
-  jobList.SetCell(ARow, jcDuration,
-                  AInput.Duration > 0 ? SecToDate(static_cast<int32_t>(AInput.Duration / 1000000)) : "N/A");
-  jobList.SetCell(ARow, jcFileSize, MegabyteText(AInput.FileSize));
-  jobList.SetCell(ARow, jcTaskNumber, std::to_string(AInput.Task + 1));
+TJob TForm1::NewInputJob(const std::string& AFileName, const TNewInput& AInput) {
+  TJob job = EmptyJob();
+  job.InputFile = AFileName;
+  job.Duration = AInput.Duration;
+  job.FileSize = AInput.FileSize;
+  job.Task = AInput.Task;
+  job.InputRecord = AInput.Input;
+  return job;
 }
 
 TForm1::TAddResult TForm1::AddOneFile(const std::string& AFileName) {
@@ -137,18 +147,14 @@ TForm1::TAddResult TForm1::AddOneFile(const std::string& AFileName) {
   }
 
   pictureOverlay.SetVisible(false);
-  const int row = jobList.Add(AFileName);
-  FillInputColumns(row, opened);
-  jobList.SetCell(row, jcOutputFile, base::ExtractFileName(Video_OutPutFileName));
-  jobList.SetCell(
-      row, jcPresetNumber,
-      std::to_string(catalogue::StoredPresetNumber(categoryChooser.ItemIndex(), presetChooser.ItemIndex())));
-  jobList.SetCell(row, jcOptionIndexes, catalogue::FormatOptionIndexString(ChooserPositions()));
-  WriteSettingsColumns(jobList, row, output, *this);
+  TJob job = NewInputJob(AFileName, opened);
+  job.OutputName = base::ExtractFileName(Video_OutPutFileName);
+  job.PresetNumber = catalogue::StoredPresetNumber(categoryChooser.ItemIndex(), presetChooser.ItemIndex());
+  job.OptionIndexes = catalogue::FormatOptionIndexString(ChooserPositions());
+  job.Settings = NewJobSettings(output, *this);
+  job.OutputRecord = output;
+  AppendJob(std::move(job));
   SetJobCommandsEnabled(true);
-  JobTable.IO1[static_cast<size_t>(row)] = opened.Input;
-  JobTable.OO1[static_cast<size_t>(row)] = output;
-  JobTable.States[static_cast<size_t>(row)] = TJobState::jsWaiting;
   JournalJobs();
   LogGroup("***Can do convert.");
   startButton.SetFocus();
@@ -295,14 +301,13 @@ void TForm1::ReportSkippedFiles(const std::string& AHeading) {
 
 void TForm1::RemoveJobRow(int ARow) {
   if (renameRow == ARow) renameEdit.SetVisible(false), renameRow = -1;
-  const int number = ParseRowNumber(jobList.Cell(ARow, jcTaskNumber));
-  if (number > 0 && number <= converter_->TasksCount()) converter_->RemoveTask(number - 1);
+  const int task = Jobs[static_cast<size_t>(ARow)].Task;
+  if (task >= 0 && task < converter_->TasksCount()) converter_->RemoveTask(task);
+  Jobs.erase(Jobs.begin() + ARow);
   jobList.Delete(ARow);
-  JobTable.Remove(ARow);
-  for (int r = 0; r < jobList.Count(); ++r) {
-    const int n = ParseRowNumber(jobList.Cell(r, jcTaskNumber));
-    if (n > number) jobList.SetCell(r, jcTaskNumber, std::to_string(n - 1));
-  }
+  // The later check tasks moved up one place.
+  for (TJob& job : Jobs)
+    if (job.Task > task) --job.Task;
 }
 
 void TForm1::RemoveSelectedJob() {
@@ -347,8 +352,8 @@ void TForm1::MoveJob(int AStep) {
   const int row = jobList.Selected();
   const int neighbour = row + AStep;
   if (row < 0 || neighbour < 0 || neighbour >= jobList.Count()) return;
+  std::swap(Jobs[static_cast<size_t>(row)], Jobs[static_cast<size_t>(neighbour)]);
   jobList.Exchange(row, neighbour);
-  JobTable.Exchange(row, neighbour);
   jobList.SetSelected(neighbour);
   jobList.SetFocus();
   JournalJobs();
@@ -359,7 +364,7 @@ void TForm1::MoveJobDown() { MoveJob(+1); }
 
 void TForm1::OpenRenameEditor() {
   renameRow = jobList.Selected();
-  renameEdit.SetText(base::ChangeFileExt(jobList.Cell(renameRow, jcOutputFile), ""));
+  renameEdit.SetText(base::ChangeFileExt(Jobs[static_cast<size_t>(renameRow)].OutputName, ""));
   renameEdit.SetVisible(true);
   renameEdit.SetFocus();
 }
@@ -389,8 +394,10 @@ void TForm1::CommitRename() {
   const int row = jobList.Selected();
   if (row < 0) return;
   const std::string ext = catalogue::TitleExtension(presetChooser.Text());
-  jobList.SetCell(row, jcOutputFile, name + ext);
-  JobTable.OO1[static_cast<size_t>(row)].FileName = outputFolderEdit.Text() + "/" + name + ext;
+  TJob& job = Jobs[static_cast<size_t>(row)];
+  job.OutputName = name + ext;
+  job.OutputRecord.FileName = outputFolderEdit.Text() + "/" + name + ext;
+  RefreshJobRow(row);
   JournalJobs();
 }
 
@@ -402,7 +409,7 @@ void TForm1::JobSelectionChanged() {
   // A row that does not decode restores nothing and previews nothing.
   if (!RestoreRowChoices(row)) return;
   positionSlider.SetPosition(0);
-  T_Movie_PLayer_FileName = jobList.Cell(row, jcInputFile);
+  T_Movie_PLayer_FileName = Jobs[static_cast<size_t>(row)].InputFile;
   OpenPreview();
 }
 

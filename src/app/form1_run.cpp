@@ -50,11 +50,12 @@ std::string RowList(const std::vector<int>& ARows) {
 bool TForm1::ResolveRunClashes() {
   // Every input of the run, and the outputs of the rows before: a row's output may be none of them.
   std::set<std::string> inputs;
-  for (int row = 0; row < jobList.Count(); ++row) inputs.insert(SameFileKey(jobList.Cell(row, jcInputFile)));
+  for (const TJob& job : Jobs) inputs.insert(SameFileKey(job.InputFile));
   std::set<std::string> taken;
   std::vector<int> clashing;
   for (int row = 0; row < jobList.Count(); ++row) {
-    const std::string output = FileOutPutPath + "/" + jobList.Cell(row, jcOutputFile);
+    TJob& job = Jobs[static_cast<size_t>(row)];
+    const std::string output = FileOutPutPath + "/" + job.OutputName;
     const std::string key = SameFileKey(output);
     // An output is written as its part file first: that name may be none of them either.
     const std::string partKey = key + engine::kPartSuffix;
@@ -69,8 +70,9 @@ bool TForm1::ResolveRunClashes() {
       for (const std::string& other : HeldOutputPaths(row)) held.push_back(SameFileKey(other));
       const std::string renamed = UniqueOutputName(key, false, held);
       const std::string name = base::ExtractFileName(renamed);
-      jobList.SetCell(row, jcOutputFile, name);
-      JobTable.OO1[static_cast<size_t>(row)].FileName = FileOutPutPath + "/" + name;
+      job.OutputName = name;
+      job.OutputRecord.FileName = FileOutPutPath + "/" + name;
+      RefreshJobRow(row);
       taken.insert({renamed, renamed + engine::kPartSuffix});
     } else {
       taken.insert({key, partKey});
@@ -87,20 +89,21 @@ bool TForm1::BuildRunTasks() {
   converter_->ClearTasks();
   outputErrors_.clear();
   for (int row = 0; row < jobList.Count(); ++row) {
-    engine::TInputOptions& input = JobTable.IO1[static_cast<size_t>(row)];
-    engine::TOutputOptions& output = JobTable.OO1[static_cast<size_t>(row)];
-    const std::string& inputFile = jobList.Cell(row, jcInputFile);
+    TJob& job = Jobs[static_cast<size_t>(row)];
+    engine::TInputOptions& input = job.InputRecord;
+    engine::TOutputOptions& output = job.OutputRecord;
+    const std::string& inputFile = job.InputFile;
     input.FileName = inputFile;
-    // The row alone says what the job asks for: what it leaves empty is the source's, never a value an
-    // earlier preset of the row put into the record.
+    // The job's settings alone say what it asks for: what they leave empty is the source's, never a
+    // value an earlier preset of the job put into the record.
     engine::ResetOutputOptions(output);
-    if (!OutputOptionsFromRow(jobList.Row(row), output)) {
+    if (!OutputOptionsFromJob(job, output)) {
       platform_.Dialogs.Warning(kProductName,
                                 "第 " + std::to_string(row + 1) + " 个任务的设置已损坏，无法开始转换。");
       return false;
     }
-    // The preset's encoder settings follow its number (column 9); a row naming none gets none.
-    const std::optional<TRowChoices> choices = RowChoices(jobList.Row(row));
+    // The preset's encoder settings follow its number; a job naming none gets none.
+    const std::optional<TJobChoices> choices = JobChoices(job);
     ApplyPresetSettings(
         choices ? catalogue::PresetKey(choices->Preset.CategoryIndex, choices->Preset.PresetIndex) : -1,
         Options.HardwareEncoding(), output);
@@ -111,11 +114,11 @@ bool TForm1::BuildRunTasks() {
       return false;
     }
     // A task whose output cannot be set up still runs and fails at once; its error box then says why.
-    const std::string outputFile = FileOutPutPath + "/" + jobList.Cell(row, jcOutputFile);
+    const std::string outputFile = FileOutPutPath + "/" + job.OutputName;
     output.FileName = outputFile;
     // A run converts every row again over the row's own earlier output; any other file found under the
     // name (another program's) is replaced only with the overwrite choice.
-    const TJobState state = JobTable.States[static_cast<size_t>(row)];
+    const TJobState state = job.State;
     output.Overwrite =
         Options.OverwriteFile() || state == TJobState::jsFinished || state == TJobState::jsStopped;
     if (!converter_->SetOutputFile(task, outputFile, &output)) outputErrors_[task] = converter_->LastErrMsg();
@@ -182,13 +185,14 @@ void TForm1::StopRun() {
 void TForm1::ConverterProgress(const engine::TProgressInfo& AInfo) {
   const int row = AInfo.TaskIndex;
   if (row < 0 || row >= jobList.Count()) return;
-  jobList.SetCell(row, jcProgress,
-                  AInfo.TotalDuration > 0
-                      ? std::to_string(AInfo.CurrentDuration * 100 / AInfo.TotalDuration) + "%"
-                      : "N/A");
-  if (AInfo.FPS > 0) jobList.SetCell(row, jcFPS, std::to_string(AInfo.FPS));
-  jobList.SetCell(row, jcCurrentTime, SecToDate(static_cast<int32_t>(AInfo.CurrentDuration / 1000000)));
-  jobList.SetCell(row, jcCurrentSize, MegabyteText(AInfo.CurrentSize));
+  TJobProgress& progress = Jobs[static_cast<size_t>(row)].Progress;
+  progress.Percent = AInfo.TotalDuration > 0
+                         ? std::to_string(AInfo.CurrentDuration * 100 / AInfo.TotalDuration) + "%"
+                         : "N/A";
+  if (AInfo.FPS > 0) progress.FramesPerSecond = std::to_string(AInfo.FPS);
+  progress.Position = SecToDate(static_cast<int32_t>(AInfo.CurrentDuration / 1000000));
+  progress.OutputSize = MegabyteText(AInfo.CurrentSize);
+  RefreshJobRow(row);
   EstimateProgress(AInfo);
 }
 
@@ -197,13 +201,17 @@ void TForm1::ConverterTerminate(const engine::TTerminateInfo& AInfo) {
   if (AInfo.TaskIndex < 0) {
     EndOfRun();
   } else {
-    if (AInfo.Finished && AInfo.TaskIndex < jobList.Count())
-      jobList.SetCell(AInfo.TaskIndex, jcProgress, "100%");
+    if (AInfo.Finished && AInfo.TaskIndex < jobList.Count()) {
+      Jobs[static_cast<size_t>(AInfo.TaskIndex)].Progress.Percent = "100%";
+      RefreshJobRow(AInfo.TaskIndex);
+    }
     // Saved under the next free name (stopped over an existing file, or the name was taken meanwhile):
     // the row names the file it wrote, its own to convert again.
     if (!AInfo.OutputFileName.empty() && AInfo.TaskIndex < jobList.Count()) {
-      jobList.SetCell(AInfo.TaskIndex, jcOutputFile, base::ExtractFileName(AInfo.OutputFileName));
-      JobTable.OO1[static_cast<size_t>(AInfo.TaskIndex)].FileName = AInfo.OutputFileName;
+      TJob& job = Jobs[static_cast<size_t>(AInfo.TaskIndex)];
+      job.OutputName = base::ExtractFileName(AInfo.OutputFileName);
+      job.OutputRecord.FileName = AInfo.OutputFileName;
+      RefreshJobRow(AInfo.TaskIndex);
     }
     JournalTaskEnd(AInfo);
     EstimateTaskEnd(AInfo);

@@ -32,16 +32,19 @@ engine::TOptionNormType NormTypeOf(const std::string& text) {
 
 }  // namespace
 
-std::optional<TRowChoices> RowChoices(const std::vector<std::string>& ARow) {
-  if (ARow.size() <= jcOptionIndexes) return std::nullopt;
-  const std::optional<int32_t> stored = ParseDecimal(ARow[jcPresetNumber]);
-  if (!stored) return std::nullopt;
-  const catalogue::TStoredPreset preset = catalogue::DecodeStoredPresetNumber(*stored);
+std::optional<TJobChoices> JobChoices(const TJob& AJob) {
+  if (!AJob.PresetNumber) return std::nullopt;
+  const catalogue::TStoredPreset preset = catalogue::DecodeStoredPresetNumber(*AJob.PresetNumber);
   const auto presets = catalogue::PresetsOfCategory(preset.CategoryIndex);
   if (preset.PresetIndex < 0 || preset.PresetIndex >= static_cast<int>(presets.size())) return std::nullopt;
-  const auto positions = catalogue::ParseOptionIndexString(ARow[jcOptionIndexes]);
+  const auto positions = catalogue::ParseOptionIndexString(AJob.OptionIndexes);
   if (!positions) return std::nullopt;
-  return TRowChoices{preset, *positions};
+  return TJobChoices{preset, *positions};
+}
+
+std::optional<TJobChoices> RowChoices(const std::vector<std::string>& ARow) {
+  if (ARow.size() <= jcOptionIndexes) return std::nullopt;
+  return JobChoices(JobFromRow(ARow));
 }
 
 bool ApplyPresetDefaults(int APresetKey, TWorkingFields& AFields) {
@@ -122,66 +125,87 @@ void FillOutputOptions(const TWorkingFields& AFields, const std::string& AOutput
   if (w.Video_VideoQuality >= 0) AOptions.VideoQuality = w.Video_VideoQuality;
 }
 
-void WriteSettingsColumns(TListView& AList, int ARow, const engine::TOutputOptions& AOptions,
-                          const TWorkingFields& AFields) {
-  AList.SetCell(ARow, jcVideoCodec, AOptions.VideoCodec);
-  AList.SetCell(ARow, jcAudioCodec, AOptions.AudioCodec);
-  AList.SetCell(ARow, jcAudioChannels, std::to_string(AOptions.AudioChannels));
-  AList.SetCell(ARow, jcVideoTag, AOptions.VideoTag);
-  AList.SetCell(ARow, jcFileExt, AFields.Video_FileExt);
-  AList.SetCell(ARow, jcFrameSize, AOptions.FrameSize);
-  AList.SetCell(ARow, jcVideoBitrate, VideoRateText(AOptions.VideoBitrate, AOptions.VideoQuality));
-  AList.SetCell(ARow, jcFrameRate, AOptions.FrameRate);
-  AList.SetCell(ARow, jcAudioBitrate, std::to_string(AOptions.AudioBitrate));
-  AList.SetCell(ARow, jcSampleRate, std::to_string(AOptions.AudioSampleRate));
-  AList.SetCell(ARow, jcAspect, AOptions.FrameAspectRatio);
-  AList.SetCell(ARow, jcDisableVideo, AFields.Video_DisableVideo ? "True" : "False");
-  AList.SetCell(ARow, jcTargetType, AFields.Video_TargetType);
-  AList.SetCell(ARow, jcNormType, AFields.Video_NormType);
+TJobSettings NewJobSettings(const engine::TOutputOptions& AOptions, const TWorkingFields& AFields) {
+  return TJobSettings{.VideoCodec = AOptions.VideoCodec,
+                      .AudioCodec = AOptions.AudioCodec,
+                      .AudioChannels = std::to_string(AOptions.AudioChannels),
+                      .VideoTag = AOptions.VideoTag,
+                      .FileExt = AFields.Video_FileExt,
+                      .FrameSize = AOptions.FrameSize,
+                      .VideoBitrate = VideoRateText(AOptions.VideoBitrate, AOptions.VideoQuality),
+                      .FrameRate = AOptions.FrameRate,
+                      .AudioBitrate = std::to_string(AOptions.AudioBitrate),
+                      .SampleRate = std::to_string(AOptions.AudioSampleRate),
+                      .Aspect = AOptions.FrameAspectRatio,
+                      .DisableVideo = AFields.Video_DisableVideo,
+                      .TargetType = AFields.Video_TargetType,
+                      .NormType = AFields.Video_NormType};
+}
+
+TJobSettings SettingsOfFields(const TWorkingFields& AFields) {
+  const TWorkingFields& w = AFields;
+  return TJobSettings{.VideoCodec = w.Video_VideoCodec,
+                      .AudioCodec = w.Video_AudioCodec,
+                      .AudioChannels = w.Video_AudioChannels,
+                      .VideoTag = w.Video_VideoTag,
+                      .FileExt = w.Video_FileExt,
+                      .FrameSize = w.Video_FrameSize,
+                      .VideoBitrate = VideoRateText(w.Video_VideoBitrate, w.Video_VideoQuality),
+                      .FrameRate = w.Video_FrameRate,
+                      .AudioBitrate = std::to_string(w.Video_AudioBitrate),
+                      .SampleRate = w.Video_AudioSampleRate,
+                      .Aspect = w.Video_FrameAspectRatio,
+                      .DisableVideo = w.Video_DisableVideo,
+                      .TargetType = w.Video_TargetType,
+                      .NormType = w.Video_NormType};
 }
 
 bool OutputOptionsFromRow(const std::vector<std::string>& ARow, engine::TOutputOptions& AOptions) {
   if (ARow.size() < static_cast<size_t>(kJobColumnCount)) return false;
-  auto cell = [&](TJobColumn AColumn) -> const std::string& { return ARow[static_cast<size_t>(AColumn)]; };
-  // A number column read into a field; false when it holds text that is not a whole number.
-  auto number = [&](TJobColumn AColumn, int32_t& AField) {
-    if (cell(AColumn).empty()) return true;
-    const auto value = ParseDecimal(cell(AColumn));
+  return OutputOptionsFromJob(JobFromRow(ARow), AOptions);
+}
+
+bool OutputOptionsFromJob(const TJob& AJob, engine::TOutputOptions& AOptions) {
+  const TJobSettings& s = AJob.Settings;
+  // A number setting read into a field; false when it holds text that is not a whole number.
+  auto number = [](const std::string& AText, int32_t& AField) {
+    if (AText.empty()) return true;
+    const auto value = ParseDecimal(AText);
     if (value) AField = *value;
     return value.has_value();
   };
-  const std::string& videoCodec = cell(jcVideoCodec);
+  const std::string& videoCodec = s.VideoCodec;
   if (!videoCodec.empty()) {
     AOptions.VideoCodec = videoCodec;
     AOptions.VideoPreset = videoCodec == "libx264" ? "libx264-default" : "";
   }
-  if (!cell(jcAudioCodec).empty() && cell(jcAudioCodec) != "AUTO") AOptions.AudioCodec = cell(jcAudioCodec);
-  if (!number(jcAudioChannels, AOptions.AudioChannels)) return false;
+  if (!s.AudioCodec.empty() && s.AudioCodec != "AUTO") AOptions.AudioCodec = s.AudioCodec;
+  if (!number(s.AudioChannels, AOptions.AudioChannels)) return false;
   // libx264 writes its own tag; a stored one would contradict it.
-  AOptions.VideoTag = videoCodec == "libx264" ? "" : cell(jcVideoTag);
-  if (!cell(jcFileExt).empty()) AOptions.FileExt = cell(jcFileExt);
-  if (!cell(jcFrameSize).empty()) AOptions.FrameSize = cell(jcFrameSize);
+  AOptions.VideoTag = videoCodec == "libx264" ? "" : s.VideoTag;
+  if (!s.FileExt.empty()) AOptions.FileExt = s.FileExt;
+  if (!s.FrameSize.empty()) AOptions.FrameSize = s.FrameSize;
   // A quality level ("CRF 23") replaces the bit rate; a bit rate ends an earlier preset's quality level.
-  if (const auto quality = catalogue::EntryQuality(cell(jcVideoBitrate))) {
+  if (const auto quality = catalogue::EntryQuality(s.VideoBitrate)) {
     AOptions.VideoQuality = *quality;
     AOptions.VideoBitrate = -1;
   } else {
     // Like the audio bit rate: the no-bit-rate marker ("无视频", a copied stream) leaves the record's.
     int32_t videoBitrate = AOptions.VideoBitrate;
-    if (!number(jcVideoBitrate, videoBitrate)) return false;
+    if (!number(s.VideoBitrate, videoBitrate)) return false;
     if (videoBitrate != kNoBitrate) AOptions.VideoBitrate = videoBitrate;
     AOptions.VideoQuality = -1;
   }
-  if (!cell(jcFrameRate).empty()) AOptions.FrameRate = cell(jcFrameRate);
+  if (!s.FrameRate.empty()) AOptions.FrameRate = s.FrameRate;
   // The no-bit-rate markers leave the record's bit rate, however the number is spelled ("-01000").
   int32_t audioBitrate = AOptions.AudioBitrate;
-  if (!number(jcAudioBitrate, audioBitrate)) return false;
+  if (!number(s.AudioBitrate, audioBitrate)) return false;
   if (audioBitrate != kNoBitrate && audioBitrate != kNoAudioBitrate2) AOptions.AudioBitrate = audioBitrate;
-  if (cell(jcSampleRate) != "AUTO" && !number(jcSampleRate, AOptions.AudioSampleRate)) return false;
-  if (!cell(jcAspect).empty()) AOptions.FrameAspectRatio = cell(jcAspect);
-  AOptions.DisableVideo = cell(jcDisableVideo) == "True";
-  if (!cell(jcTargetType).empty()) AOptions.TargetType = TargetTypeOf(cell(jcTargetType));
-  AOptions.NormType = NormTypeOf(cell(jcNormType));
+  if (s.SampleRate != "AUTO" && !number(s.SampleRate, AOptions.AudioSampleRate)) return false;
+  if (!s.Aspect.empty()) AOptions.FrameAspectRatio = s.Aspect;
+  AOptions.DisableVideo = s.DisableVideo;
+  if (!s.TargetType.empty()) AOptions.TargetType = TargetTypeOf(s.TargetType);
+  AOptions.NormType = NormTypeOf(s.NormType);
   return true;
 }
 

@@ -56,7 +56,7 @@ struct AppSession : Form1Fixture {
   bool WaitForRunEnd(std::chrono::seconds ATimeout = std::chrono::seconds(120)) {
     return base::MainThread::waitUntil([this] { return form.RunState() == TRunState::rsEnded; }, ATimeout);
   }
-  const std::string& Cell(int ARow, int AColumn) const { return form.jobList.Cell(ARow, AColumn); }
+  std::string Cell(int ARow, int AColumn) const { return JobCell(form, ARow, AColumn); }
   std::string OutputPath(int ARow) const { return form.FileOutPutPath + "/" + Cell(ARow, jcOutputFile); }
   bool LogHas(const std::string& ALine) const {
     for (const std::string& line : form.mmoLog)

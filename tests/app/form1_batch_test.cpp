@@ -64,8 +64,8 @@ TEST(BatchFiles, ExportedRowsComeBackAsTheSameJobs) {
       const auto record =
           BatchJobOutputRecord(job, s.OutputPath(row), s.form.Options.HardwareEncoding(), error);
       ASSERT_TRUE(record) << error;
-      ExpectSameRecord(*record, s.form.OO1[static_cast<size_t>(row)], row);
-      rows.push_back(s.form.jobList.Row(row));
+      ExpectSameRecord(*record, s.form.Jobs[static_cast<size_t>(row)].OutputRecord, row);
+      rows.push_back(JobRow(s.form.Jobs[static_cast<size_t>(row)]));
     }
     EXPECT_EQ(jobs[0].PresetKey, 101);
     EXPECT_EQ(jobs[1].PresetKey, 300);
@@ -92,7 +92,7 @@ TEST(BatchFiles, UnusableRecordsAreNamedOnceAndRowsThereStayAsTheyWere) {
   s.SelectPreset(101);
   s.AddFile(AppClip("a.avi"));
   s.form.jobList.SetSelected(0);  // a selected row follows the choosers: an import must not move them
-  const std::vector<std::string> before = s.form.jobList.Row(0);
+  const std::vector<std::string> before = JobRow(s.form.Jobs[0]);
   const std::string missing = dir / "missing.avi";
   std::ofstream(dir / "jobs.json") << R"({"version": 1, "jobs": [
       {"input": ")" << AppClip("b.avi")
@@ -104,7 +104,7 @@ TEST(BatchFiles, UnusableRecordsAreNamedOnceAndRowsThereStayAsTheyWere) {
   s.form.importJobsItem.Click();
 
   ASSERT_EQ(s.form.jobList.Count(), 2);
-  EXPECT_EQ(s.form.jobList.Row(0), before);
+  EXPECT_EQ(JobRow(s.form.Jobs[0]), before);
   EXPECT_EQ(s.Cell(1, jcInputFile), AppClip("b.avi"));
   ASSERT_EQ(s.dialogs.informations.size(), 1u);
   const std::string& box = s.dialogs.informations.front();

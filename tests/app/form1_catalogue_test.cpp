@@ -160,23 +160,22 @@ TEST(Form1Catalogue, ApplyPresetWritesSelectedRowOnly) {
   for (const auto& c : cases) {
     Form1Fixture f;
     f.Start();
-    const int other = f.form.jobList.Add("/v/other.avi");
+    const int other = f.AddJob("/v/other.avi");
     f.SelectPreset(c.key);  // no row selected: rows untouched
     f.form.ApplyPreset();
-    for (int col = jcVideoCodec; col <= jcNormType; ++col)
-      EXPECT_EQ(f.form.jobList.Cell(other, col), "") << col;
+    EXPECT_EQ(f.form.Jobs[static_cast<size_t>(other)].Settings, TJobSettings{});
 
     const int row = f.AddSelectedRow("clip.avi", "000000000000");
     f.form.ApplyPreset();
-    EXPECT_EQ(f.form.jobList.Cell(row, jcVideoCodec), c.videoCodec) << c.key;
-    EXPECT_EQ(f.form.jobList.Cell(row, jcFileExt), c.fileExt) << c.key;
-    EXPECT_EQ(f.form.jobList.Cell(row, jcVideoBitrate), c.videoBitrate) << c.key;
-    EXPECT_EQ(f.form.jobList.Cell(row, jcAudioBitrate), c.audioBitrate) << c.key;
-    EXPECT_EQ(f.form.jobList.Cell(row, jcDisableVideo), c.disableVideo) << c.key;
-    EXPECT_EQ(f.form.jobList.Cell(row, jcTargetType), c.target) << c.key;
-    EXPECT_EQ(f.form.jobList.Cell(row, jcNormType), c.norm) << c.key;
-    EXPECT_EQ(f.form.jobList.Cell(row, jcOutputFile), "clip.avi") << c.key;  // not touched here
-    EXPECT_EQ(f.form.jobList.Cell(row, jcOptionIndexes), "000000000000") << c.key;
+    EXPECT_EQ(JobCell(f.form, row, jcVideoCodec), c.videoCodec) << c.key;
+    EXPECT_EQ(JobCell(f.form, row, jcFileExt), c.fileExt) << c.key;
+    EXPECT_EQ(JobCell(f.form, row, jcVideoBitrate), c.videoBitrate) << c.key;
+    EXPECT_EQ(JobCell(f.form, row, jcAudioBitrate), c.audioBitrate) << c.key;
+    EXPECT_EQ(JobCell(f.form, row, jcDisableVideo), c.disableVideo) << c.key;
+    EXPECT_EQ(JobCell(f.form, row, jcTargetType), c.target) << c.key;
+    EXPECT_EQ(JobCell(f.form, row, jcNormType), c.norm) << c.key;
+    EXPECT_EQ(JobCell(f.form, row, jcOutputFile), "clip.avi") << c.key;  // not touched here
+    EXPECT_EQ(JobCell(f.form, row, jcOptionIndexes), "000000000000") << c.key;
   }
 }
 
@@ -188,14 +187,14 @@ TEST(Form1Catalogue, ChooserChangeRewritesItsPairAndValueColumn) {
   f.form.Video_OutPutFileName = "untouched";
 
   f.form.resolutionChooser.Select(1);
-  EXPECT_EQ(f.form.jobList.Cell(row, jcOptionIndexes), "010310100904");
-  EXPECT_EQ(f.form.jobList.Cell(row, jcFrameSize), "128*96");
+  EXPECT_EQ(JobCell(f.form, row, jcOptionIndexes), "010310100904");
+  EXPECT_EQ(JobCell(f.form, row, jcFrameSize), "128*96");
   EXPECT_EQ(f.form.Video_FrameSize, "128*96");
   EXPECT_TRUE(f.form.jobList.Focused());
 
   f.form.videoBitrateChooser.Select(12);
-  EXPECT_EQ(f.form.jobList.Cell(row, jcOptionIndexes), "011210100904");
-  EXPECT_EQ(f.form.jobList.Cell(row, jcVideoBitrate), "256000");
+  EXPECT_EQ(JobCell(f.form, row, jcOptionIndexes), "011210100904");
+  EXPECT_EQ(JobCell(f.form, row, jcVideoBitrate), "256000");
 
   struct Case {
     TComboBox* box;
@@ -211,28 +210,28 @@ TEST(Form1Catalogue, ChooserChangeRewritesItsPairAndValueColumn) {
   };
   for (const auto& c : cases) {
     c.box->Select(c.position);
-    EXPECT_EQ(f.form.jobList.Cell(row, jcOptionIndexes), c.indexes) << c.box->Name();
-    EXPECT_EQ(f.form.jobList.Cell(row, c.column), c.value) << c.box->Name();
+    EXPECT_EQ(JobCell(f.form, row, jcOptionIndexes), c.indexes) << c.box->Name();
+    EXPECT_EQ(JobCell(f.form, row, c.column), c.value) << c.box->Name();
   }
   EXPECT_EQ(f.form.Video_OutPutFileName, "untouched");
 
   // An empty selection still writes a two-character pair that reads back.
   f.form.aspectChooser.SetItemIndex(-1);
-  EXPECT_EQ(f.form.jobList.Cell(row, jcOptionIndexes), "011201-10006");
-  EXPECT_EQ(f.form.jobList.Cell(row, jcAspect), "");
+  EXPECT_EQ(JobCell(f.form, row, jcOptionIndexes), "011201-10006");
+  EXPECT_EQ(JobCell(f.form, row, jcAspect), "");
 }
 
 TEST(Form1Catalogue, ChooserChangeWithoutSelectedJobChangesNothing) {
   Form1Fixture f;
   f.Start();
-  const int row = f.form.jobList.Add("/v/clip.avi");
-  f.form.jobList.SetCell(row, jcOptionIndexes, "000310100904");
+  const int row = f.AddJob("/v/clip.avi");
+  SetJobCell(f.form, row, jcOptionIndexes, "000310100904");
   f.form.ReadParameterChoosers();
   const TWorkingFields before = f.form;
   f.form.resolutionChooser.Select(11);
   f.form.audioBitrateChooser.Select(0);
-  EXPECT_EQ(f.form.jobList.Cell(row, jcOptionIndexes), "000310100904");
-  EXPECT_EQ(f.form.jobList.Cell(row, jcFrameSize), "");
+  EXPECT_EQ(JobCell(f.form, row, jcOptionIndexes), "000310100904");
+  EXPECT_EQ(JobCell(f.form, row, jcFrameSize), "");
   EXPECT_EQ(f.form.Video_FrameSize, before.Video_FrameSize);
   EXPECT_EQ(f.form.Video_AudioBitrate, before.Video_AudioBitrate);
 }
@@ -248,25 +247,25 @@ TEST(Form1Catalogue, PresetChangeWithSelectedJob) {
   f.form.Video_AddFileName = "/v/clip.avi";
 
   f.form.presetChooser.SetItemIndex(0);  // key 100: video bit rate "768 kbps" -> "816 kbps"
-  EXPECT_EQ(f.form.jobList.Cell(row, jcOptionIndexes), "990399999999");
-  EXPECT_EQ(f.form.jobList.Cell(row, jcVideoBitrate), "816000");
-  EXPECT_EQ(f.form.jobList.Cell(row, jcOutputFile), "clip_2.avi");
-  EXPECT_EQ(f.form.jobList.Cell(row, jcPresetNumber), "100");
-  EXPECT_EQ(f.form.jobList.Cell(row, jcVideoTag), "XVID");
-  EXPECT_EQ(f.form.jobList.Cell(row, jcFrameRate), "25");  // the preset's value, not the chooser's
-  EXPECT_EQ(f.form.Video_FrameRate, "25.00");              // the working field follows the chooser
+  EXPECT_EQ(JobCell(f.form, row, jcOptionIndexes), "990399999999");
+  EXPECT_EQ(JobCell(f.form, row, jcVideoBitrate), "816000");
+  EXPECT_EQ(JobCell(f.form, row, jcOutputFile), "clip_2.avi");
+  EXPECT_EQ(JobCell(f.form, row, jcPresetNumber), "100");
+  EXPECT_EQ(JobCell(f.form, row, jcVideoTag), "XVID");
+  EXPECT_EQ(JobCell(f.form, row, jcFrameRate), "25");  // the preset's value, not the chooser's
+  EXPECT_EQ(f.form.Video_FrameRate, "25.00");          // the working field follows the chooser
   EXPECT_EQ(f.form.Video_OutPutFileName, out + "/clip.avi");
   EXPECT_TRUE(f.form.jobList.Focused());
 
   // A category change applies that category's first preset to the row; the number is the chooser
   // position, not the category code.
   f.form.categoryChooser.SetItemIndex(24);
-  EXPECT_EQ(f.form.jobList.Cell(row, jcPresetNumber), "2500");
+  EXPECT_EQ(JobCell(f.form, row, jcPresetNumber), "2500");
   EXPECT_EQ(f.form.CurrentPresetKey(), 2600);
   f.form.presetChooser.SetItemIndex(12);
-  EXPECT_EQ(f.form.jobList.Cell(row, jcPresetNumber), "2512");
-  EXPECT_EQ(f.form.jobList.Cell(row, jcOutputFile), "clip_2.mp3");
-  EXPECT_EQ(f.form.jobList.Cell(row, jcDisableVideo), "True");
+  EXPECT_EQ(JobCell(f.form, row, jcPresetNumber), "2512");
+  EXPECT_EQ(JobCell(f.form, row, jcOutputFile), "clip_2.mp3");
+  EXPECT_EQ(JobCell(f.form, row, jcDisableVideo), "True");
 }
 
 TEST(Form1Catalogue, AQualityLevelIsChosenAndStoredLikeABitRate) {
@@ -283,35 +282,35 @@ TEST(Form1Catalogue, AQualityLevelIsChosenAndStoredLikeABitRate) {
   f.SelectPreset(2906);
   EXPECT_EQ(Shown(f.form)[1], "标准（推荐） CRF 35");
   EXPECT_EQ(f.form.videoBitrateChooser.Count(), 3);
-  EXPECT_EQ(f.form.jobList.Cell(row, jcPresetNumber), "2906");
-  EXPECT_EQ(f.form.jobList.Cell(row, jcVideoBitrate), "CRF 35");
-  EXPECT_EQ(f.form.jobList.Cell(row, jcOutputFile), "clip.webm");
-  EXPECT_EQ(f.form.jobList.Cell(row, jcVideoCodec), "libvpx-vp9");
+  EXPECT_EQ(JobCell(f.form, row, jcPresetNumber), "2906");
+  EXPECT_EQ(JobCell(f.form, row, jcVideoBitrate), "CRF 35");
+  EXPECT_EQ(JobCell(f.form, row, jcOutputFile), "clip.webm");
+  EXPECT_EQ(JobCell(f.form, row, jcVideoCodec), "libvpx-vp9");
 
   f.form.videoBitrateChooser.Select(0);  // "高质量 CRF 30"
-  EXPECT_EQ(f.form.jobList.Cell(row, jcOptionIndexes).substr(2, 2), "00");
-  EXPECT_EQ(f.form.jobList.Cell(row, jcVideoBitrate), "CRF 30");
+  EXPECT_EQ(JobCell(f.form, row, jcOptionIndexes).substr(2, 2), "00");
+  EXPECT_EQ(JobCell(f.form, row, jcVideoBitrate), "CRF 30");
   EXPECT_EQ(f.form.Video_VideoQuality, 30);
 
   // Back to a bit-rate preset: the row holds a bit rate again, and no level stays behind.
   f.SelectPreset(100);
-  EXPECT_EQ(f.form.jobList.Cell(row, jcVideoBitrate), "816000");
+  EXPECT_EQ(JobCell(f.form, row, jcVideoBitrate), "816000");
   EXPECT_EQ(f.form.Video_VideoQuality, -1);
-  EXPECT_EQ(f.form.jobList.Cell(row, jcOutputFile), "clip.avi");
+  EXPECT_EQ(JobCell(f.form, row, jcOutputFile), "clip.avi");
   f.SelectPreset(3000);
-  EXPECT_EQ(f.form.jobList.Cell(row, jcOutputFile), "clip.opus");
+  EXPECT_EQ(JobCell(f.form, row, jcOutputFile), "clip.opus");
   EXPECT_FALSE(f.form.videoBitrateChooser.Enabled());
 }
 
 TEST(Form1Catalogue, PresetChangeWithoutSelectedJobLeavesRowsAndName) {
   Form1Fixture f;
   f.Start();
-  const int row = f.form.jobList.Add("/v/clip.avi");
-  f.form.jobList.SetCell(row, jcOutputFile, "clip.avi");
+  const int row = f.AddJob("/v/clip.avi");
+  SetJobCell(f.form, row, jcOutputFile, "clip.avi");
   f.form.Video_OutPutFileName = "kept";
   f.SelectPreset(1601);
-  EXPECT_EQ(f.form.jobList.Cell(row, jcOutputFile), "clip.avi");
-  EXPECT_EQ(f.form.jobList.Cell(row, jcPresetNumber), "");
+  EXPECT_EQ(JobCell(f.form, row, jcOutputFile), "clip.avi");
+  EXPECT_EQ(JobCell(f.form, row, jcPresetNumber), "");
   EXPECT_EQ(f.form.Video_OutPutFileName, "kept");
 }
 
@@ -337,9 +336,9 @@ TEST(Form1Catalogue, RestoreRowChoices) {
   };
   for (const auto& c : cases) {
     f.SelectPreset(100);
-    const int row = f.form.jobList.Add("/v/a.avi");
-    f.form.jobList.SetCell(row, jcPresetNumber, c.presetNumber);
-    f.form.jobList.SetCell(row, jcOptionIndexes, c.indexes);
+    const int row = f.AddJob("/v/a.avi");
+    SetJobCell(f.form, row, jcPresetNumber, c.presetNumber);
+    SetJobCell(f.form, row, jcOptionIndexes, c.indexes);
     EXPECT_EQ(f.form.RestoreRowChoices(row), c.restored) << c.presetNumber << " " << c.indexes;
     EXPECT_EQ(f.form.CurrentPresetKey(), c.key) << c.presetNumber;
     std::vector<int> positions;
@@ -356,17 +355,17 @@ TEST(Form1Catalogue, PuttingARowsChoicesBackLeavesTheRowAsItWas) {
   Form1Fixture f;
   f.Start();
   f.SelectPreset(100);
-  const int row = f.form.jobList.Add("/v/a.avi");
-  f.form.jobList.SetCell(row, jcOutputFile, "a.mp4");
-  f.form.jobList.SetCell(row, jcPresetNumber, "101");
-  f.form.jobList.SetCell(row, jcOptionIndexes, "000310000904");
-  f.form.jobList.SetCell(row, jcVideoBitrate, "768000");
-  f.form.jobList.SetCell(row, jcFrameRate, "25.00");
-  const std::vector<std::string> before = f.form.jobList.Row(row);
+  const int row = f.AddJob("/v/a.avi");
+  SetJobCell(f.form, row, jcOutputFile, "a.mp4");
+  SetJobCell(f.form, row, jcPresetNumber, "101");
+  SetJobCell(f.form, row, jcOptionIndexes, "000310000904");
+  SetJobCell(f.form, row, jcVideoBitrate, "768000");
+  SetJobCell(f.form, row, jcFrameRate, "25.00");
+  const std::vector<std::string> before = JobRow(f.form.Jobs[static_cast<size_t>(row)]);
   f.form.jobList.SetSelected(row);
   ASSERT_TRUE(f.form.RestoreRowChoices(row));
   EXPECT_EQ(f.form.CurrentPresetKey(), 101);
-  EXPECT_EQ(f.form.jobList.Row(row), before);
+  EXPECT_EQ(JobRow(f.form.Jobs[static_cast<size_t>(row)]), before);
 }
 
 }  // namespace

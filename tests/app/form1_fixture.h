@@ -3,11 +3,26 @@
 // folders live inside it, so nothing outside the test's own folder is touched. Dialogs and desktop
 // services are scripted fakes.
 #include "app/form1.h"
+#include "app/job_row.h"
 #include "app/options_model.h"
 #include "base/ini_file.h"
 #include "catalogue/catalogue.h"
 #include "fake_platform.h"
 #include "fixtures/temp_folder.h"
+
+namespace app {
+
+// A job's text in one of the 25 columns of the original job list (app/job_row.h).
+inline std::string JobCell(const TForm1& AForm, int ARow, int AColumn) {
+  return JobRowCell(AForm.Jobs.at(static_cast<size_t>(ARow)), AColumn);
+}
+// Puts a text into that part of the job, as a list of that time held it, and shows the job again.
+inline void SetJobCell(TForm1& AForm, int ARow, int AColumn, const std::string& AText) {
+  SetJobRowCell(AForm.Jobs.at(static_cast<size_t>(ARow)), AColumn, AText);
+  AForm.RefreshJobRow(ARow);
+}
+
+}  // namespace app
 
 namespace app::testing {
 
@@ -44,11 +59,19 @@ struct Form1Fixture {
     form.categoryChooser.SetItemIndex(category->Index);
     form.presetChooser.SetItemIndex(key % 100);
   }
-  // Appends a job row with the given output name and option index string and selects it.
+  // Appends a job of this input, nothing else set.
+  int AddJob(const std::string& AInput) {
+    TJob job = EmptyJob();
+    job.InputFile = AInput;
+    return form.AppendJob(std::move(job));
+  }
+  // Appends a job with the given output name and option index string and selects it.
   int AddSelectedRow(const std::string& outputName, const std::string& optionIndexes) {
-    const int row = form.jobList.Add("/v/clip.avi");
-    form.jobList.SetCell(row, 3, outputName);
-    form.jobList.SetCell(row, 10, optionIndexes);
+    TJob job = EmptyJob();
+    job.InputFile = "/v/clip.avi";
+    job.OutputName = outputName;
+    job.OptionIndexes = optionIndexes;
+    const int row = form.AppendJob(std::move(job));
     form.jobList.SetSelected(row);
     return row;
   }

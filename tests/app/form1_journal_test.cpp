@@ -48,7 +48,8 @@ TEST(Journal, AfterAnUncleanEndTheListIsRestored) {
     ASSERT_TRUE(old.WaitForRunEnd());
     old.form.jobList.SetSelected(2);
     old.SelectPreset(200);  // a change after the run: the row's settings are journalled again
-    for (int row = 0; row < old.form.jobList.Count(); ++row) rowsBefore.push_back(old.form.jobList.Row(row));
+    for (int row = 0; row < old.form.jobList.Count(); ++row)
+      rowsBefore.push_back(JobRow(old.form.Jobs[static_cast<size_t>(row)]));
     journal = JournalLeftBy(old);
   }
   std::filesystem::remove(gone);
@@ -71,7 +72,7 @@ TEST(Journal, AfterAnUncleanEndTheListIsRestored) {
   EXPECT_EQ(s.Cell(0, jcTaskNumber), "1");
   EXPECT_EQ(s.Cell(1, jcTaskNumber), "2");
   EXPECT_EQ(s.Cell(0, jcProgress), "100%");  // finished, as a finished row shows it
-  EXPECT_EQ(s.form.JobTable.States[0], TJobState::jsFinished);
+  EXPECT_EQ(s.form.Jobs[0].State, TJobState::jsFinished);
   EXPECT_TRUE(s.form.startButton.Enabled());
 
   // The restored jobs run as they were set: a run converts every row again, as it always has.
@@ -88,7 +89,7 @@ TEST(Journal, AfterAnUncleanEndTheListIsRestored) {
   EXPECT_EQ(s.form.WindowCaption(), "Vornel");
 
   // The journal follows the list: both rows finished now.
-  std::vector<TJournalRow> rows;
+  std::vector<TJob> rows;
   std::string error;
   ASSERT_EQ(ReadJobJournal(s.journal, rows, error), TJournalRead::jrRead);
   ASSERT_EQ(rows.size(), 2u);
@@ -146,28 +147,28 @@ TEST(Journal, QualityLevelsAndRowsOfEarlierVersionsRestore) {
     journal = JournalLeftBy(old);
   }
   // The columns of a row for preset 101 as a version before quality levels saved it.
-  TJournalRow earlier{TJobState::jsWaiting, std::vector<std::string>(kJobColumnCount)};
+  std::vector<std::string> earlier(kJobColumnCount);
   const std::pair<TJobColumn, const char*> cells[] = {
       {jcOutputFile, "a.mp4"},    {jcPresetNumber, "101"},      {jcOptionIndexes, "000310100904"},
       {jcVideoCodec, "mpeg4"},    {jcAudioCodec, "libmp3lame"}, {jcAudioChannels, "2"},
       {jcFileExt, ".mp4"},        {jcVideoBitrate, "768000"},   {jcFrameRate, "25"},
       {jcAudioBitrate, "128000"}, {jcSampleRate, "44100"},      {jcDisableVideo, "False"}};
-  earlier.Columns[jcInputFile] = clip;
-  for (const auto& [column, text] : cells) earlier.Columns[column] = text;
-  std::vector<TJournalRow> rows;
+  earlier[jcInputFile] = clip;
+  for (const auto& [column, text] : cells) earlier[column] = text;
+  std::vector<TJob> rows;
   std::string error;
   ASSERT_TRUE(ParseJobJournal(journal, rows, error)) << error;
-  rows.push_back(earlier);
+  rows.push_back(JobFromRow(earlier));
 
   AppSession s(FormatJobJournal(rows), true);
   ASSERT_EQ(s.form.jobList.Count(), 2);
   EXPECT_EQ(s.Cell(0, jcVideoBitrate), "CRF 22");
-  EXPECT_EQ(s.form.OO1[0].VideoQuality, 22);
-  EXPECT_EQ(s.form.OO1[0].VideoBitrate, -1);
-  EXPECT_EQ(s.form.OO1[0].VideoCodec, "libx265");
-  EXPECT_EQ(s.form.OO1[1].VideoQuality, -1);
-  EXPECT_EQ(s.form.OO1[1].VideoBitrate, 768000);
-  EXPECT_EQ(s.form.OO1[1].VideoCodec, "mpeg4");
+  EXPECT_EQ(s.form.Jobs[0].OutputRecord.VideoQuality, 22);
+  EXPECT_EQ(s.form.Jobs[0].OutputRecord.VideoBitrate, -1);
+  EXPECT_EQ(s.form.Jobs[0].OutputRecord.VideoCodec, "libx265");
+  EXPECT_EQ(s.form.Jobs[1].OutputRecord.VideoQuality, -1);
+  EXPECT_EQ(s.form.Jobs[1].OutputRecord.VideoBitrate, 768000);
+  EXPECT_EQ(s.form.Jobs[1].OutputRecord.VideoCodec, "mpeg4");
   // Selecting the restored row puts its level back into the chooser.
   s.form.jobList.SetSelected(0);
   EXPECT_EQ(s.form.CurrentPresetKey(), 2901);
@@ -239,12 +240,12 @@ TEST(Journal, ASecondWindowLeavesTheFirstOnesJournalAlone) {
 TEST(Journal, TheJournalFollowsEveryChangeOfTheList) {
   AppSession s;
   s.AddFiles({AppClip("a.avi"), AppClip("b.avi")});
-  std::vector<TJournalRow> rows;
+  std::vector<TJob> rows;
   std::string error;
   const auto inputs = [&] {
     std::vector<std::string> names;
     EXPECT_EQ(ReadJobJournal(s.journal, rows, error), TJournalRead::jrRead) << error;
-    for (const TJournalRow& row : rows) names.push_back(base::ExtractFileName(row.Columns[jcInputFile]));
+    for (const TJob& row : rows) names.push_back(base::ExtractFileName(row.InputFile));
     return names;
   };
   EXPECT_EQ(inputs(), (std::vector<std::string>{"app_b.avi", "app_a.avi"}));
@@ -253,7 +254,7 @@ TEST(Journal, TheJournalFollowsEveryChangeOfTheList) {
   EXPECT_EQ(inputs(), (std::vector<std::string>{"app_a.avi", "app_b.avi"}));
   s.form.resolutionChooser.Select(2);
   inputs();
-  EXPECT_EQ(rows[1].Columns[jcOptionIndexes], s.Cell(1, jcOptionIndexes));
+  EXPECT_EQ(rows[1].OptionIndexes, s.Cell(1, jcOptionIndexes));
   s.form.removeButton.Click();
   EXPECT_EQ(inputs().size(), 1u);
   s.form.clearButton.Click();

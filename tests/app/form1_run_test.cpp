@@ -306,7 +306,7 @@ TEST(Run, AJobConvertsWithItsPresetAloneAfterAPresetChange) {
   s.SelectPreset(2900);  // 通用 MP4: the source's size, rate and sample rate
   s.form.startButton.Click();
   ASSERT_TRUE(s.WaitForRunEnd());
-  const engine::TOutputOptions& record = s.form.OO1[0];
+  const engine::TOutputOptions& record = s.form.Jobs[0].OutputRecord;
   EXPECT_EQ(record.FrameSize, "");
   EXPECT_EQ(record.FrameRate, "");
   EXPECT_EQ(record.AudioSampleRate, -1);
@@ -352,9 +352,9 @@ TEST(Run, ClosingDuringARunStopsAndWaitsWithoutAQuestion) {
   s.AddFile(AppClip("long.avi", 20.0));
   s.form.startButton.Click();
   s.form.FormClose();
-  const std::vector<std::string> before = s.form.jobList.Row(0);
+  const std::vector<std::string> before = JobRow(s.form.Jobs[0]);
   base::MainThread::processPending();
-  EXPECT_EQ(s.form.jobList.Row(0), before);  // no handler runs after the close
+  EXPECT_EQ(JobRow(s.form.Jobs[0]), before);  // no handler runs after the close
   EXPECT_TRUE(s.dialogs.warnings.empty());
   EXPECT_TRUE(s.desktop.folders.empty());
 }

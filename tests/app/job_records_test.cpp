@@ -232,12 +232,10 @@ TEST(JobRecords, TheVideoRateColumnHoldsALevelOrABitRate) {
     ASSERT_TRUE(fields);
     engine::TOutputOptions written;
     FillOutputOptions(*fields, "x", written);
-    TListView list{"jobList"};
-    SetupJobColumns(list);
-    const int row = list.Add("/v/a.avi");
-    WriteSettingsColumns(list, row, written, *fields);
+    TJob job = EmptyJob();
+    job.Settings = NewJobSettings(written, *fields);
     engine::TOutputOptions read;
-    ASSERT_TRUE(OutputOptionsFromRow(list.Row(row), read)) << key;
+    ASSERT_TRUE(OutputOptionsFromJob(job, read)) << key;
     EXPECT_EQ(read.VideoQuality, written.VideoQuality) << key;
     EXPECT_EQ(read.VideoBitrate, written.VideoBitrate) << key;
   }

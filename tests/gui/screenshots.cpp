@@ -198,7 +198,7 @@ void WaitForProgress(app::TForm1& AForm, int APercent) {
         int begun = 0;
         bool far = false;
         for (int row = 0; row < AForm.jobList.Count(); ++row) {
-          const std::string& progress = AForm.jobList.Cell(row, app::jcProgress);
+          const std::string& progress = AForm.Jobs[static_cast<size_t>(row)].Progress.Percent;
           if (progress.empty() || progress == "N/A") continue;
           ++begun;
           far = far || std::atoi(progress.c_str()) >= APercent;

@@ -26,6 +26,10 @@ QString TWindowFixture::Cell(int ARow, int AColumn) {
   return Rows().data(Rows().index(ARow, AColumn), Qt::DisplayRole).toString();
 }
 
+QString TWindowFixture::JobText(int ARow, int AColumn) {
+  return QString::fromStdString(app::JobRowCell(Form().Jobs.at(static_cast<size_t>(ARow)), AColumn));
+}
+
 bool TWindowFixture::AddThroughMenu(const std::string& AFile) {
   const int before = Rows().rowCount();
   dialogs.fileAnswers.push_back(AFile);
