@@ -120,8 +120,7 @@ std::optional<engine::TOutputOptions> BatchJobOutputRecord(const TBatchJob& AJob
     AError = AJob.Problem;
     return std::nullopt;
   }
-  const std::optional<TWorkingFields> fields =
-      WorkingFieldsForPreset(AJob.PresetKey, AJob.Positions, &AError);
+  const std::optional<TJobDraft> fields = WorkingFieldsForPreset(AJob.PresetKey, AJob.Positions, &AError);
   if (!fields) return std::nullopt;
   engine::TOutputOptions record;
   FillOutputOptions(*fields, AOutputFile, record);

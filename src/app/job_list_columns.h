@@ -9,8 +9,9 @@
 
 namespace app {
 
-// The columns a view treats specially.
-enum class TJobListColumnId { Input, Duration, FileSize, Output, Progress, Position, OutputSize };
+// The columns a view finds by name (the file columns it widens, the progress bar, the rename editor's
+// place); any other column is Plain.
+enum class TJobListColumnId { Plain, Input, Duration, FileSize, Output, Progress, Position, OutputSize };
 
 struct TJobListColumn {
   TJobListColumnId Id;

@@ -47,40 +47,40 @@ std::optional<TJobChoices> RowChoices(const std::vector<std::string>& ARow) {
   return JobChoices(JobFromRow(ARow));
 }
 
-bool ApplyPresetDefaults(int APresetKey, TWorkingFields& AFields) {
-  ResetWorkingFields(AFields);
+bool ApplyPresetDefaults(int APresetKey, TJobDraft& AFields) {
+  ResetJobDraft(AFields);
   const catalogue::TPresetDefaults* d = catalogue::FindDefaults(APresetKey);
   if (d == nullptr) return false;
-  AFields.Video_FileExt = d->FileExt;
-  AFields.Video_VideoCodec = d->VideoCodec;
-  AFields.Video_VideoTag = d->VideoTag;
-  AFields.Video_AudioCodec = d->AudioCodec;
-  AFields.Video_AudioChannels = d->AudioChannels;
-  AFields.Video_FrameSize = d->FrameSize;
-  AFields.Video_VideoBitrate = d->VideoBitrate;
-  AFields.Video_FrameRate = d->FrameRate;
-  AFields.Video_AudioSampleRate = d->AudioSampleRate;
-  AFields.Video_AudioBitrate = d->AudioBitrate;
-  AFields.Video_FrameAspectRatio = d->FrameAspectRatio;
-  AFields.Video_DisableVideo = d->DisableVideo;
-  AFields.Video_TargetType = d->TargetType;
-  AFields.Video_NormType = d->NormType;
+  AFields.FileExt = d->FileExt;
+  AFields.VideoCodec = d->VideoCodec;
+  AFields.VideoTag = d->VideoTag;
+  AFields.AudioCodec = d->AudioCodec;
+  AFields.AudioChannels = d->AudioChannels;
+  AFields.FrameSize = d->FrameSize;
+  AFields.VideoBitrate = d->VideoBitrate;
+  AFields.FrameRate = d->FrameRate;
+  AFields.SampleRate = d->AudioSampleRate;
+  AFields.AudioBitrate = d->AudioBitrate;
+  AFields.Aspect = d->FrameAspectRatio;
+  AFields.DisableVideo = d->DisableVideo;
+  AFields.TargetType = d->TargetType;
+  AFields.NormType = d->NormType;
   // A preset whose video bit-rate chooser lists quality levels starts at its default level.
   if (const catalogue::TPresetChoices* choices = catalogue::FindChoices(APresetKey)) {
     const catalogue::TChoice& rate = (*choices)[catalogue::TChooser::VideoBitrate];
     if (const auto quality = catalogue::EntryQuality(rate.List->Entries[static_cast<size_t>(rate.Default)]))
-      AFields.Video_VideoQuality = *quality;
+      AFields.VideoQuality = *quality;
   }
   return true;
 }
 
-std::optional<TWorkingFields> WorkingFieldsForPreset(int APresetKey, const TChooserPositions& APositions,
-                                                     std::string* AError) {
-  auto fail = [&](std::string reason) -> std::optional<TWorkingFields> {
+std::optional<TJobDraft> WorkingFieldsForPreset(int APresetKey, const TChooserPositions& APositions,
+                                                std::string* AError) {
+  auto fail = [&](std::string reason) -> std::optional<TJobDraft> {
     if (AError != nullptr) *AError = std::move(reason);
     return std::nullopt;
   };
-  TWorkingFields fields;
+  TJobDraft fields;
   const catalogue::TPresetChoices* choices = catalogue::FindChoices(APresetKey);
   if (!ApplyPresetDefaults(APresetKey, fields) || choices == nullptr)
     return fail("unknown preset key " + std::to_string(APresetKey));
@@ -95,69 +95,69 @@ std::optional<TWorkingFields> WorkingFieldsForPreset(int APresetKey, const TChoo
   return fields;
 }
 
-void FillOutputOptions(const TWorkingFields& AFields, const std::string& AOutputFileName,
+void FillOutputOptions(const TJobDraft& AFields, const std::string& AOutputFileName,
                        engine::TOutputOptions& AOptions) {
   engine::ResetOutputOptions(AOptions);
   AOptions.FileName = AOutputFileName;
-  const TWorkingFields& w = AFields;
-  if (!w.Video_VideoCodec.empty()) {
-    AOptions.VideoCodec = w.Video_VideoCodec;
-    AOptions.VideoPreset = w.Video_VideoCodec == "libx264" ? "libx264-default" : "";
+  const TJobDraft& w = AFields;
+  if (!w.VideoCodec.empty()) {
+    AOptions.VideoCodec = w.VideoCodec;
+    AOptions.VideoPreset = w.VideoCodec == "libx264" ? "libx264-default" : "";
   }
-  if (!w.Video_AudioCodec.empty() && w.Video_AudioCodec != "AUTO") AOptions.AudioCodec = w.Video_AudioCodec;
-  if (!w.Video_FrameRate.empty()) AOptions.FrameRate = w.Video_FrameRate;
-  AOptions.DisableVideo = w.Video_DisableVideo;
+  if (!w.AudioCodec.empty() && w.AudioCodec != "AUTO") AOptions.AudioCodec = w.AudioCodec;
+  if (!w.FrameRate.empty()) AOptions.FrameRate = w.FrameRate;
+  AOptions.DisableVideo = w.DisableVideo;
   // Text that is not a number leaves the field unset rather than failing the job.
-  if (const auto channels = ParseDecimal(w.Video_AudioChannels)) AOptions.AudioChannels = *channels;
-  if (w.Video_AudioSampleRate != "AUTO")
-    if (const auto rate = ParseDecimal(w.Video_AudioSampleRate)) AOptions.AudioSampleRate = *rate;
-  if (!w.Video_FrameSize.empty()) AOptions.FrameSize = w.Video_FrameSize;
-  if (!w.Video_TargetType.empty()) AOptions.TargetType = TargetTypeOf(w.Video_TargetType);
-  AOptions.NormType = NormTypeOf(w.Video_NormType);
-  if (const auto volume = ParseDecimal(w.Video_AudioVolume)) AOptions.AudioVolume = *volume;
-  if (!w.Video_FrameAspectRatio.empty()) AOptions.FrameAspectRatio = w.Video_FrameAspectRatio;
-  if (w.Video_AudioBitrate != kNoBitrate && w.Video_AudioBitrate != kNoAudioBitrate2)
-    AOptions.AudioBitrate = w.Video_AudioBitrate;
-  if (!w.Video_FileFormat.empty()) AOptions.FileFormat = w.Video_FileFormat;
-  if (!w.Video_VideoFilters.empty()) AOptions.VideoFilters = w.Video_VideoFilters;
-  if (!w.Video_VideoTag.empty()) AOptions.VideoTag = w.Video_VideoTag;
-  if (w.Video_VideoBitrate != kNoBitrate) AOptions.VideoBitrate = w.Video_VideoBitrate;
-  if (w.Video_VideoQuality >= 0) AOptions.VideoQuality = w.Video_VideoQuality;
+  if (const auto channels = ParseDecimal(w.AudioChannels)) AOptions.AudioChannels = *channels;
+  if (w.SampleRate != "AUTO")
+    if (const auto rate = ParseDecimal(w.SampleRate)) AOptions.AudioSampleRate = *rate;
+  if (!w.FrameSize.empty()) AOptions.FrameSize = w.FrameSize;
+  if (!w.TargetType.empty()) AOptions.TargetType = TargetTypeOf(w.TargetType);
+  AOptions.NormType = NormTypeOf(w.NormType);
+  if (const auto volume = ParseDecimal(w.AudioVolume)) AOptions.AudioVolume = *volume;
+  if (!w.Aspect.empty()) AOptions.FrameAspectRatio = w.Aspect;
+  if (w.AudioBitrate != kNoBitrate && w.AudioBitrate != kNoAudioBitrate2)
+    AOptions.AudioBitrate = w.AudioBitrate;
+  if (!w.FileFormat.empty()) AOptions.FileFormat = w.FileFormat;
+  if (!w.VideoFilters.empty()) AOptions.VideoFilters = w.VideoFilters;
+  if (!w.VideoTag.empty()) AOptions.VideoTag = w.VideoTag;
+  if (w.VideoBitrate != kNoBitrate) AOptions.VideoBitrate = w.VideoBitrate;
+  if (w.VideoQuality >= 0) AOptions.VideoQuality = w.VideoQuality;
 }
 
-TJobSettings NewJobSettings(const engine::TOutputOptions& AOptions, const TWorkingFields& AFields) {
+TJobSettings NewJobSettings(const engine::TOutputOptions& AOptions, const TJobDraft& AFields) {
   return TJobSettings{.VideoCodec = AOptions.VideoCodec,
                       .AudioCodec = AOptions.AudioCodec,
                       .AudioChannels = std::to_string(AOptions.AudioChannels),
                       .VideoTag = AOptions.VideoTag,
-                      .FileExt = AFields.Video_FileExt,
+                      .FileExt = AFields.FileExt,
                       .FrameSize = AOptions.FrameSize,
                       .VideoBitrate = VideoRateText(AOptions.VideoBitrate, AOptions.VideoQuality),
                       .FrameRate = AOptions.FrameRate,
                       .AudioBitrate = std::to_string(AOptions.AudioBitrate),
                       .SampleRate = std::to_string(AOptions.AudioSampleRate),
                       .Aspect = AOptions.FrameAspectRatio,
-                      .DisableVideo = AFields.Video_DisableVideo,
-                      .TargetType = AFields.Video_TargetType,
-                      .NormType = AFields.Video_NormType};
+                      .DisableVideo = AFields.DisableVideo,
+                      .TargetType = AFields.TargetType,
+                      .NormType = AFields.NormType};
 }
 
-TJobSettings SettingsOfFields(const TWorkingFields& AFields) {
-  const TWorkingFields& w = AFields;
-  return TJobSettings{.VideoCodec = w.Video_VideoCodec,
-                      .AudioCodec = w.Video_AudioCodec,
-                      .AudioChannels = w.Video_AudioChannels,
-                      .VideoTag = w.Video_VideoTag,
-                      .FileExt = w.Video_FileExt,
-                      .FrameSize = w.Video_FrameSize,
-                      .VideoBitrate = VideoRateText(w.Video_VideoBitrate, w.Video_VideoQuality),
-                      .FrameRate = w.Video_FrameRate,
-                      .AudioBitrate = std::to_string(w.Video_AudioBitrate),
-                      .SampleRate = w.Video_AudioSampleRate,
-                      .Aspect = w.Video_FrameAspectRatio,
-                      .DisableVideo = w.Video_DisableVideo,
-                      .TargetType = w.Video_TargetType,
-                      .NormType = w.Video_NormType};
+TJobSettings SettingsOfFields(const TJobDraft& AFields) {
+  const TJobDraft& w = AFields;
+  return TJobSettings{.VideoCodec = w.VideoCodec,
+                      .AudioCodec = w.AudioCodec,
+                      .AudioChannels = w.AudioChannels,
+                      .VideoTag = w.VideoTag,
+                      .FileExt = w.FileExt,
+                      .FrameSize = w.FrameSize,
+                      .VideoBitrate = VideoRateText(w.VideoBitrate, w.VideoQuality),
+                      .FrameRate = w.FrameRate,
+                      .AudioBitrate = std::to_string(w.AudioBitrate),
+                      .SampleRate = w.SampleRate,
+                      .Aspect = w.Aspect,
+                      .DisableVideo = w.DisableVideo,
+                      .TargetType = w.TargetType,
+                      .NormType = w.NormType};
 }
 
 bool OutputOptionsFromRow(const std::vector<std::string>& ARow, engine::TOutputOptions& AOptions) {

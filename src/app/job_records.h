@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/job.h"
-#include "app/working_fields.h"
+#include "app/job_draft.h"
 #include "catalogue/catalogue.h"
 #include "engine/records/options_records.h"
 
@@ -19,24 +19,24 @@ inline constexpr TChooserPositions kDefaultPositions = {-1, -1, -1, -1, -1, -1};
 
 // The working fields a preset key and six chooser positions yield (output name left empty).
 // std::nullopt with a reason in *AError for an unknown key or a position outside its list.
-std::optional<TWorkingFields> WorkingFieldsForPreset(int APresetKey,
-                                                     const TChooserPositions& APositions = kDefaultPositions,
-                                                     std::string* AError = nullptr);
+std::optional<TJobDraft> WorkingFieldsForPreset(int APresetKey,
+                                                const TChooserPositions& APositions = kDefaultPositions,
+                                                std::string* AError = nullptr);
 
-// Applies a preset's encoding defaults to the working fields (the reset first; Video_AddFileName and
+// Applies a preset's encoding defaults to the working fields (the reset first; InputFile and
 // the output name are left alone). False for an unknown key.
-bool ApplyPresetDefaults(int APresetKey, TWorkingFields& AFields);
+bool ApplyPresetDefaults(int APresetKey, TJobDraft& AFields);
 
 // Fills an output record from the working fields, as a job is added: "libx264" also gets the encoder
 // preset "libx264-default"; "AUTO", empty text and the no-bit-rate markers leave the defaults.
 // AOptions is reset first; its FileName becomes AOutputFileName.
-void FillOutputOptions(const TWorkingFields& AFields, const std::string& AOutputFileName,
+void FillOutputOptions(const TJobDraft& AFields, const std::string& AOutputFileName,
                        engine::TOutputOptions& AOptions);
 
 // A new job's settings from its output record and the working fields.
-TJobSettings NewJobSettings(const engine::TOutputOptions& AOptions, const TWorkingFields& AFields);
+TJobSettings NewJobSettings(const engine::TOutputOptions& AOptions, const TJobDraft& AFields);
 // The settings the working fields give, as a preset change writes them to the jobs it applies to.
-TJobSettings SettingsOfFields(const TWorkingFields& AFields);
+TJobSettings SettingsOfFields(const TJobDraft& AFields);
 
 // The preset and chooser positions a job names; nothing when its preset number does not name a preset or
 // its option indexes do not decode. The positions are not checked against the choosers' lists.

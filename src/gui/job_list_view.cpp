@@ -52,7 +52,7 @@ void TPictureOverlay::mouseReleaseEvent(QMouseEvent* AEvent) {
   if (rect().contains(AEvent->position().toPoint())) emit clicked();
 }
 
-TJobListView::TJobListView(app::TForm1& AForm, TBindings& ABindings, QWidget* AParent)
+TJobListView::TJobListView(app::TMainWindowModel& AForm, TBindings& ABindings, QWidget* AParent)
     : QTreeView(AParent), form_(AForm) {
   setObjectName(QStringLiteral("jobList"));
   setAccessibleName(QStringLiteral("任务列表"));

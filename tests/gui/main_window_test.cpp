@@ -32,6 +32,7 @@ namespace gui {
 namespace {
 
 using testing::PumpUntil;
+using testing::Shown;
 using testing::TWindowFixture;
 
 // Picks an entry of a combo box the way a user does: open the list, click the entry.

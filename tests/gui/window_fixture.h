@@ -31,7 +31,7 @@ struct TWindowFixture {
   explicit TWindowFixture(std::initializer_list<std::array<const char*, 3>> ASeedIni = {});
 
   TMainWindow& Window() { return session->Window(); }
-  app::TForm1& Form() { return session->Form1(); }
+  app::TMainWindowModel& Form() { return session->WindowModel(); }
   QAbstractItemModel& Rows() { return *Window().JobList()->model(); }
   // What the list shows in a cell.
   QString Cell(int ARow, int AColumn);

@@ -1,9 +1,9 @@
 // The main window's job-list journal: written after every change of the list and each job's end,
 // removed by a normal close, and offered for restoring at the next start when it was left behind.
-#include "app/form1.h"
 #include "app/job_batch.h"
 #include "app/job_journal.h"
 #include "app/job_records.h"
+#include "app/main_window/main_window.h"
 #include "base/atomic_file.h"
 #include "base/file_lock.h"
 #include "base/paths.h"
@@ -18,9 +18,9 @@ constexpr const char* kLostInputs = "下列任务的输入文件已不存在或�
 
 }  // namespace
 
-bool TForm1::JournalOwned() const { return journalLock_ && journalLock_->Held(); }
+bool TMainWindowModel::JournalOwned() const { return journalLock_ && journalLock_->Held(); }
 
-void TForm1::JournalJobs() {
+void TMainWindowModel::JournalJobs() {
   // Until the journal left by the last session has been read (and perhaps restored), the list this
   // session builds at start must not overwrite it.
   if (!JournalOwned() || !journalAdopted_ || closing_) return;
@@ -37,13 +37,13 @@ void TForm1::JournalJobs() {
   journalText_ = std::move(text);
 }
 
-void TForm1::JournalRunStart() {
+void TMainWindowModel::JournalRunStart() {
   // Every row converts again, so every row waits again.
   for (TJob& job : Jobs) job.State = TJobState::jsWaiting;
   JournalJobs();
 }
 
-void TForm1::JournalTaskEnd(const engine::TTerminateInfo& AInfo) {
+void TMainWindowModel::JournalTaskEnd(const engine::TTerminateInfo& AInfo) {
   const int row = AInfo.TaskIndex;
   if (row < 0 || row >= jobList.Count()) return;
   TJobState& state = Jobs[static_cast<size_t>(row)].State;
@@ -57,7 +57,7 @@ void TForm1::JournalTaskEnd(const engine::TTerminateInfo& AInfo) {
   JournalJobs();
 }
 
-void TForm1::RestoreJobJournal() {
+void TMainWindowModel::RestoreJobJournal() {
   if (paths_.JournalFile.empty()) return;
   if (!JournalOwned()) {
     Log("***Job list journal in use by another Vornel window, not kept here: " + paths_.JournalFile);
@@ -97,13 +97,13 @@ void TForm1::RestoreJobJournal() {
   JournalJobs();  // the journal now holds this session's list (none: removed)
 }
 
-bool TForm1::RestoreJournalJob(const TJob& AJob) {
+bool TMainWindowModel::RestoreJournalJob(const TJob& AJob) {
   const std::string& inputFile = AJob.InputFile;
   const std::optional<TJobChoices> choices = JobChoices(AJob);
   const int presetKey =
       choices ? catalogue::PresetKey(choices->Preset.CategoryIndex, choices->Preset.PresetIndex) : -1;
   std::string reason = "no preset or choices";
-  std::optional<TWorkingFields> fields;
+  std::optional<TJobDraft> fields;
   if (choices) {
     // A chooser whose text stayed the same through a preset change kept its old position, which may
     // lie past the new preset's list; the job's own settings below say what it uses.
@@ -112,7 +112,7 @@ bool TForm1::RestoreJournalJob(const TJob& AJob) {
   engine::TOutputOptions output;
   bool usable = fields.has_value();
   if (usable) {
-    FillOutputOptions(*fields, FileOutPutPath + "/" + AJob.OutputName, output);
+    FillOutputOptions(*fields, OutputFolder + "/" + AJob.OutputName, output);
     usable = OutputOptionsFromJob(AJob, output);
     if (!usable) reason = "a number column holds text";
   }

@@ -2,8 +2,8 @@
 // A main window and options dialog over a fresh folder: option.ini and the default output and snapshot
 // folders live inside it, so nothing outside the test's own folder is touched. Dialogs and desktop
 // services are scripted fakes.
-#include "app/form1.h"
 #include "app/job_row.h"
+#include "app/main_window/main_window.h"
 #include "app/options_model.h"
 #include "base/ini_file.h"
 #include "catalogue/catalogue.h"
@@ -13,11 +13,11 @@
 namespace app {
 
 // A job's text in one of the 25 columns of the original job list (app/job_row.h).
-inline std::string JobCell(const TForm1& AForm, int ARow, int AColumn) {
+inline std::string JobCell(const TMainWindowModel& AForm, int ARow, int AColumn) {
   return JobRowCell(AForm.Jobs.at(static_cast<size_t>(ARow)), AColumn);
 }
 // Puts a text into that part of the job, as a list of that time held it, and shows the job again.
-inline void SetJobCell(TForm1& AForm, int ARow, int AColumn, const std::string& AText) {
+inline void SetJobCell(TMainWindowModel& AForm, int ARow, int AColumn, const std::string& AText) {
   SetJobRowCell(AForm.Jobs.at(static_cast<size_t>(ARow)), AColumn, AText);
   AForm.RefreshJobRow(ARow);
 }
@@ -26,7 +26,7 @@ inline void SetJobCell(TForm1& AForm, int ARow, int AColumn, const std::string& 
 
 namespace app::testing {
 
-struct Form1Fixture {
+struct MainWindowFixture {
   fixtures::TempFolder dir;
   base::TIniFile ini{dir / "option.ini"};
   std::string defaultOutput = dir / "home/Vornel视频软件/输出";
@@ -38,18 +38,18 @@ struct Form1Fixture {
   FakeSound sound;
   FakeAddProgress progress;
   TOptionsModel options{ini};
-  TForm1 form{ini,
-              TForm1Paths{.DefaultOutputFolder = defaultOutput,
-                          .DefaultSnapshotFolder = defaultSnapshots,
-                          .LibraryFolder = dir / "LibAV",
-                          .SoundFile = dir / "sounds/ring001.wav",
-                          .HelpFile = dir / "help/index.html",
-                          .JournalFile = journal},
-              options, TPlatform{dialogs, desktop, power, sound, progress}};
+  TMainWindowModel form{ini,
+                        TMainWindowPaths{.DefaultOutputFolder = defaultOutput,
+                                         .DefaultSnapshotFolder = defaultSnapshots,
+                                         .LibraryFolder = dir / "LibAV",
+                                         .SoundFile = dir / "sounds/ring001.wav",
+                                         .HelpFile = dir / "help/index.html",
+                                         .JournalFile = journal},
+                        options, TPlatform{dialogs, desktop, power, sound, progress}};
 
   // The start sequence as the program runs it: the window, the options, then the journal's question.
   void Start() {
-    form.FormCreate();
+    form.Start();
     options.LoadOptions();
     form.RestoreJobJournal();
   }
@@ -75,6 +75,11 @@ struct Form1Fixture {
     form.jobList.SetSelected(row);
     return row;
   }
+};
+
+// The window after its start sequence, as most tests of the parts begin.
+struct StartedWindow : MainWindowFixture {
+  StartedWindow() { Start(); }
 };
 
 }  // namespace app::testing

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <set>
 
-#include "app/form1.h"
 #include "app/job_records.h"
 #include "app/job_row.h"
+#include "app/main_window/main_window.h"
 #include "app/output_naming.h"
 #include "app/preset_settings.h"
 #include "base/paths.h"
@@ -47,7 +47,7 @@ std::string RowList(const std::vector<int>& ARows) {
 
 }  // namespace
 
-bool TForm1::ResolveRunClashes() {
+bool TMainWindowModel::ResolveRunClashes() {
   // Every input of the run, and the outputs of the rows before: a row's output may be none of them.
   std::set<std::string> inputs;
   for (const TJob& job : Jobs) inputs.insert(SameFileKey(job.InputFile));
@@ -55,7 +55,7 @@ bool TForm1::ResolveRunClashes() {
   std::vector<int> clashing;
   for (int row = 0; row < jobList.Count(); ++row) {
     TJob& job = Jobs[static_cast<size_t>(row)];
-    const std::string output = FileOutPutPath + "/" + job.OutputName;
+    const std::string output = OutputFolder + "/" + job.OutputName;
     const std::string key = SameFileKey(output);
     // An output is written as its part file first: that name may be none of them either.
     const std::string partKey = key + engine::kPartSuffix;
@@ -71,7 +71,7 @@ bool TForm1::ResolveRunClashes() {
       const std::string renamed = UniqueOutputName(key, false, held);
       const std::string name = base::ExtractFileName(renamed);
       job.OutputName = name;
-      job.OutputRecord.FileName = FileOutPutPath + "/" + name;
+      job.OutputRecord.FileName = OutputFolder + "/" + name;
       RefreshJobRow(row);
       taken.insert({renamed, renamed + engine::kPartSuffix});
     } else {
@@ -85,7 +85,7 @@ bool TForm1::ResolveRunClashes() {
   return false;
 }
 
-bool TForm1::BuildRunTasks() {
+bool TMainWindowModel::BuildRunTasks() {
   converter_->ClearTasks();
   outputErrors_.clear();
   for (int row = 0; row < jobList.Count(); ++row) {
@@ -114,7 +114,7 @@ bool TForm1::BuildRunTasks() {
       return false;
     }
     // A task whose output cannot be set up still runs and fails at once; its error box then says why.
-    const std::string outputFile = FileOutPutPath + "/" + job.OutputName;
+    const std::string outputFile = OutputFolder + "/" + job.OutputName;
     output.FileName = outputFile;
     // A run converts every row again over the row's own earlier output; any other file found under the
     // name (another program's) is replaced only with the overwrite choice.
@@ -126,7 +126,7 @@ bool TForm1::BuildRunTasks() {
   return true;
 }
 
-void TForm1::StartRun() {
+void TMainWindowModel::StartRun() {
   if (jobList.Count() == 0) return;
   converter_->SetThreadPriority(PriorityOfChoice(Options.ThreadPriority()));
   if (!ResolveRunClashes() || !BuildRunTasks()) return;
@@ -145,7 +145,7 @@ void TForm1::StartRun() {
   converter_->Start(Options.ThreadCount());
 }
 
-void TForm1::PauseRun() {
+void TMainWindowModel::PauseRun() {
   PauseGroup.SetEnabled(false);
   ResumeGroup.SetEnabled(true);
   converter_->Pause();
@@ -153,7 +153,7 @@ void TForm1::PauseRun() {
   EstimatePause(true);
 }
 
-void TForm1::ResumeRun() {
+void TMainWindowModel::ResumeRun() {
   PauseGroup.SetEnabled(true);
   ResumeGroup.SetEnabled(false);
   converter_->Resume();
@@ -161,19 +161,19 @@ void TForm1::ResumeRun() {
   EstimatePause(false);
 }
 
-void TForm1::PauseButtonClick() {
+void TMainWindowModel::PauseButtonClick() {
   PauseRun();
   pauseButton.SetVisible(false);
   resumeButton.SetVisible(true);
 }
 
-void TForm1::ResumeButtonClick() {
+void TMainWindowModel::ResumeButtonClick() {
   ResumeRun();
   resumeButton.SetVisible(false);
   pauseButton.SetVisible(true);
 }
 
-void TForm1::StopRun() {
+void TMainWindowModel::StopRun() {
   StopGroup.SetEnabled(false);
   startButton.SetEnabled(true);  // only the toolbar button: it starts the same jobs again
   SetSettingsEnabled(true);
@@ -182,7 +182,7 @@ void TForm1::StopRun() {
   converter_->Stop(true);
 }
 
-void TForm1::ConverterProgress(const engine::TProgressInfo& AInfo) {
+void TMainWindowModel::ConverterProgress(const engine::TProgressInfo& AInfo) {
   const int row = AInfo.TaskIndex;
   if (row < 0 || row >= jobList.Count()) return;
   TJobProgress& progress = Jobs[static_cast<size_t>(row)].Progress;
@@ -196,7 +196,7 @@ void TForm1::ConverterProgress(const engine::TProgressInfo& AInfo) {
   EstimateProgress(AInfo);
 }
 
-void TForm1::ConverterTerminate(const engine::TTerminateInfo& AInfo) {
+void TMainWindowModel::ConverterTerminate(const engine::TTerminateInfo& AInfo) {
   JobEnded(AInfo.TaskIndex);
   if (AInfo.TaskIndex < 0) {
     EndOfRun();
@@ -222,7 +222,7 @@ void TForm1::ConverterTerminate(const engine::TTerminateInfo& AInfo) {
                             outputError != outputErrors_.end() ? outputError->second : AInfo.ExceptionMsg);
 }
 
-void TForm1::EndOfRun() {
+void TMainWindowModel::EndOfRun() {
   RemoveGroup.SetEnabled(false);
   RenameGroup.SetEnabled(false);
   ClearGroup.SetEnabled(true);
@@ -236,7 +236,7 @@ void TForm1::EndOfRun() {
   AfterRunAction();
 }
 
-void TForm1::AfterRunAction() {
+void TMainWindowModel::AfterRunAction() {
   // Read now: a choice changed during the run (even in a cancelled dialog) applies.
   switch (Options.AfterDone()) {
     case 0:
@@ -256,7 +256,7 @@ void TForm1::AfterRunAction() {
   }
 }
 
-void TForm1::FFLoggerLog(uint32_t AThreadID, int ALevel, const std::string& AText) {
+void TMainWindowModel::FFLoggerLog(uint32_t AThreadID, int ALevel, const std::string& AText) {
   // Formatted rather than "#" + ...: GCC 12 at -O3 takes that for an overlapping copy (-Wrestrict).
   Log(base::Format("#%u.%d: ", static_cast<unsigned>(AThreadID), ALevel) + AText);
 }

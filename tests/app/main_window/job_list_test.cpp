@@ -9,8 +9,8 @@
 #include <functional>
 #include <map>
 
+#include "../app_session.h"
 #include "app/file_types.h"
-#include "app_session.h"
 #include "base/paths.h"
 #include "base/text.h"
 #include "engine/converter/media_converter.h"
@@ -46,7 +46,7 @@ TEST(JobList, AddingAFileFillsItsRowAndProvesItsOutputWithoutWritingIt) {
   // The new row is selected, restores its choices and opens the preview.
   EXPECT_EQ(s.form.jobList.Selected(), 0);
   EXPECT_TRUE(s.form.jobList.Focused());
-  EXPECT_EQ(s.form.T_Movie_PLayer_FileName, clip);
+  EXPECT_EQ(s.form.PreviewFile, clip);
   EXPECT_FALSE(s.form.pictureOverlay.Visible());
   for (const TCommandGroup* group :
        {&s.form.RemoveGroup, &s.form.RenameGroup, &s.form.ClearGroup, &s.form.StartGroup})
@@ -65,7 +65,7 @@ TEST(JobList, AddingNeverTouchesAnExistingOutputFile) {
     // Removing the job before a run leaves the user's file exactly as it was.
     s.form.removeButton.Click();
     EXPECT_EQ(fixtures::TempFolder::read(existing), "the user's own file") << overwrite;
-    EXPECT_FALSE(std::filesystem::exists(s.form.FileOutPutPath + "/app_keep_1.avi"));
+    EXPECT_FALSE(std::filesystem::exists(s.form.OutputFolder + "/app_keep_1.avi"));
   }
 }
 
@@ -280,7 +280,7 @@ TEST(JobList, RenameInPlace) {
   s.form.CommitRename();
   EXPECT_FALSE(s.form.renameEdit.Visible());
   EXPECT_EQ(s.Cell(0, jcOutputFile), "假期 视频.avi");
-  EXPECT_EQ(s.form.Jobs[0].OutputRecord.FileName, s.form.FileOutPutPath + "/假期 视频.avi");
+  EXPECT_EQ(s.form.Jobs[0].OutputRecord.FileName, s.form.OutputFolder + "/假期 视频.avi");
 }
 
 TEST(JobList, ChangingThePresetOfASelectedJobRewritesItsRow) {

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
+#include "../app_session.h"
 #include "app/job_journal.h"
-#include "app_session.h"
 #include "base/paths.h"
 #include "fixtures/engine_clips.h"
 #include "fixtures/temp_folder.h"
@@ -94,7 +94,7 @@ TEST(Journal, AfterAnUncleanEndTheListIsRestored) {
   ASSERT_EQ(ReadJobJournal(s.journal, rows, error), TJournalRead::jrRead);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1].State, TJobState::jsFinished);
-  s.form.FormClose();
+  s.form.Close();
   EXPECT_FALSE(base::FileExists(s.journal));
 }
 
@@ -130,7 +130,7 @@ TEST(Journal, RowsOfEveryCategoryRestore) {
   AppSession s(journal, true);
   EXPECT_EQ(s.dialogs.informations, std::vector<std::string>{});
   EXPECT_EQ(s.form.jobList.Count(), rows);
-  for (const std::string& line : s.form.mmoLog)
+  for (const std::string& line : s.form.LogLines)
     EXPECT_EQ(line.find("are damaged"), std::string::npos) << line;
 }
 
@@ -181,7 +181,7 @@ TEST(Journal, ANormalCloseLeavesNothingToAsk) {
     AppSession old;
     old.AddFile(AppClip("a.avi"));
     EXPECT_TRUE(base::FileExists(old.journal));
-    old.form.FormClose();
+    old.form.Close();
     EXPECT_FALSE(base::FileExists(old.journal));
   }
   AppSession s;
@@ -221,16 +221,16 @@ TEST(Journal, ASecondWindowLeavesTheFirstOnesJournalAlone) {
   s.AddFile(AppClip("a.avi"));
   const std::string before = fixtures::TempFolder::read(s.journal);
   {
-    TForm1 second(s.ini,
-                  TForm1Paths{.DefaultOutputFolder = s.defaultOutput,
-                              .DefaultSnapshotFolder = s.defaultSnapshots,
-                              .JournalFile = s.journal},
-                  s.options, TPlatform{s.dialogs, s.desktop, s.power, s.sound, s.progress});
-    second.FormCreate();
+    TMainWindowModel second(s.ini,
+                            TMainWindowPaths{.DefaultOutputFolder = s.defaultOutput,
+                                             .DefaultSnapshotFolder = s.defaultSnapshots,
+                                             .JournalFile = s.journal},
+                            s.options, TPlatform{s.dialogs, s.desktop, s.power, s.sound, s.progress});
+    second.Start();
     second.RestoreJobJournal();
     EXPECT_TRUE(s.dialogs.questions.empty());
     EXPECT_EQ(second.jobList.Count(), 0);
-    second.FormClose();
+    second.Close();
   }
   EXPECT_EQ(fixtures::TempFolder::read(s.journal), before);
   s.form.clearButton.Click();  // the first window goes on journalling
