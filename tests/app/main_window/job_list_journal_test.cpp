@@ -98,6 +98,46 @@ TEST(Journal, AfterAnUncleanEndTheListIsRestored) {
   EXPECT_FALSE(base::FileExists(s.journal));
 }
 
+// A journal an earlier version left behind (one row of texts per job) restores as it was: each job's
+// state, output name, preset, choices, settings and progress, and records built from them.
+TEST(Journal, AJournalOfTheFirstFormatRestores) {
+  fixtures::TempFolder inputs;
+  std::string journal = fixtures::TempFolder::read(VORNEL_APP_TEST_DATA "/joblist_v1.journal");
+  for (const char* name : {"a.avi", "b.avi", "c.avi"})
+    std::filesystem::copy_file(AppClip(name), inputs / name);
+  const std::string written = "/tmp/vornel-v1-journal/";
+  for (size_t at = journal.find(written); at != std::string::npos; at = journal.find(written, at))
+    journal.replace(at, written.size(), inputs / "");
+  std::vector<TJob> stored;
+  std::string error;
+  ASSERT_TRUE(ParseJobJournal(journal, stored, error)) << error;
+
+  AppSession s(journal, true);
+  EXPECT_EQ(s.dialogs.informations, std::vector<std::string>{});
+  ASSERT_EQ(s.form.Jobs.size(), 3u);
+  const TJobState states[] = {TJobState::jsFinished, TJobState::jsStopped, TJobState::jsFailed};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const TJob& job = s.form.Jobs[i];
+    EXPECT_EQ(job.State, states[i]);
+    EXPECT_EQ(job.InputFile, stored[i].InputFile);
+    EXPECT_EQ(job.OutputName, stored[i].OutputName);
+    EXPECT_EQ(job.PresetNumber, stored[i].PresetNumber);
+    EXPECT_EQ(job.OptionIndexes, stored[i].OptionIndexes);
+    EXPECT_EQ(job.Settings, stored[i].Settings);
+    EXPECT_EQ(job.Progress, stored[i].Progress);
+    EXPECT_EQ(job.Task, static_cast<int>(i));  // the new session's check tasks
+    EXPECT_EQ(job.OutputRecord.FileName, s.form.OutputFolder + "/" + stored[i].OutputName);
+  }
+  EXPECT_EQ(s.form.Jobs[0].OutputRecord.AudioCodec, "libmp3lame");
+  EXPECT_TRUE(s.form.Jobs[0].OutputRecord.DisableVideo);
+  EXPECT_EQ(s.form.Jobs[1].OutputRecord.VideoQuality, 26);
+  EXPECT_EQ(s.form.Jobs[2].OutputRecord.VideoQuality, 22);
+  EXPECT_EQ(s.form.Jobs[2].OutputRecord.VideoCodec, "libx265");
+  // The journal is rewritten in the present form at once.
+  EXPECT_TRUE(fixtures::TempFolder::read(s.journal).starts_with("Vornel job journal 2\n"));
+}
+
 TEST(Journal, TheStartSequenceAsksBeforeItWritesTheList) {
   std::string journal;
   {
