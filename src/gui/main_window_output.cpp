@@ -61,6 +61,8 @@ QWidget* TMainWindow::BuildOutputPanel() {
 
 // The category and preset choosers; returns their caption.
 QLabel* TMainWindow::BuildFormatChoosers(QWidget* AParent) {
+  // Created first: the caption precedes its choosers among the panel's children, as a reader meets them.
+  auto* formatLabel = new QLabel(QStringLiteral("输出格式："), AParent);
   categoryChooser_ = new TOfficeCombo(CategoryIcon, AParent);
   categoryChooser_->setObjectName(QStringLiteral("categoryChooser"));
   categoryChooser_->setAccessibleName(QStringLiteral("输出类别"));
@@ -78,7 +80,6 @@ QLabel* TMainWindow::BuildFormatChoosers(QWidget* AParent) {
   widgets_[&form_.categoryChooser] = categoryChooser_;
   widgets_[&form_.presetChooser] = presetChooser_;
 
-  auto* formatLabel = new QLabel(QStringLiteral("输出格式："), AParent);
   formatLabel->setBuddy(categoryChooser_);
   return formatLabel;
 }
