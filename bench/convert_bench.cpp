@@ -64,7 +64,7 @@ OwnFigures RunCase(int APresetKey, const std::string& AFile, int AFiles, int AJo
     engine::TInputOptions input;
     const int task = converter.AddTask(AFile, &input);
     engine::TOutputOptions output;
-    const std::string name = AOutDir + "/out" + std::to_string(i) + fields->Video_FileExt;
+    const std::string name = AOutDir + "/out" + std::to_string(i) + fields->FileExt;
     app::FillOutputOptions(*fields, name, output);
     if (task < 0 || !converter.SetOutputFile(task, name, &output)) {
       std::fprintf(stderr, "  setup: %s\n", converter.LastErrMsg().c_str());
@@ -210,7 +210,7 @@ int main(int argc, char** argv) {
       const std::string key = std::to_string(preset);
       const std::string oursDir = outRoot + "/ours";
       const std::string refDir = outRoot + "/reference";
-      const std::string refOut = refDir + "/out0" + fields->Video_FileExt;
+      const std::string refOut = refDir + "/out0" + fields->FileExt;
       engine::TOutputOptions record;
       app::FillOutputOptions(*fields, refOut, record);
       auto ours = [&](int AFiles, int AJobs, int AThreads) {
@@ -228,7 +228,7 @@ int main(int argc, char** argv) {
         }
         Account(single, ours(1, 1, 0));
         if (r == 0 && !reference.empty())
-          x264Difference = bench::X264SettingsDifference(oursDir + "/out0" + fields->Video_FileExt, refOut);
+          x264Difference = bench::X264SettingsDifference(oursDir + "/out0" + fields->FileExt, refOut);
         Account(singleThread, ours(1, 1, 1));
         Account(batch, ours(4, 2, 0));
       }

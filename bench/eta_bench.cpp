@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     }
     engine::TInputOptions input;
     const int task = converter.AddTask(clips[i], &input);
-    const std::string name = outDir + "/out" + std::to_string(i) + fields->Video_FileExt;
+    const std::string name = outDir + "/out" + std::to_string(i) + fields->FileExt;
     engine::TOutputOptions output;
     app::FillOutputOptions(*fields, name, output);
     if (task < 0 || !converter.SetOutputFile(task, name, &output)) {

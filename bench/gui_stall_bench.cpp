@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
   base::TIniFile seed(dir / "option.ini");
   seed.WriteString("Options", "Thread_Count", "19");
   seed.WriteString("Options", "After_Done", "3");
-  app::TForm1Paths paths;
+  app::TMainWindowPaths paths;
   paths.DefaultOutputFolder = dir / "out";
   paths.DefaultSnapshotFolder = dir / "snap";
   paths.LibraryFolder = dir / "LibAV";
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
   TNoDesktop desktop;
   gui::TSession session(dir / "option.ini", paths, gui::TSessionServices{&dialogs, &desktop});
   session.Start();
-  app::TForm1& form = session.Form1();
+  app::TMainWindowModel& form = session.WindowModel();
   THeartbeat heartbeat;
   Serve([] { return false; }, 200);
 
@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
   const double runGap = heartbeat.StopMs();
   int finished = 0;
   for (int row = 0; row < form.jobList.Count(); ++row)
-    finished += form.jobList.Cell(row, app::jcProgress) == "100%";
+    finished += form.Jobs[static_cast<size_t>(row)].Progress.Percent == "100%";
   std::printf("%-44s %14.1f   (%d of %d at 100%%%s)\n", "a run of 19 conversions at once", runGap, finished,
               form.jobList.Count(), ended ? "" : ", timed out");
 

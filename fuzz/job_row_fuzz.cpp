@@ -8,40 +8,36 @@
 #include <string>
 #include <vector>
 
-#include "app/controls/list_view.h"
+#include "app/job_draft.h"
 #include "app/job_records.h"
 #include "app/job_row.h"
-#include "app/working_fields.h"
 #include "catalogue/catalogue.h"
 #include "engine/records/options_records.h"
 #include "fuzz_check.h"
 
 namespace {
 
-// The working fields whose columns WriteSettingsColumns takes from the fields rather than the record.
-app::TWorkingFields FieldsOfRow(const std::vector<std::string>& row) {
-  app::TWorkingFields fields;
-  fields.Video_FileExt = row[app::jcFileExt];
-  fields.Video_DisableVideo = row[app::jcDisableVideo] == "True";
-  fields.Video_TargetType = row[app::jcTargetType];
-  fields.Video_NormType = row[app::jcNormType];
+// The working fields whose settings NewJobSettings takes from the fields rather than the record.
+app::TJobDraft FieldsOfRow(const std::vector<std::string>& row) {
+  app::TJobDraft fields;
+  fields.FileExt = row[app::jcFileExt];
+  fields.DisableVideo = row[app::jcDisableVideo] == "True";
+  fields.TargetType = row[app::jcTargetType];
+  fields.NormType = row[app::jcNormType];
   return fields;
 }
 
-std::vector<std::string> WrittenRow(const engine::TOutputOptions& options,
-                                    const app::TWorkingFields& fields) {
-  app::TListView list("jobList");
-  app::SetupJobColumns(list);
-  const int row = list.Add();
-  app::WriteSettingsColumns(list, row, options, fields);
-  return list.Row(row);
+std::vector<std::string> WrittenRow(const engine::TOutputOptions& options, const app::TJobDraft& fields) {
+  app::TJob job = app::EmptyJob();
+  job.Settings = app::NewJobSettings(options, fields);
+  return app::JobRow(job);
 }
 
 void CheckSettingsColumns(const std::vector<std::string>& row) {
   engine::TOutputOptions options;
   engine::ResetOutputOptions(options);
   if (!app::OutputOptionsFromRow(row, options)) return;
-  const app::TWorkingFields fields = FieldsOfRow(row);
+  const app::TJobDraft fields = FieldsOfRow(row);
   const std::vector<std::string> written = WrittenRow(options, fields);
   engine::TOutputOptions again;
   engine::ResetOutputOptions(again);

@@ -4,51 +4,51 @@ namespace app {
 
 using catalogue::TChooser;
 
-void StoreChooserValue(TChooser AChooser, std::string_view AEntry, TWorkingFields& AFields) {
+void StoreChooserValue(TChooser AChooser, std::string_view AEntry, TJobDraft& AFields) {
   switch (AChooser) {
     case TChooser::Size:
-      AFields.Video_FrameSize = catalogue::EntryText(AChooser, AEntry);
+      AFields.FrameSize = catalogue::EntryText(AChooser, AEntry);
       break;
     case TChooser::FrameRate:
-      AFields.Video_FrameRate = catalogue::EntryText(AChooser, AEntry);
+      AFields.FrameRate = catalogue::EntryText(AChooser, AEntry);
       break;
     case TChooser::SampleRate:
-      AFields.Video_AudioSampleRate = catalogue::EntryText(AChooser, AEntry);
+      AFields.SampleRate = catalogue::EntryText(AChooser, AEntry);
       break;
     case TChooser::Aspect:
-      AFields.Video_FrameAspectRatio = catalogue::EntryText(AChooser, AEntry);
+      AFields.Aspect = catalogue::EntryText(AChooser, AEntry);
       break;
     // Every catalogue entry is well formed; an unreadable one would mean "no bit rate".
     case TChooser::VideoBitrate:
       // A quality level stands in for the bit rate; the two never hold together.
       if (const auto quality = catalogue::EntryQuality(AEntry)) {
-        AFields.Video_VideoQuality = *quality;
-        AFields.Video_VideoBitrate = kNoBitrate;
+        AFields.VideoQuality = *quality;
+        AFields.VideoBitrate = kNoBitrate;
       } else {
-        AFields.Video_VideoQuality = -1;
-        AFields.Video_VideoBitrate = catalogue::EntryBitrate(AEntry).value_or(kNoBitrate);
+        AFields.VideoQuality = -1;
+        AFields.VideoBitrate = catalogue::EntryBitrate(AEntry).value_or(kNoBitrate);
       }
       break;
     case TChooser::AudioBitrate:
-      AFields.Video_AudioBitrate = catalogue::EntryBitrate(AEntry).value_or(kNoBitrate);
+      AFields.AudioBitrate = catalogue::EntryBitrate(AEntry).value_or(kNoBitrate);
       break;
   }
 }
 
-std::string ChooserFieldText(TChooser AChooser, const TWorkingFields& AFields) {
+std::string ChooserFieldText(TChooser AChooser, const TJobDraft& AFields) {
   switch (AChooser) {
     case TChooser::Size:
-      return AFields.Video_FrameSize;
+      return AFields.FrameSize;
     case TChooser::VideoBitrate:
-      return VideoRateText(AFields.Video_VideoBitrate, AFields.Video_VideoQuality);
+      return VideoRateText(AFields.VideoBitrate, AFields.VideoQuality);
     case TChooser::FrameRate:
-      return AFields.Video_FrameRate;
+      return AFields.FrameRate;
     case TChooser::AudioBitrate:
-      return std::to_string(AFields.Video_AudioBitrate);
+      return std::to_string(AFields.AudioBitrate);
     case TChooser::SampleRate:
-      return AFields.Video_AudioSampleRate;
+      return AFields.SampleRate;
     case TChooser::Aspect:
-      return AFields.Video_FrameAspectRatio;
+      return AFields.Aspect;
   }
   return {};
 }
@@ -57,22 +57,22 @@ std::string VideoRateText(int32_t ABitrate, int32_t AQuality) {
   return AQuality >= 0 ? catalogue::QualityText(AQuality) : std::to_string(ABitrate);
 }
 
-int ChooserValueColumn(TChooser AChooser) {
+std::string TJobSettings::*ChooserSetting(TChooser AChooser) {
   switch (AChooser) {
     case TChooser::Size:
-      return 16;
+      return &TJobSettings::FrameSize;
     case TChooser::VideoBitrate:
-      return 17;
+      return &TJobSettings::VideoBitrate;
     case TChooser::FrameRate:
-      return 18;
+      return &TJobSettings::FrameRate;
     case TChooser::AudioBitrate:
-      return 19;
+      return &TJobSettings::AudioBitrate;
     case TChooser::SampleRate:
-      return 20;
+      return &TJobSettings::SampleRate;
     case TChooser::Aspect:
-      return 21;
+      return &TJobSettings::Aspect;
   }
-  return -1;
+  return &TJobSettings::FrameSize;
 }
 
 }  // namespace app

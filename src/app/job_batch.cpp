@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "app/job_row.h"
 #include "app/preset_settings.h"
 #include "base/atomic_file.h"
 #include "catalogue/catalogue_json.h"
@@ -101,13 +100,13 @@ std::optional<TBatchJob> MakeBatchJob(const std::string& AInput, int APresetKey,
                    .Overwrite = AOverwrite};
 }
 
-std::optional<TBatchJob> BatchJobFromRow(const std::vector<std::string>& ARow,
-                                         const std::string& AOutputFolder, bool AOverwrite) {
-  const std::optional<TRowChoices> choices = RowChoices(ARow);
+std::optional<TBatchJob> BatchJobFromJob(const TJob& AJob, const std::string& AOutputFolder,
+                                         bool AOverwrite) {
+  const std::optional<TJobChoices> choices = JobChoices(AJob);
   if (!choices) return std::nullopt;
   const int key = catalogue::PresetKey(choices->Preset.CategoryIndex, choices->Preset.PresetIndex);
   if (catalogue::FindChoices(key) == nullptr) return std::nullopt;
-  return TBatchJob{.Input = ARow[jcInputFile],
+  return TBatchJob{.Input = AJob.InputFile,
                    .PresetKey = key,
                    .Positions = UsablePositions(key, choices->Positions),
                    .OutputFolder = AOutputFolder,
@@ -121,8 +120,7 @@ std::optional<engine::TOutputOptions> BatchJobOutputRecord(const TBatchJob& AJob
     AError = AJob.Problem;
     return std::nullopt;
   }
-  const std::optional<TWorkingFields> fields =
-      WorkingFieldsForPreset(AJob.PresetKey, AJob.Positions, &AError);
+  const std::optional<TJobDraft> fields = WorkingFieldsForPreset(AJob.PresetKey, AJob.Positions, &AError);
   if (!fields) return std::nullopt;
   engine::TOutputOptions record;
   FillOutputOptions(*fields, AOutputFile, record);

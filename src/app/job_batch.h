@@ -8,7 +8,7 @@
 //                 "aspect": 0},
 //     "output_folder": "/data/out", "on_conflict": "rename"}]}
 //
-// A job here is what the window's job row says of a job (input, preset, the six chooser positions) plus
+// A job here is what the window's list says of a job (input, preset, the six chooser positions) plus
 // the run's output folder and conflict rule; its output record is built as a new job's.
 #include <optional>
 #include <string>
@@ -42,10 +42,9 @@ std::optional<TBatchJob> MakeBatchJob(const std::string& AInput, int APresetKey,
                                       const TChooserPositions& APositions, const std::string& AOutputFolder,
                                       bool AOverwrite, std::string& AError);
 
-// The job a job row describes (its columns 0, 9 and 10, as the journal restores them); std::nullopt
-// when column 9 or 10 does not decode.
-std::optional<TBatchJob> BatchJobFromRow(const std::vector<std::string>& ARow,
-                                         const std::string& AOutputFolder, bool AOverwrite);
+// The batch job of a list's job (its input, preset and chooser positions, as the journal restores them);
+// std::nullopt when its preset number or option indexes do not decode.
+std::optional<TBatchJob> BatchJobFromJob(const TJob& AJob, const std::string& AOutputFolder, bool AOverwrite);
 
 // The job's output record for an output file, built as the window builds a new job's. std::nullopt with
 // the reason in AError for a job that cannot be used.

@@ -32,52 +32,55 @@ engine::TOptionNormType NormTypeOf(const std::string& text) {
 
 }  // namespace
 
-std::optional<TRowChoices> RowChoices(const std::vector<std::string>& ARow) {
-  if (ARow.size() <= jcOptionIndexes) return std::nullopt;
-  const std::optional<int32_t> stored = ParseDecimal(ARow[jcPresetNumber]);
-  if (!stored) return std::nullopt;
-  const catalogue::TStoredPreset preset = catalogue::DecodeStoredPresetNumber(*stored);
+std::optional<TJobChoices> JobChoices(const TJob& AJob) {
+  if (!AJob.PresetNumber) return std::nullopt;
+  const catalogue::TStoredPreset preset = catalogue::DecodeStoredPresetNumber(*AJob.PresetNumber);
   const auto presets = catalogue::PresetsOfCategory(preset.CategoryIndex);
   if (preset.PresetIndex < 0 || preset.PresetIndex >= static_cast<int>(presets.size())) return std::nullopt;
-  const auto positions = catalogue::ParseOptionIndexString(ARow[jcOptionIndexes]);
+  const auto positions = catalogue::ParseOptionIndexString(AJob.OptionIndexes);
   if (!positions) return std::nullopt;
-  return TRowChoices{preset, *positions};
+  return TJobChoices{preset, *positions};
 }
 
-bool ApplyPresetDefaults(int APresetKey, TWorkingFields& AFields) {
-  ResetWorkingFields(AFields);
+std::optional<TJobChoices> RowChoices(const std::vector<std::string>& ARow) {
+  if (ARow.size() <= jcOptionIndexes) return std::nullopt;
+  return JobChoices(JobFromRow(ARow));
+}
+
+bool ApplyPresetDefaults(int APresetKey, TJobDraft& AFields) {
+  ResetJobDraft(AFields);
   const catalogue::TPresetDefaults* d = catalogue::FindDefaults(APresetKey);
   if (d == nullptr) return false;
-  AFields.Video_FileExt = d->FileExt;
-  AFields.Video_VideoCodec = d->VideoCodec;
-  AFields.Video_VideoTag = d->VideoTag;
-  AFields.Video_AudioCodec = d->AudioCodec;
-  AFields.Video_AudioChannels = d->AudioChannels;
-  AFields.Video_FrameSize = d->FrameSize;
-  AFields.Video_VideoBitrate = d->VideoBitrate;
-  AFields.Video_FrameRate = d->FrameRate;
-  AFields.Video_AudioSampleRate = d->AudioSampleRate;
-  AFields.Video_AudioBitrate = d->AudioBitrate;
-  AFields.Video_FrameAspectRatio = d->FrameAspectRatio;
-  AFields.Video_DisableVideo = d->DisableVideo;
-  AFields.Video_TargetType = d->TargetType;
-  AFields.Video_NormType = d->NormType;
+  AFields.FileExt = d->FileExt;
+  AFields.VideoCodec = d->VideoCodec;
+  AFields.VideoTag = d->VideoTag;
+  AFields.AudioCodec = d->AudioCodec;
+  AFields.AudioChannels = d->AudioChannels;
+  AFields.FrameSize = d->FrameSize;
+  AFields.VideoBitrate = d->VideoBitrate;
+  AFields.FrameRate = d->FrameRate;
+  AFields.SampleRate = d->AudioSampleRate;
+  AFields.AudioBitrate = d->AudioBitrate;
+  AFields.Aspect = d->FrameAspectRatio;
+  AFields.DisableVideo = d->DisableVideo;
+  AFields.TargetType = d->TargetType;
+  AFields.NormType = d->NormType;
   // A preset whose video bit-rate chooser lists quality levels starts at its default level.
   if (const catalogue::TPresetChoices* choices = catalogue::FindChoices(APresetKey)) {
     const catalogue::TChoice& rate = (*choices)[catalogue::TChooser::VideoBitrate];
     if (const auto quality = catalogue::EntryQuality(rate.List->Entries[static_cast<size_t>(rate.Default)]))
-      AFields.Video_VideoQuality = *quality;
+      AFields.VideoQuality = *quality;
   }
   return true;
 }
 
-std::optional<TWorkingFields> WorkingFieldsForPreset(int APresetKey, const TChooserPositions& APositions,
-                                                     std::string* AError) {
-  auto fail = [&](std::string reason) -> std::optional<TWorkingFields> {
+std::optional<TJobDraft> WorkingFieldsForPreset(int APresetKey, const TChooserPositions& APositions,
+                                                std::string* AError) {
+  auto fail = [&](std::string reason) -> std::optional<TJobDraft> {
     if (AError != nullptr) *AError = std::move(reason);
     return std::nullopt;
   };
-  TWorkingFields fields;
+  TJobDraft fields;
   const catalogue::TPresetChoices* choices = catalogue::FindChoices(APresetKey);
   if (!ApplyPresetDefaults(APresetKey, fields) || choices == nullptr)
     return fail("unknown preset key " + std::to_string(APresetKey));
@@ -92,96 +95,117 @@ std::optional<TWorkingFields> WorkingFieldsForPreset(int APresetKey, const TChoo
   return fields;
 }
 
-void FillOutputOptions(const TWorkingFields& AFields, const std::string& AOutputFileName,
+void FillOutputOptions(const TJobDraft& AFields, const std::string& AOutputFileName,
                        engine::TOutputOptions& AOptions) {
   engine::ResetOutputOptions(AOptions);
   AOptions.FileName = AOutputFileName;
-  const TWorkingFields& w = AFields;
-  if (!w.Video_VideoCodec.empty()) {
-    AOptions.VideoCodec = w.Video_VideoCodec;
-    AOptions.VideoPreset = w.Video_VideoCodec == "libx264" ? "libx264-default" : "";
+  const TJobDraft& w = AFields;
+  if (!w.VideoCodec.empty()) {
+    AOptions.VideoCodec = w.VideoCodec;
+    AOptions.VideoPreset = w.VideoCodec == "libx264" ? "libx264-default" : "";
   }
-  if (!w.Video_AudioCodec.empty() && w.Video_AudioCodec != "AUTO") AOptions.AudioCodec = w.Video_AudioCodec;
-  if (!w.Video_FrameRate.empty()) AOptions.FrameRate = w.Video_FrameRate;
-  AOptions.DisableVideo = w.Video_DisableVideo;
+  if (!w.AudioCodec.empty() && w.AudioCodec != "AUTO") AOptions.AudioCodec = w.AudioCodec;
+  if (!w.FrameRate.empty()) AOptions.FrameRate = w.FrameRate;
+  AOptions.DisableVideo = w.DisableVideo;
   // Text that is not a number leaves the field unset rather than failing the job.
-  if (const auto channels = ParseDecimal(w.Video_AudioChannels)) AOptions.AudioChannels = *channels;
-  if (w.Video_AudioSampleRate != "AUTO")
-    if (const auto rate = ParseDecimal(w.Video_AudioSampleRate)) AOptions.AudioSampleRate = *rate;
-  if (!w.Video_FrameSize.empty()) AOptions.FrameSize = w.Video_FrameSize;
-  if (!w.Video_TargetType.empty()) AOptions.TargetType = TargetTypeOf(w.Video_TargetType);
-  AOptions.NormType = NormTypeOf(w.Video_NormType);
-  if (const auto volume = ParseDecimal(w.Video_AudioVolume)) AOptions.AudioVolume = *volume;
-  if (!w.Video_FrameAspectRatio.empty()) AOptions.FrameAspectRatio = w.Video_FrameAspectRatio;
-  if (w.Video_AudioBitrate != kNoBitrate && w.Video_AudioBitrate != kNoAudioBitrate2)
-    AOptions.AudioBitrate = w.Video_AudioBitrate;
-  if (!w.Video_FileFormat.empty()) AOptions.FileFormat = w.Video_FileFormat;
-  if (!w.Video_VideoFilters.empty()) AOptions.VideoFilters = w.Video_VideoFilters;
-  if (!w.Video_VideoTag.empty()) AOptions.VideoTag = w.Video_VideoTag;
-  if (w.Video_VideoBitrate != kNoBitrate) AOptions.VideoBitrate = w.Video_VideoBitrate;
-  if (w.Video_VideoQuality >= 0) AOptions.VideoQuality = w.Video_VideoQuality;
+  if (const auto channels = ParseDecimal(w.AudioChannels)) AOptions.AudioChannels = *channels;
+  if (w.SampleRate != "AUTO")
+    if (const auto rate = ParseDecimal(w.SampleRate)) AOptions.AudioSampleRate = *rate;
+  if (!w.FrameSize.empty()) AOptions.FrameSize = w.FrameSize;
+  if (!w.TargetType.empty()) AOptions.TargetType = TargetTypeOf(w.TargetType);
+  AOptions.NormType = NormTypeOf(w.NormType);
+  if (const auto volume = ParseDecimal(w.AudioVolume)) AOptions.AudioVolume = *volume;
+  if (!w.Aspect.empty()) AOptions.FrameAspectRatio = w.Aspect;
+  if (w.AudioBitrate != kNoBitrate && w.AudioBitrate != kNoAudioBitrate2)
+    AOptions.AudioBitrate = w.AudioBitrate;
+  if (!w.FileFormat.empty()) AOptions.FileFormat = w.FileFormat;
+  if (!w.VideoFilters.empty()) AOptions.VideoFilters = w.VideoFilters;
+  if (!w.VideoTag.empty()) AOptions.VideoTag = w.VideoTag;
+  if (w.VideoBitrate != kNoBitrate) AOptions.VideoBitrate = w.VideoBitrate;
+  if (w.VideoQuality >= 0) AOptions.VideoQuality = w.VideoQuality;
 }
 
-void WriteSettingsColumns(TListView& AList, int ARow, const engine::TOutputOptions& AOptions,
-                          const TWorkingFields& AFields) {
-  AList.SetCell(ARow, jcVideoCodec, AOptions.VideoCodec);
-  AList.SetCell(ARow, jcAudioCodec, AOptions.AudioCodec);
-  AList.SetCell(ARow, jcAudioChannels, std::to_string(AOptions.AudioChannels));
-  AList.SetCell(ARow, jcVideoTag, AOptions.VideoTag);
-  AList.SetCell(ARow, jcFileExt, AFields.Video_FileExt);
-  AList.SetCell(ARow, jcFrameSize, AOptions.FrameSize);
-  AList.SetCell(ARow, jcVideoBitrate, VideoRateText(AOptions.VideoBitrate, AOptions.VideoQuality));
-  AList.SetCell(ARow, jcFrameRate, AOptions.FrameRate);
-  AList.SetCell(ARow, jcAudioBitrate, std::to_string(AOptions.AudioBitrate));
-  AList.SetCell(ARow, jcSampleRate, std::to_string(AOptions.AudioSampleRate));
-  AList.SetCell(ARow, jcAspect, AOptions.FrameAspectRatio);
-  AList.SetCell(ARow, jcDisableVideo, AFields.Video_DisableVideo ? "True" : "False");
-  AList.SetCell(ARow, jcTargetType, AFields.Video_TargetType);
-  AList.SetCell(ARow, jcNormType, AFields.Video_NormType);
+TJobSettings NewJobSettings(const engine::TOutputOptions& AOptions, const TJobDraft& AFields) {
+  return TJobSettings{.VideoCodec = AOptions.VideoCodec,
+                      .AudioCodec = AOptions.AudioCodec,
+                      .AudioChannels = std::to_string(AOptions.AudioChannels),
+                      .VideoTag = AOptions.VideoTag,
+                      .FileExt = AFields.FileExt,
+                      .FrameSize = AOptions.FrameSize,
+                      .VideoBitrate = VideoRateText(AOptions.VideoBitrate, AOptions.VideoQuality),
+                      .FrameRate = AOptions.FrameRate,
+                      .AudioBitrate = std::to_string(AOptions.AudioBitrate),
+                      .SampleRate = std::to_string(AOptions.AudioSampleRate),
+                      .Aspect = AOptions.FrameAspectRatio,
+                      .DisableVideo = AFields.DisableVideo,
+                      .TargetType = AFields.TargetType,
+                      .NormType = AFields.NormType};
+}
+
+TJobSettings SettingsOfFields(const TJobDraft& AFields) {
+  const TJobDraft& w = AFields;
+  return TJobSettings{.VideoCodec = w.VideoCodec,
+                      .AudioCodec = w.AudioCodec,
+                      .AudioChannels = w.AudioChannels,
+                      .VideoTag = w.VideoTag,
+                      .FileExt = w.FileExt,
+                      .FrameSize = w.FrameSize,
+                      .VideoBitrate = VideoRateText(w.VideoBitrate, w.VideoQuality),
+                      .FrameRate = w.FrameRate,
+                      .AudioBitrate = std::to_string(w.AudioBitrate),
+                      .SampleRate = w.SampleRate,
+                      .Aspect = w.Aspect,
+                      .DisableVideo = w.DisableVideo,
+                      .TargetType = w.TargetType,
+                      .NormType = w.NormType};
 }
 
 bool OutputOptionsFromRow(const std::vector<std::string>& ARow, engine::TOutputOptions& AOptions) {
   if (ARow.size() < static_cast<size_t>(kJobColumnCount)) return false;
-  auto cell = [&](TJobColumn AColumn) -> const std::string& { return ARow[static_cast<size_t>(AColumn)]; };
-  // A number column read into a field; false when it holds text that is not a whole number.
-  auto number = [&](TJobColumn AColumn, int32_t& AField) {
-    if (cell(AColumn).empty()) return true;
-    const auto value = ParseDecimal(cell(AColumn));
+  return OutputOptionsFromJob(JobFromRow(ARow), AOptions);
+}
+
+bool OutputOptionsFromJob(const TJob& AJob, engine::TOutputOptions& AOptions) {
+  const TJobSettings& s = AJob.Settings;
+  // A number setting read into a field; false when it holds text that is not a whole number.
+  auto number = [](const std::string& AText, int32_t& AField) {
+    if (AText.empty()) return true;
+    const auto value = ParseDecimal(AText);
     if (value) AField = *value;
     return value.has_value();
   };
-  const std::string& videoCodec = cell(jcVideoCodec);
+  const std::string& videoCodec = s.VideoCodec;
   if (!videoCodec.empty()) {
     AOptions.VideoCodec = videoCodec;
     AOptions.VideoPreset = videoCodec == "libx264" ? "libx264-default" : "";
   }
-  if (!cell(jcAudioCodec).empty() && cell(jcAudioCodec) != "AUTO") AOptions.AudioCodec = cell(jcAudioCodec);
-  if (!number(jcAudioChannels, AOptions.AudioChannels)) return false;
+  if (!s.AudioCodec.empty() && s.AudioCodec != "AUTO") AOptions.AudioCodec = s.AudioCodec;
+  if (!number(s.AudioChannels, AOptions.AudioChannels)) return false;
   // libx264 writes its own tag; a stored one would contradict it.
-  AOptions.VideoTag = videoCodec == "libx264" ? "" : cell(jcVideoTag);
-  if (!cell(jcFileExt).empty()) AOptions.FileExt = cell(jcFileExt);
-  if (!cell(jcFrameSize).empty()) AOptions.FrameSize = cell(jcFrameSize);
+  AOptions.VideoTag = videoCodec == "libx264" ? "" : s.VideoTag;
+  if (!s.FileExt.empty()) AOptions.FileExt = s.FileExt;
+  if (!s.FrameSize.empty()) AOptions.FrameSize = s.FrameSize;
   // A quality level ("CRF 23") replaces the bit rate; a bit rate ends an earlier preset's quality level.
-  if (const auto quality = catalogue::EntryQuality(cell(jcVideoBitrate))) {
+  if (const auto quality = catalogue::EntryQuality(s.VideoBitrate)) {
     AOptions.VideoQuality = *quality;
     AOptions.VideoBitrate = -1;
   } else {
     // Like the audio bit rate: the no-bit-rate marker ("无视频", a copied stream) leaves the record's.
     int32_t videoBitrate = AOptions.VideoBitrate;
-    if (!number(jcVideoBitrate, videoBitrate)) return false;
+    if (!number(s.VideoBitrate, videoBitrate)) return false;
     if (videoBitrate != kNoBitrate) AOptions.VideoBitrate = videoBitrate;
     AOptions.VideoQuality = -1;
   }
-  if (!cell(jcFrameRate).empty()) AOptions.FrameRate = cell(jcFrameRate);
+  if (!s.FrameRate.empty()) AOptions.FrameRate = s.FrameRate;
   // The no-bit-rate markers leave the record's bit rate, however the number is spelled ("-01000").
   int32_t audioBitrate = AOptions.AudioBitrate;
-  if (!number(jcAudioBitrate, audioBitrate)) return false;
+  if (!number(s.AudioBitrate, audioBitrate)) return false;
   if (audioBitrate != kNoBitrate && audioBitrate != kNoAudioBitrate2) AOptions.AudioBitrate = audioBitrate;
-  if (cell(jcSampleRate) != "AUTO" && !number(jcSampleRate, AOptions.AudioSampleRate)) return false;
-  if (!cell(jcAspect).empty()) AOptions.FrameAspectRatio = cell(jcAspect);
-  AOptions.DisableVideo = cell(jcDisableVideo) == "True";
-  if (!cell(jcTargetType).empty()) AOptions.TargetType = TargetTypeOf(cell(jcTargetType));
-  AOptions.NormType = NormTypeOf(cell(jcNormType));
+  if (s.SampleRate != "AUTO" && !number(s.SampleRate, AOptions.AudioSampleRate)) return false;
+  if (!s.Aspect.empty()) AOptions.FrameAspectRatio = s.Aspect;
+  AOptions.DisableVideo = s.DisableVideo;
+  if (!s.TargetType.empty()) AOptions.TargetType = TargetTypeOf(s.TargetType);
+  AOptions.NormType = NormTypeOf(s.NormType);
   return true;
 }
 

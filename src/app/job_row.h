@@ -1,11 +1,12 @@
 #pragma once
-// The job row: the 25 columns of the job list. Columns 5 and 8 to 24 are hidden and hold the job's
-// settings as text, so a job can be rebuilt from its row alone.
-#include <array>
+// The job row: a job as the 25 columns of the original job list, where columns 5 and 8 to 24 were
+// hidden and held the job's settings as text. The row is made from the job; it is still read where
+// rows were stored (the first journal format) and it names a job's parts in tests and tools.
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "app/controls/list_view.h"
+#include "app/job.h"
 
 namespace app {
 
@@ -38,15 +39,21 @@ enum TJobColumn : int {
 };
 inline constexpr int kJobColumnCount = 25;
 
-// Captions and widths of the 25 columns; width-0 columns are hidden and cannot be widened.
-const std::array<TListColumn, kJobColumnCount>& JobColumns();
-// Gives the list its 25 columns.
-void SetupJobColumns(TListView& AList);
+// The job's 25 row texts.
+std::vector<std::string> JobRow(const TJob& AJob);
+// One of them ("" outside the row).
+std::string JobRowCell(const TJob& AJob, int AColumn);
+// Puts one row text into the job: the part of the job that column holds (ignored outside the row).
+void SetJobRowCell(TJob& AJob, int AColumn, const std::string& AText);
+// A job from a stored row (the records left at their defaults); missing columns read as empty.
+TJob JobFromRow(const std::vector<std::string>& ARow);
 
 // Hours, minutes and seconds as "%.2d:%.2d:%.2d"; hours wrap at 24 (90061 gives "01:01:01").
 std::string SecToDate(int32_t ASeconds);
 // Megabytes rounded to two decimals (ties to even) in the shortest form, then "MB": "0MB", "1.5MB",
 // "11.77MB".
 std::string MegabyteText(int64_t ABytes);
+// The duration column's text: SecToDate of the whole seconds, "N/A" when not known, "" when not probed.
+std::string DurationText(const std::optional<int64_t>& ADuration);
 
 }  // namespace app

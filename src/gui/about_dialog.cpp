@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/form1.h"
+#include "app/main_window/main_window.h"
 #include "gui/resources.h"
 
 #ifndef VORNEL_VERSION

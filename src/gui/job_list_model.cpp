@@ -1,10 +1,15 @@
 #include "gui/job_list_model.h"
 
-#include "app/job_row.h"
+#include "app/job_list_columns.h"
 #include "base/paths.h"
 #include "gui/qt_text.h"
 
 namespace gui {
+
+namespace {
+int InputColumn() { return app::JobListColumnIndex(app::TJobListColumnId::Input); }
+int OutputColumn() { return app::JobListColumnIndex(app::TJobListColumnId::Output); }
+}  // namespace
 
 TJobListModel::TJobListModel(app::TListView& AList, QObject* AParent)
     : QAbstractTableModel(AParent), list_(AList) {
@@ -39,14 +44,14 @@ QVariant TJobListModel::data(const QModelIndex& AIndex, int ARole) const {
   switch (ARole) {
     case Qt::DisplayRole:
       // The column is narrow: the file's name tells the jobs apart, the tool tip has the whole path.
-      return AIndex.column() == app::jcInputFile ? ToQ(base::ExtractFileName(FromQ(text))) : text;
+      return AIndex.column() == InputColumn() ? ToQ(base::ExtractFileName(FromQ(text))) : text;
     case Qt::AccessibleTextRole:
       return text;
     case Qt::ToolTipRole:
       // The paths are longer than their columns.
-      return AIndex.column() == app::jcInputFile || AIndex.column() == app::jcOutputFile ? text : QVariant();
+      return AIndex.column() == InputColumn() || AIndex.column() == OutputColumn() ? text : QVariant();
     case Qt::TextAlignmentRole:
-      return AIndex.column() == app::jcInputFile || AIndex.column() == app::jcOutputFile
+      return AIndex.column() == InputColumn() || AIndex.column() == OutputColumn()
                  ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
                  : QVariant(Qt::AlignCenter);
     default:

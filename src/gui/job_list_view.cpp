@@ -10,12 +10,18 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/job_row.h"
+#include "app/job_list_columns.h"
 #include "gui/progress_delegate.h"
 #include "gui/qt_text.h"
 #include "gui/resources.h"
 
 namespace gui {
+
+namespace {
+int InputColumn() { return app::JobListColumnIndex(app::TJobListColumnId::Input); }
+int OutputColumn() { return app::JobListColumnIndex(app::TJobListColumnId::Output); }
+int ProgressColumn() { return app::JobListColumnIndex(app::TJobListColumnId::Progress); }
+}  // namespace
 
 TPictureOverlay::TPictureOverlay(QWidget* AParent) : QWidget(AParent) {
   setObjectName(QStringLiteral("pictureOverlay"));
@@ -46,7 +52,7 @@ void TPictureOverlay::mouseReleaseEvent(QMouseEvent* AEvent) {
   if (rect().contains(AEvent->position().toPoint())) emit clicked();
 }
 
-TJobListView::TJobListView(app::TForm1& AForm, TBindings& ABindings, QWidget* AParent)
+TJobListView::TJobListView(app::TMainWindowModel& AForm, TBindings& ABindings, QWidget* AParent)
     : QTreeView(AParent), form_(AForm) {
   setObjectName(QStringLiteral("jobList"));
   setAccessibleName(QStringLiteral("任务列表"));
@@ -65,7 +71,7 @@ TJobListView::TJobListView(app::TForm1& AForm, TBindings& ABindings, QWidget* AP
   setModel(model_);
   progressStyle_ = new QProgressBar(this);
   progressStyle_->hide();
-  setItemDelegateForColumn(app::jcProgress, new TProgressDelegate(progressStyle_, this));
+  setItemDelegateForColumn(ProgressColumn(), new TProgressDelegate(progressStyle_, this));
   SetupColumns();
 
   renameEditor_ = new QLineEdit(viewport());
@@ -153,7 +159,7 @@ void TJobListView::MirrorSelection() {
 void TJobListView::PlaceRenameEditor() {
   const int row = form_.renameRow;
   if (!form_.renameEdit.Visible() || row < 0 || row >= model_->rowCount()) return;
-  const QRect cell = visualRect(model_->index(row, app::jcOutputFile));
+  const QRect cell = visualRect(model_->index(row, OutputColumn()));
   // A little taller than the row, so the text of the editor is not clipped by its frame.
   const int height = std::max(cell.height(), renameEditor_->sizeHint().height());
   renameEditor_->setGeometry(cell.left(), cell.center().y() - height / 2, std::max(cell.width(), 120),
@@ -189,7 +195,7 @@ void TJobListView::WidenFileColumns() {
   int fixed = 0;
   for (const app::TListColumn& column : columns) fixed += column.Width;
   const int extra = std::max(viewport()->width() - fixed, 0);
-  const int input = app::jcInputFile, output = app::jcOutputFile;
+  const int input = InputColumn(), output = OutputColumn();
   header()->resizeSection(input, columns[input].Width + extra / 2);
   header()->resizeSection(output, columns[output].Width + extra - extra / 2);
 }

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QTreeView>
 
-#include "app/form1.h"
+#include "app/main_window/main_window.h"
 #include "gui/control_binding.h"
 #include "gui/job_list_model.h"
 
@@ -34,7 +34,7 @@ class TJobListView : public QTreeView {
   Q_OBJECT
 
  public:
-  TJobListView(app::TForm1& AForm, TBindings& ABindings, QWidget* AParent = nullptr);
+  TJobListView(app::TMainWindowModel& AForm, TBindings& ABindings, QWidget* AParent = nullptr);
 
   QLineEdit* RenameEditor() const { return renameEditor_; }
   TPictureOverlay* PictureOverlay() const { return overlay_; }
@@ -55,7 +55,7 @@ class TJobListView : public QTreeView {
   void PlaceRenameEditor();
   void EndRenameByFocus();
 
-  app::TForm1& form_;
+  app::TMainWindowModel& form_;
   TJobListModel* model_;
   QProgressBar* progressStyle_;
   QLineEdit* renameEditor_;

@@ -12,7 +12,7 @@
 
 namespace gui {
 
-TLogWindow::TLogWindow(app::TForm1& AForm, QWidget* AParent) : QDialog(AParent) {
+TLogWindow::TLogWindow(app::TMainWindowModel& AForm, QWidget* AParent) : QDialog(AParent) {
   setObjectName(QStringLiteral("logWindow"));
   setWindowTitle(QStringLiteral("日志"));
   setModal(false);
@@ -37,7 +37,7 @@ TLogWindow::TLogWindow(app::TForm1& AForm, QWidget* AParent) : QDialog(AParent) 
   connect(close, &QPushButton::clicked, this, &QDialog::close);
 
   QStringList lines;
-  for (const std::string& line : AForm.mmoLog) lines << ToQ(line);
+  for (const std::string& line : AForm.LogLines) lines << ToQ(line);
   text_->setPlainText(lines.join(QLatin1Char('\n')));
   text_->verticalScrollBar()->setValue(text_->verticalScrollBar()->maximum());
   bindings_.Connect(AForm.LogAppended, [this](const std::string& ALine) { Append(ALine); });

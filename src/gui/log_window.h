@@ -3,7 +3,7 @@
 // every line selectable and copyable; it follows the log while it is open.
 #include <QDialog>
 
-#include "app/form1.h"
+#include "app/main_window/main_window.h"
 #include "gui/control_binding.h"
 
 class QPlainTextEdit;
@@ -14,7 +14,7 @@ class TLogWindow : public QDialog {
   Q_OBJECT
 
  public:
-  TLogWindow(app::TForm1& AForm, QWidget* AParent);
+  TLogWindow(app::TMainWindowModel& AForm, QWidget* AParent);
   QPlainTextEdit* Text() const { return text_; }
 
  private:

@@ -67,6 +67,6 @@ int main(int argc, char** argv) {
   gui::CloseOnStopSignals(&session.Window());
   session.Start(files);
   // A stop signal during the start (the restore question up) has closed the window already.
-  if (session.Form1().Closed()) return 0;
+  if (session.WindowModel().Closed()) return 0;
   return QApplication::exec();
 }

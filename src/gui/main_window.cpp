@@ -19,7 +19,8 @@
 
 namespace gui {
 
-TMainWindow::TMainWindow(app::TForm1& AForm, QWidget* AParent) : QMainWindow(AParent), form_(AForm) {
+TMainWindow::TMainWindow(app::TMainWindowModel& AForm, QWidget* AParent)
+    : QMainWindow(AParent), form_(AForm) {
   setObjectName(QStringLiteral("mainWindow"));
   setWindowTitle(ToQ(form_.WindowCaption()));
   setWindowIcon(AppIcon());
@@ -37,8 +38,8 @@ TMainWindow::TMainWindow(app::TForm1& AForm, QWidget* AParent) : QMainWindow(APa
   setCentralWidget(central);
   SetTabOrder();
   // 801 × 541 is the first and the smallest size; larger, the list and the preview grow.
-  setMinimumSize(app::TForm1::kClientWidth, app::TForm1::kClientHeight);
-  resize(app::TForm1::kClientWidth, app::TForm1::kClientHeight);
+  setMinimumSize(app::TMainWindowModel::kClientWidth, app::TMainWindowModel::kClientHeight);
+  resize(app::TMainWindowModel::kClientWidth, app::TMainWindowModel::kClientHeight);
 
   bindings_.Connect(form_.SkinChanged, [](int AIndex) { ApplySkin(AIndex); });
   bindings_.Connect(form_.CaptionChanged,
@@ -57,7 +58,7 @@ TMainWindow::TMainWindow(app::TForm1& AForm, QWidget* AParent) : QMainWindow(APa
 
 TMainWindow::~TMainWindow() {
   // The player must not draw into a panel that is going.
-  form_.FormClose();
+  form_.Close();
   form_.SetVideoPanel(nullptr);
 }
 
@@ -113,7 +114,7 @@ void TMainWindow::ShowLogWindow() {
 }
 
 void TMainWindow::RestoreSize() {
-  const app::TForm1::TWindowSize size = form_.StoredWindowSize();
+  const app::TMainWindowModel::TWindowSize size = form_.StoredWindowSize();
   resize(size.Width, size.Height);
   if (size.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
 }
@@ -122,11 +123,13 @@ void TMainWindow::resizeEvent(QResizeEvent* AEvent) {
   QMainWindow::resizeEvent(AEvent);
   // The video panel keeps its shape and takes a part of the width beyond the first size, as far as
   // the height beyond it allows.
-  const double extraWidth = std::max(width() - app::TForm1::kClientWidth, 0);
-  const double extraHeight = std::max(height() - app::TForm1::kClientHeight, 0);
-  const double aspect = double(app::TForm1::kVideoPanelWidth) / app::TForm1::kVideoPanelHeight;
-  const int panelWidth = static_cast<int>(std::min(app::TForm1::kVideoPanelWidth + extraWidth * 0.35,
-                                                   (app::TForm1::kVideoPanelHeight + extraHeight) * aspect));
+  const double extraWidth = std::max(width() - app::TMainWindowModel::kClientWidth, 0);
+  const double extraHeight = std::max(height() - app::TMainWindowModel::kClientHeight, 0);
+  const double aspect =
+      double(app::TMainWindowModel::kVideoPanelWidth) / app::TMainWindowModel::kVideoPanelHeight;
+  const int panelWidth =
+      static_cast<int>(std::min(app::TMainWindowModel::kVideoPanelWidth + extraWidth * 0.35,
+                                (app::TMainWindowModel::kVideoPanelHeight + extraHeight) * aspect));
   videoPanel_->setFixedSize(panelWidth, static_cast<int>(panelWidth / aspect));
   positionSlider_->setFixedWidth(panelWidth);
 }
@@ -137,7 +140,7 @@ void TMainWindow::closeEvent(QCloseEvent* AEvent) {
     form_.StoreWindowSize({size.width(), size.height(), isMaximized()});
   }
   // Closing is always allowed; a run in progress is stopped and waited for, without a question.
-  form_.FormClose();
+  form_.Close();
   AEvent->accept();
 }
 

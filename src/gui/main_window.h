@@ -1,13 +1,13 @@
 #pragma once
 // The main window "Vornel": menus, toolbar, job list, output panel, the "预置选项" choosers and the
-// "视频预览" panel, each widget a mirror of its control model in TForm1.
+// "视频预览" panel, each widget a mirror of its control model in TMainWindowModel.
 #include <QMainWindow>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "app/form1.h"
+#include "app/main_window/main_window.h"
 #include "gui/control_binding.h"
 
 class QComboBox;
@@ -21,6 +21,7 @@ class QToolButton;
 namespace gui {
 
 class TJobListView;
+class TLinkLabel;
 class TLogWindow;
 class TOfficeCombo;
 class TPositionSlider;
@@ -30,7 +31,7 @@ class TMainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  explicit TMainWindow(app::TForm1& AForm, QWidget* AParent = nullptr);
+  explicit TMainWindow(app::TMainWindowModel& AForm, QWidget* AParent = nullptr);
   ~TMainWindow() override;
 
   // Files and folders dropped on the window; the session adds them as jobs.
@@ -65,8 +66,11 @@ class TMainWindow : public QMainWindow {
   void BuildToolBar();             // main_window_commands.cpp
   QWidget* BuildJobArea();         // main_window_jobs.cpp
   QGroupBox* BuildPreviewPanel();  // main_window_preview.cpp
-  QWidget* BuildOutputPanel();     // main_window_output.cpp
-  QGroupBox* BuildPresetPanel();   // main_window_output.cpp
+  QToolButton* BuildSnapshotSettingsButton(QWidget* AParent);
+  QWidget* BuildOutputPanel();  // main_window_output.cpp
+  QLabel* BuildFormatChoosers(QWidget* AParent);
+  TLinkLabel* BuildHelpLink(QWidget* AParent);
+  QGroupBox* BuildPresetPanel();  // main_window_output.cpp
   void SetTabOrder();
   void FollowModelFocus(app::TControl* AControl);
 
@@ -75,7 +79,7 @@ class TMainWindow : public QMainWindow {
   QToolButton* MakeSmallButton(app::TButton& AModel, const QString& AIcon, bool AShowHint);
   QComboBox* MakeChooser(app::TComboBox& AModel, const QString& ALabel, QLabel*& ACaption);
 
-  app::TForm1& form_;
+  app::TMainWindowModel& form_;
   TBindings bindings_;
   std::map<const app::TControl*, QWidget*> widgets_;
   std::map<const app::TControl*, QAction*> actions_;

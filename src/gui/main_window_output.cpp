@@ -23,25 +23,7 @@ QWidget* TMainWindow::BuildOutputPanel() {
   grid->setHorizontalSpacing(6);
   grid->setVerticalSpacing(6);
 
-  auto* formatLabel = new QLabel(QStringLiteral("输出格式："), panel);
-  categoryChooser_ = new TOfficeCombo(CategoryIcon, panel);
-  categoryChooser_->setObjectName(QStringLiteral("categoryChooser"));
-  categoryChooser_->setAccessibleName(QStringLiteral("输出类别"));
-  categoryChooser_->setFixedWidth(150);
-  categoryChooser_->setMaxVisibleItems(16);
-  categoryChooser_->Bind(bindings_, form_.categoryChooser);
-  presetChooser_ = new TOfficeCombo(PresetIcon, panel);
-  presetChooser_->setObjectName(QStringLiteral("presetChooser"));
-  presetChooser_->setAccessibleName(QStringLiteral("输出格式"));
-  presetChooser_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  presetChooser_->setMinimumContentsLength(20);
-  presetChooser_->SetPopupMinimumWidth(480);
-  presetChooser_->setMaxVisibleItems(10);
-  presetChooser_->Bind(bindings_, form_.presetChooser);
-  formatLabel->setBuddy(categoryChooser_);
-  widgets_[&form_.categoryChooser] = categoryChooser_;
-  widgets_[&form_.presetChooser] = presetChooser_;
-
+  QLabel* formatLabel = BuildFormatChoosers(panel);
   auto* folderLabel = new QLabel(QStringLiteral("输出目录："), panel);
   auto* folder = new QLineEdit(panel);
   folder->setObjectName(QStringLiteral("outputFolderEdit"));
@@ -60,14 +42,7 @@ QWidget* TMainWindow::BuildOutputPanel() {
   bindings_.Button(form_.openFolderButton, open);
   widgets_[&form_.openFolderButton] = open;
 
-  auto* link = new TLinkLabel(panel);
-  link->setObjectName(QStringLiteral("webSiteLink"));
-  bindings_.Watch(form_.webSiteLink, [this, link] {
-    ShowPresence(form_.webSiteLink, link);
-    link->SetCaption(ToQ(form_.webSiteLink.Caption()));
-  });
-  connect(link, &QLabel::linkActivated, this, [this] { form_.webSiteLink.Click(); });
-  widgets_[&form_.webSiteLink] = link;
+  TLinkLabel* link = BuildHelpLink(panel);
 
   grid->addWidget(formatLabel, 0, 0);
   auto* formatRow = new QHBoxLayout;
@@ -82,6 +57,45 @@ QWidget* TMainWindow::BuildOutputPanel() {
   grid->addWidget(link, 1, 4);
   grid->setColumnStretch(1, 1);
   return panel;
+}
+
+// The category and preset choosers; returns their caption.
+QLabel* TMainWindow::BuildFormatChoosers(QWidget* AParent) {
+  // Created first: the caption precedes its choosers among the panel's children, as a reader meets them.
+  auto* formatLabel = new QLabel(QStringLiteral("输出格式："), AParent);
+  categoryChooser_ = new TOfficeCombo(CategoryIcon, AParent);
+  categoryChooser_->setObjectName(QStringLiteral("categoryChooser"));
+  categoryChooser_->setAccessibleName(QStringLiteral("输出类别"));
+  categoryChooser_->setFixedWidth(150);
+  categoryChooser_->setMaxVisibleItems(16);
+  categoryChooser_->Bind(bindings_, form_.categoryChooser);
+  presetChooser_ = new TOfficeCombo(PresetIcon, AParent);
+  presetChooser_->setObjectName(QStringLiteral("presetChooser"));
+  presetChooser_->setAccessibleName(QStringLiteral("输出格式"));
+  presetChooser_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  presetChooser_->setMinimumContentsLength(20);
+  presetChooser_->SetPopupMinimumWidth(480);
+  presetChooser_->setMaxVisibleItems(10);
+  presetChooser_->Bind(bindings_, form_.presetChooser);
+  widgets_[&form_.categoryChooser] = categoryChooser_;
+  widgets_[&form_.presetChooser] = presetChooser_;
+
+  formatLabel->setBuddy(categoryChooser_);
+  return formatLabel;
+}
+
+// The help link beside the folder: there is no web site of the program yet, it opens the user guide.
+TLinkLabel* TMainWindow::BuildHelpLink(QWidget* AParent) {
+  auto* link = new TLinkLabel(AParent);
+  link->setObjectName(QStringLiteral("webSiteLink"));
+  bindings_.Watch(form_.webSiteLink, [this, link] {
+    ShowPresence(form_.webSiteLink, link);
+    link->SetCaption(ToQ(form_.webSiteLink.Caption()));
+  });
+  connect(link, &QLabel::linkActivated, this, [this] { form_.webSiteLink.Click(); });
+  widgets_[&form_.webSiteLink] = link;
+
+  return link;
 }
 
 QComboBox* TMainWindow::MakeChooser(app::TComboBox& AModel, const QString& ALabel, QLabel*& ACaption) {

@@ -24,11 +24,12 @@ QGroupBox* TMainWindow::BuildPreviewPanel() {
   videoPanel_ = new TVideoWidget(group);
   videoPanel_->setObjectName(QStringLiteral("videoPanel"));
   videoPanel_->setAccessibleName(QStringLiteral("视频画面"));
-  videoPanel_->setFixedSize(app::TForm1::kVideoPanelWidth, app::TForm1::kVideoPanelHeight);
+  videoPanel_->setFixedSize(app::TMainWindowModel::kVideoPanelWidth,
+                            app::TMainWindowModel::kVideoPanelHeight);
   layout->addWidget(videoPanel_, 0, Qt::AlignHCenter);
 
   positionSlider_ = new TPositionSlider(form_, bindings_, group);
-  positionSlider_->setFixedWidth(app::TForm1::kPositionSliderWidth);
+  positionSlider_->setFixedWidth(app::TMainWindowModel::kPositionSliderWidth);
   widgets_[&form_.positionSlider] = positionSlider_;
   layout->addWidget(positionSlider_, 0, Qt::AlignHCenter);
 
@@ -42,9 +43,17 @@ QGroupBox* TMainWindow::BuildPreviewPanel() {
   for (const auto& [model, icon] : players)
     buttons->addWidget(MakeSmallButton(*model, QLatin1String(icon), false));
 
+  QToolButton* settings = BuildSnapshotSettingsButton(group);
+  buttons->addWidget(settings);
+  buttons->addStretch(1);
+  layout->addLayout(buttons);
+  return group;
+}
+
+QToolButton* TMainWindow::BuildSnapshotSettingsButton(QWidget* AParent) {
   // The settings button only opens its menu; opening it brings the type marks in line with option.ini.
   app::TButton& settingsModel = form_.snapshotSettingsButton;
-  auto* settings = new QToolButton(group);
+  auto* settings = new QToolButton(AParent);
   settings->setObjectName(QString::fromStdString(settingsModel.Name()));
   settings->setIcon(LoadIcon(QStringLiteral("player/settings")));
   settings->setIconSize(QSize(18, 18));
@@ -74,10 +83,7 @@ QGroupBox* TMainWindow::BuildPreviewPanel() {
   }
   connect(menu, &QMenu::aboutToShow, this, [&settingsModel] { settingsModel.Click(); });
   settings->setMenu(menu);
-  buttons->addWidget(settings);
-  buttons->addStretch(1);
-  layout->addLayout(buttons);
-  return group;
+  return settings;
 }
 
 }  // namespace gui

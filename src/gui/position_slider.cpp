@@ -8,7 +8,7 @@
 
 namespace gui {
 
-TPositionSlider::TPositionSlider(app::TForm1& AForm, TBindings& ABindings, QWidget* AParent)
+TPositionSlider::TPositionSlider(app::TMainWindowModel& AForm, TBindings& ABindings, QWidget* AParent)
     : QSlider(Qt::Horizontal, AParent), form_(AForm) {
   setObjectName(QStringLiteral("positionSlider"));
   setAccessibleName(QStringLiteral("播放位置"));

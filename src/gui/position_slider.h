@@ -3,7 +3,7 @@
 // release seeks to where the handle ended. Keyboard steps seek at once.
 #include <QSlider>
 
-#include "app/form1.h"
+#include "app/main_window/main_window.h"
 #include "gui/control_binding.h"
 
 namespace gui {
@@ -12,7 +12,7 @@ class TPositionSlider : public QSlider {
   Q_OBJECT
 
  public:
-  TPositionSlider(app::TForm1& AForm, TBindings& ABindings, QWidget* AParent = nullptr);
+  TPositionSlider(app::TMainWindowModel& AForm, TBindings& ABindings, QWidget* AParent = nullptr);
 
  protected:
   void mousePressEvent(QMouseEvent* AEvent) override;
@@ -21,7 +21,7 @@ class TPositionSlider : public QSlider {
 
  private:
   int ValueAt(const QPoint& APoint) const;
-  app::TForm1& form_;
+  app::TMainWindowModel& form_;
   bool mirroring_ = false;
   bool pressed_ = false;
 };

@@ -4,9 +4,9 @@
 
 namespace gui {
 
-app::TForm1Paths ProgramPaths() {
+app::TMainWindowPaths ProgramPaths() {
   const std::string folder = base::ExecutableFolder();
-  app::TForm1Paths paths;
+  app::TMainWindowPaths paths;
   paths.DefaultOutputFolder = base::DefaultOutputFolder();
   paths.DefaultSnapshotFolder = base::DefaultSnapshotFolder();
   paths.LibraryFolder = folder + "/LibAV";

@@ -1,12 +1,12 @@
 #pragma once
 // Where the program finds its own files: beside the real executable, in the build tree and installed
 // alike (docs/install.md).
-#include "app/form1.h"
+#include "app/main_window/main_window.h"
 
 namespace gui {
 
 // The main window's paths for this process: the output and snapshot folders in the home folder, and
 // LibAV, the chime and the help pages beside the executable.
-app::TForm1Paths ProgramPaths();
+app::TMainWindowPaths ProgramPaths();
 
 }  // namespace gui

@@ -6,7 +6,7 @@
 
 namespace gui {
 
-TSession::TSession(const std::string& AIniFile, app::TForm1Paths APaths, TSessionServices AServices)
+TSession::TSession(const std::string& AIniFile, app::TMainWindowPaths APaths, TSessionServices AServices)
     : ini_(AIniFile),
       options_(ini_),
       qtDialogs_(options_),
@@ -14,30 +14,30 @@ TSession::TSession(const std::string& AIniFile, app::TForm1Paths APaths, TSessio
   const app::TPlatform platform{dialogs_, AServices.Desktop ? *AServices.Desktop : desktop_,
                                 AServices.Power ? *AServices.Power : power_,
                                 AServices.Sound ? *AServices.Sound : sound_, progress_};
-  form1_ = std::make_unique<app::TForm1>(ini_, std::move(APaths), options_, platform);
-  window_ = std::make_unique<TMainWindow>(*form1_);
+  windowModel_ = std::make_unique<app::TMainWindowModel>(ini_, std::move(APaths), options_, platform);
+  window_ = std::make_unique<TMainWindow>(*windowModel_);
   window_->OnFilesDropped = [this](const std::vector<std::string>& APaths) {
-    form1_->AddDroppedPaths(APaths);
+    windowModel_->AddDroppedPaths(APaths);
   };
   qtDialogs_.SetOwner(window_.get());
   progress_.SetOwner(window_.get());
 }
 
 TSession::~TSession() {
-  form1_->FormClose();
+  windowModel_->Close();
   window_.reset();
-  form1_.reset();
+  windowModel_.reset();
 }
 
 void TSession::Start(const std::vector<std::string>& AFiles, bool AShow) {
-  form1_->FormCreate();
+  windowModel_->Start();
   options_.LoadOptions();
-  ApplySkin(form1_->SkinIndex());
+  ApplySkin(windowModel_->SkinIndex());
   window_->RestoreSize();
   if (AShow) window_->show();
-  form1_->RestoreJobJournal();
+  windowModel_->RestoreJobJournal();
   // Files and folders named on the command line join the list as dropped ones do, in the order given.
-  if (!AFiles.empty() && !form1_->Closed()) form1_->AddDroppedPaths(AFiles);
+  if (!AFiles.empty() && !windowModel_->Closed()) windowModel_->AddDroppedPaths(AFiles);
 }
 
 void TSession::AddFiles(const std::vector<std::string>& AFiles) {
@@ -46,7 +46,7 @@ void TSession::AddFiles(const std::vector<std::string>& AFiles) {
     if (base::FileExists(file)) files.push_back(file);
   if (files.empty()) return;
   dialogs_.Prepare(files);
-  form1_->addFilesItem.Click();
+  windowModel_->addFilesItem.Click();
   // Not asked when adding is disabled (during a run): the answer must not reach a later dialog.
   dialogs_.Forget();
 }

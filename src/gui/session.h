@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/form1.h"
+#include "app/main_window/main_window.h"
 #include "app/options_model.h"
 #include "base/ini_file.h"
 #include "gui/add_progress_dialog.h"
@@ -26,7 +26,7 @@ struct TSessionServices {
 
 class TSession {
  public:
-  TSession(const std::string& AIniFile, app::TForm1Paths APaths, TSessionServices AServices = {});
+  TSession(const std::string& AIniFile, app::TMainWindowPaths APaths, TSessionServices AServices = {});
   ~TSession();
   TSession(const TSession&) = delete;
   TSession& operator=(const TSession&) = delete;
@@ -37,7 +37,7 @@ class TSession {
   // Adds files as jobs, as the several-files command would after the user chose them.
   void AddFiles(const std::vector<std::string>& AFiles);
 
-  app::TForm1& Form1() { return *form1_; }
+  app::TMainWindowModel& WindowModel() { return *windowModel_; }
   app::TOptionsModel& Options() { return options_; }
   TMainWindow& Window() { return *window_; }
   TAddProgressDialog& AddProgress() { return progress_; }
@@ -52,7 +52,7 @@ class TSession {
   TLogindPower power_;
   TSdlSound sound_;
   TAddProgressDialog progress_;
-  std::unique_ptr<app::TForm1> form1_;
+  std::unique_ptr<app::TMainWindowModel> windowModel_;
   std::unique_ptr<TMainWindow> window_;
 };
 

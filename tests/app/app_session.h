@@ -12,7 +12,7 @@
 #include "app/job_row.h"
 #include "base/main_thread.h"
 #include "fixtures/media_fixtures.h"
-#include "form1_fixture.h"
+#include "main_window_fixture.h"
 #include "player/output/memory_video_sink.h"
 #include "support/media_libraries.h"
 
@@ -26,8 +26,8 @@ inline std::string AppAudioClip(const std::string& AName) {
   return fixtures::MakeClip({.name = "app_" + AName, .format = "mp3", .seconds = 1.0, .video_codec = ""});
 }
 
-struct AppSession : Form1Fixture {
-  player::TMemoryVideoSink panel{TForm1::kVideoPanelWidth, TForm1::kVideoPanelHeight};
+struct AppSession : MainWindowFixture {
+  player::TMemoryVideoSink panel{TMainWindowModel::kVideoPanelWidth, TMainWindowModel::kVideoPanelHeight};
 
   // ALeftJournal: the journal an earlier session left behind, there before this one starts;
   // ARestore: the answer to the question whether to restore it.
@@ -41,7 +41,7 @@ struct AppSession : Form1Fixture {
     }
     Start();
   }
-  ~AppSession() { form.FormClose(); }
+  ~AppSession() { form.Close(); }
 
   // The user picks these files in the several-files dialog.
   void AddFiles(const std::vector<std::string>& AFiles) {
@@ -56,10 +56,10 @@ struct AppSession : Form1Fixture {
   bool WaitForRunEnd(std::chrono::seconds ATimeout = std::chrono::seconds(120)) {
     return base::MainThread::waitUntil([this] { return form.RunState() == TRunState::rsEnded; }, ATimeout);
   }
-  const std::string& Cell(int ARow, int AColumn) const { return form.jobList.Cell(ARow, AColumn); }
-  std::string OutputPath(int ARow) const { return form.FileOutPutPath + "/" + Cell(ARow, jcOutputFile); }
+  std::string Cell(int ARow, int AColumn) const { return JobCell(form, ARow, AColumn); }
+  std::string OutputPath(int ARow) const { return form.OutputFolder + "/" + Cell(ARow, jcOutputFile); }
   bool LogHas(const std::string& ALine) const {
-    for (const std::string& line : form.mmoLog)
+    for (const std::string& line : form.LogLines)
       if (line.find(ALine) != std::string::npos) return true;
     return false;
   }

@@ -1,70 +1,185 @@
-// The journal file: rows and states survive a round trip whatever the cells hold, and anything but a
-// complete journal is refused with a reason.
+// The journal file: jobs and states survive a round trip whatever their texts hold, a journal of the
+// first format (one row of texts per job) still reads, and anything but a complete journal is refused
+// with a reason.
 #include "app/job_journal.h"
 
 #include <gtest/gtest.h>
 
+#include "app/job_row.h"
 #include "fixtures/temp_folder.h"
 
 namespace app {
 namespace {
 
-TJournalRow Row(TJobState AState, const std::string& AInput) {
-  TJournalRow row{AState, std::vector<std::string>(kJobColumnCount)};
-  row.Columns[jcInputFile] = AInput;
-  row.Columns[jcOutputFile] = "out.mp4";
-  row.Columns[jcPresetNumber] = "101";
-  return row;
+TJob Job(TJobState AState, const std::string& AInput) {
+  TJob job = EmptyJob();
+  job.State = AState;
+  job.InputFile = AInput;
+  job.OutputName = "out.mp4";
+  job.PresetNumber = 101;
+  return job;
 }
 
-TEST(JobJournal, RowsAndStatesRoundTripWithAwkwardNames) {
-  const std::vector<TJournalRow> rows = {
-      Row(TJobState::jsWaiting, "/v/视频 1.avi"),
-      Row(TJobState::jsFinished, "/v/tab\there\\back\\tn"),
-      Row(TJobState::jsFailed, "/v/line\nbreak\r.avi"),
-      Row(TJobState::jsStopped, ""),
+// Every field set, none to its default.
+TJob FullJob() {
+  TJob job = Job(TJobState::jsStopped, "/v/a = b.avi");
+  job.Duration = 61'500'000;
+  job.FileSize = 123'456'789;
+  job.Task = 4;
+  job.OptionIndexes = "000310100904";
+  job.Settings = {"libx264", "aac",    "2",     "XVID", ".mp4", "640*480", "CRF 23",
+                  "25",      "128000", "44100", "16:9", true,   "dvd",     "PAL"};
+  job.Progress = {"37%", "24", "00:00:22", "11.77MB"};
+  return job;
+}
+
+void ExpectSameJobs(const std::vector<TJob>& AActual, const std::vector<TJob>& AExpected) {
+  ASSERT_EQ(AActual.size(), AExpected.size());
+  for (size_t i = 0; i < AActual.size(); ++i) EXPECT_EQ(JobRow(AActual[i]), JobRow(AExpected[i])) << i;
+  for (size_t i = 0; i < AActual.size(); ++i) EXPECT_TRUE(AActual[i].SameShown(AExpected[i])) << i;
+}
+
+TEST(JobJournal, JobsAndStatesRoundTripWithAwkwardNames) {
+  std::vector<TJob> jobs = {
+      Job(TJobState::jsWaiting, "/v/视频 1.avi"),
+      Job(TJobState::jsFinished, "/v/tab\there\\back\\tn"),
+      Job(TJobState::jsFailed, "/v/line\nbreak\r.avi"),
+      Job(TJobState::jsStopped, ""),
+      FullJob(),
   };
-  std::vector<TJournalRow> read;
+  jobs[2].PresetNumber.reset();  // a job that names no preset says so
+  std::vector<TJob> read;
   std::string error;
-  ASSERT_TRUE(ParseJobJournal(FormatJobJournal(rows), read, error)) << error;
-  EXPECT_EQ(read, rows);
+  const std::string text = FormatJobJournal(jobs);
+  EXPECT_TRUE(text.starts_with("Vornel job journal 2\n")) << text;
+  ASSERT_TRUE(ParseJobJournal(text, read, error)) << error;
+  ExpectSameJobs(read, jobs);
 
   fixtures::TempFolder dir;
   const std::string file = dir / "state/vornel/joblist.journal";
   EXPECT_EQ(ReadJobJournal(file, read, error), TJournalRead::jrNone);
-  ASSERT_TRUE(WriteJobJournal(file, rows));  // the folder is created
+  ASSERT_TRUE(WriteJobJournal(file, jobs));  // the folder is created
   EXPECT_EQ(ReadJobJournal(file, read, error), TJournalRead::jrRead);
-  EXPECT_EQ(read, rows);
+  ExpectSameJobs(read, jobs);
   ASSERT_TRUE(WriteJobJournal(file, {}));  // nothing to restore: no file
   EXPECT_EQ(ReadJobJournal(file, read, error), TJournalRead::jrNone);
 }
 
+TEST(JobJournal, KeysOfALaterVersionArePassedOver) {
+  const std::string text =
+      "Vornel job journal 2\njob\nstate = failed\ninput = /v/a.avi\ncolour = blue\n"
+      "output = a.mp4\n\nend 1\n";
+  std::vector<TJob> jobs;
+  std::string error;
+  ASSERT_TRUE(ParseJobJournal(text, jobs, error)) << error;
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].State, TJobState::jsFailed);
+  EXPECT_EQ(jobs[0].InputFile, "/v/a.avi");
+  EXPECT_EQ(jobs[0].OutputName, "a.mp4");
+}
+
+// The journal today's list leaves behind after three jobs of three presets: one finished, one stopped,
+// one failed, written by the version that kept rows of texts.
+TEST(JobJournal, AJournalOfTheFirstFormatReadsEveryField) {
+  const std::string text = fixtures::TempFolder::read(VORNEL_APP_TEST_DATA "/joblist_v1.journal");
+  ASSERT_TRUE(text.starts_with("Vornel job journal 1\n"));
+  std::vector<TJob> jobs;
+  std::string error;
+  ASSERT_TRUE(ParseJobJournal(text, jobs, error)) << error;
+  ASSERT_EQ(jobs.size(), 3u);
+  const std::string folder = "/tmp/vornel-v1-journal/";
+  struct Expected {
+    TJobState state;
+    const char* input;
+    const char* output;
+    TJobProgress progress;
+    int task, preset;
+    const char* indexes;
+    TJobSettings settings;
+  } expected[] = {
+      {TJobState::jsFinished,
+       "a.avi",
+       "renamed.mp3",
+       {"100%", "", "00:00:01", "0.02MB"},
+       0,
+       2400,
+       "000010000004",
+       {"", "libmp3lame", "2", "", ".mp3", "", "-1", "", "128000", "48000", "", true, "", ""}},
+      {TJobState::jsStopped,
+       "b.avi",
+       "b.mp4",
+       {"100%", "23", "00:00:00", "0.03MB"},
+       1,
+       2901,
+       "000110000000",
+       {"libx265", "aac", "2", "", ".mp4", "", "CRF 26", "", "128000", "", "", false, "", ""}},
+      {TJobState::jsFailed,
+       "c.avi",
+       "c.mp4",
+       {"100%", "", "00:00:00", "0.04MB"},
+       2,
+       2901,
+       "000010000000",
+       {"libx265", "aac", "2", "", ".mp4", "", "CRF 22", "", "128000", "-1", "", false, "", ""}},
+  };
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    SCOPED_TRACE(i);
+    const TJob& job = jobs[i];
+    const Expected& e = expected[i];
+    EXPECT_EQ(job.State, e.state);
+    EXPECT_EQ(job.InputFile, folder + e.input);
+    EXPECT_EQ(job.Duration, 1'000'000);
+    EXPECT_EQ(job.FileSize.has_value() ? MegabyteText(*job.FileSize) : "", "0.12MB");
+    EXPECT_EQ(job.OutputName, e.output);
+    EXPECT_EQ(job.Progress, e.progress);
+    EXPECT_EQ(job.Task, e.task);
+    EXPECT_EQ(job.PresetNumber, e.preset);
+    EXPECT_EQ(job.OptionIndexes, e.indexes);
+    EXPECT_EQ(job.Settings, e.settings);
+  }
+  // Written again, in the present form, and read back: the same jobs.
+  std::vector<TJob> again;
+  ASSERT_TRUE(ParseJobJournal(FormatJobJournal(jobs), again, error)) << error;
+  ExpectSameJobs(again, jobs);
+}
+
 TEST(JobJournal, DamagedFilesAreRefused) {
-  const std::string good = FormatJobJournal({Row(TJobState::jsWaiting, "/v/a.avi")});
-  const std::string rowLine = good.substr(good.find('\n') + 1, good.rfind("end") - good.find('\n') - 1);
+  const std::string good = FormatJobJournal({Job(TJobState::jsWaiting, "/v/a.avi")});
+  const std::string body = good.substr(good.find('\n') + 1, good.rfind("end") - good.find('\n') - 1);
+  const std::string v1Row = "waiting\t/v/a.avi" + std::string(kJobColumnCount - 1, '\t') + "\n";
+  const std::string v1 = "Vornel job journal 1\n" + v1Row + "end 1\n";
   const struct {
     const char* what;
     std::string text;
   } cases[] = {
       {"empty", ""},
       {"other file", "[OutPath]\nOutPath=/x\n"},
-      {"cut off in a row", good.substr(0, good.size() / 2)},
+      {"a later version", "Vornel job journal 3\n" + body + "end 1\n"},
+      {"cut off in a job", good.substr(0, good.size() / 2)},
       {"cut off before the end line", good.substr(0, good.rfind("end"))},
       {"no final line break", good.substr(0, good.size() - 1)},
-      {"row count wrong", good.substr(0, good.rfind("end")) + "end 2\n"},
-      {"unknown state", "Vornel job journal 1\nrunning" + rowLine.substr(rowLine.find('\t')) + "end 1\n"},
-      {"a column missing", "Vornel job journal 1\n" + rowLine.substr(0, rowLine.rfind('\t')) + "\nend 1\n"},
-      {"bad escape",
-       "Vornel job journal 1\nwaiting\t\\x" + rowLine.substr(rowLine.find('\t', 8)) + "end 1\n"},
+      {"job count wrong", good.substr(0, good.rfind("end")) + "end 2\n"},
+      {"a field before the first job", "Vornel job journal 2\ninput = /v/a.avi\njob\nend 1\n"},
+      {"unknown state", "Vornel job journal 2\njob\nstate = running\nend 1\n"},
+      {"no assignment", "Vornel job journal 2\njob\ninput /v/a.avi\nend 1\n"},
+      {"bad number", "Vornel job journal 2\njob\nduration = 1s\nend 1\n"},
+      {"bad escape", "Vornel job journal 2\njob\ninput = \\x\nend 1\n"},
       {"not UTF-8", good.substr(0, 30) + "\xff\xfe" + good.substr(30)},
       {"binary", std::string("\0\0\0\n", 4)},
+      {"first format: row count wrong", "Vornel job journal 1\n" + v1Row + "end 2\n"},
+      {"first format: unknown state", "Vornel job journal 1\nrunning" + v1Row.substr(7) + "end 1\n"},
+      {"first format: a column missing",
+       "Vornel job journal 1\n" + v1Row.substr(0, v1Row.size() - 2) + "\nend 1\n"},
+      {"first format: bad escape", "Vornel job journal 1\nwaiting\t\\x" + v1Row.substr(16) + "end 1\n"},
   };
+  std::vector<TJob> jobs;
+  std::string error;
+  ASSERT_TRUE(ParseJobJournal(v1, jobs, error)) << error;  // the first format's rows themselves are good
   for (const auto& c : cases) {
-    std::vector<TJournalRow> rows;
-    std::string error;
-    EXPECT_FALSE(ParseJobJournal(c.text, rows, error)) << c.what;
+    error.clear();
+    EXPECT_FALSE(ParseJobJournal(c.text, jobs, error)) << c.what;
     EXPECT_FALSE(error.empty()) << c.what;
-    EXPECT_TRUE(rows.empty()) << c.what;
+    EXPECT_TRUE(jobs.empty()) << c.what;
   }
 }
 

@@ -32,21 +32,21 @@ TEST(JobRecords, PresetDefaultsThenChoosersAtTheirDefaults) {
     std::string error;
     const auto fields = WorkingFieldsForPreset(c.key, kDefaultPositions, &error);
     ASSERT_TRUE(fields) << c.key << ": " << error;
-    EXPECT_EQ(fields->Video_FrameSize, c.frameSize) << c.key;
-    EXPECT_EQ(fields->Video_VideoBitrate, c.videoBitrate) << c.key;
-    EXPECT_EQ(fields->Video_FrameRate, c.frameRate) << c.key;
-    EXPECT_EQ(fields->Video_AudioBitrate, c.audioBitrate) << c.key;
-    EXPECT_EQ(fields->Video_AudioSampleRate, c.sampleRate) << c.key;
-    EXPECT_EQ(fields->Video_FrameAspectRatio, c.aspect) << c.key;
-    EXPECT_EQ(fields->Video_VideoCodec, c.videoCodec) << c.key;
-    EXPECT_EQ(fields->Video_DisableVideo, c.disableVideo) << c.key;
-    EXPECT_EQ(fields->Video_AudioVolume, "256") << c.key;
+    EXPECT_EQ(fields->FrameSize, c.frameSize) << c.key;
+    EXPECT_EQ(fields->VideoBitrate, c.videoBitrate) << c.key;
+    EXPECT_EQ(fields->FrameRate, c.frameRate) << c.key;
+    EXPECT_EQ(fields->AudioBitrate, c.audioBitrate) << c.key;
+    EXPECT_EQ(fields->SampleRate, c.sampleRate) << c.key;
+    EXPECT_EQ(fields->Aspect, c.aspect) << c.key;
+    EXPECT_EQ(fields->VideoCodec, c.videoCodec) << c.key;
+    EXPECT_EQ(fields->DisableVideo, c.disableVideo) << c.key;
+    EXPECT_EQ(fields->AudioVolume, "256") << c.key;
   }
   const auto dvd = WorkingFieldsForPreset(111);
   ASSERT_TRUE(dvd);
-  EXPECT_EQ(dvd->Video_TargetType, "dvd");
-  EXPECT_EQ(dvd->Video_NormType, "PAL");
-  EXPECT_EQ(dvd->Video_FileExt, "");
+  EXPECT_EQ(dvd->TargetType, "dvd");
+  EXPECT_EQ(dvd->NormType, "PAL");
+  EXPECT_EQ(dvd->FileExt, "");
 }
 
 TEST(JobRecords, ChosenPositionsAndBadRequests) {
@@ -54,13 +54,13 @@ TEST(JobRecords, ChosenPositionsAndBadRequests) {
   positions[static_cast<size_t>(TChooser::AudioBitrate)] = 7;  // "12.2 kbps"
   auto amr = WorkingFieldsForPreset(212, positions);
   ASSERT_TRUE(amr);
-  EXPECT_EQ(amr->Video_AudioBitrate, 12200);
+  EXPECT_EQ(amr->AudioBitrate, 12200);
   positions[static_cast<size_t>(TChooser::AudioBitrate)] = 0;  // "4.75 kbps"
-  EXPECT_EQ(WorkingFieldsForPreset(212, positions)->Video_AudioBitrate, 4750);
+  EXPECT_EQ(WorkingFieldsForPreset(212, positions)->AudioBitrate, 4750);
 
   TChooserPositions size = kDefaultPositions;
   size[static_cast<size_t>(TChooser::Size)] = 11;  // R1: "640*480"
-  EXPECT_EQ(WorkingFieldsForPreset(100, size)->Video_FrameSize, "640*480");
+  EXPECT_EQ(WorkingFieldsForPreset(100, size)->FrameSize, "640*480");
 
   std::string error;
   EXPECT_FALSE(WorkingFieldsForPreset(99, kDefaultPositions, &error));
@@ -77,7 +77,7 @@ TEST(JobRecords, EveryPresetYieldsUsableFields) {
     const auto fields = WorkingFieldsForPreset(preset.Key, kDefaultPositions, &error);
     ASSERT_TRUE(fields) << preset.Key << ": " << error;
     engine::TOutputOptions o;
-    FillOutputOptions(*fields, "/out/x" + fields->Video_FileExt, o);
+    FillOutputOptions(*fields, "/out/x" + fields->FileExt, o);
     // Either a disc target, or something the engine can name the output by.
     EXPECT_TRUE(o.TargetType != engine::TOptionTargetType::ttIgnore ||
                 !catalogue::OutputNameExtension(*catalogue::FindDefaults(preset.Key)).empty())
@@ -89,19 +89,19 @@ TEST(JobRecords, EveryPresetYieldsUsableFields) {
 }
 
 TEST(JobRecords, FillOutputOptionsFromWorkingFields) {
-  TWorkingFields w;
-  w.Video_VideoCodec = "libx264";
-  w.Video_AudioCodec = "AUTO";
-  w.Video_AudioChannels = "2";
-  w.Video_AudioSampleRate = "44100";
-  w.Video_FrameSize = "640*480";
-  w.Video_FrameRate = "29.97";
-  w.Video_TargetType = "svcd";
-  w.Video_NormType = "NTSC";
-  w.Video_FrameAspectRatio = "16:9";
-  w.Video_VideoBitrate = 816000;
-  w.Video_AudioBitrate = kNoAudioBitrate2;
-  w.Video_VideoTag = "XVID";
+  TJobDraft w;
+  w.VideoCodec = "libx264";
+  w.AudioCodec = "AUTO";
+  w.AudioChannels = "2";
+  w.SampleRate = "44100";
+  w.FrameSize = "640*480";
+  w.FrameRate = "29.97";
+  w.TargetType = "svcd";
+  w.NormType = "NTSC";
+  w.Aspect = "16:9";
+  w.VideoBitrate = 816000;
+  w.AudioBitrate = kNoAudioBitrate2;
+  w.VideoTag = "XVID";
   engine::TOutputOptions o;
   o.AudioBitrate = 99;  // stale values of an earlier use are reset
   FillOutputOptions(w, "/out/clip.mp4", o);
@@ -128,19 +128,19 @@ TEST(JobRecords, FillOutputOptionsFromWorkingFields) {
     const char* preset;
   } codecs[] = {{"mpeg4", ""}, {"", ""}};
   for (const auto& c : codecs) {
-    w.Video_VideoCodec = c.codec;
+    w.VideoCodec = c.codec;
     FillOutputOptions(w, "x", o);
     EXPECT_EQ(o.VideoCodec, c.codec);
     EXPECT_EQ(o.VideoPreset, c.preset);
   }
 
   // Unusable text leaves a field unset instead of failing.
-  w.Video_AudioChannels = "two";
-  w.Video_AudioSampleRate = "AUTO";
-  w.Video_TargetType = "bluray";
-  w.Video_NormType = "SECAM";
-  w.Video_VideoBitrate = kNoBitrate;
-  w.Video_AudioBitrate = kNoBitrate;
+  w.AudioChannels = "two";
+  w.SampleRate = "AUTO";
+  w.TargetType = "bluray";
+  w.NormType = "SECAM";
+  w.VideoBitrate = kNoBitrate;
+  w.AudioBitrate = kNoBitrate;
   FillOutputOptions(w, "x", o);
   EXPECT_EQ(o.AudioChannels, -1);
   EXPECT_EQ(o.AudioSampleRate, -1);
@@ -183,8 +183,8 @@ TEST(JobRecords, AQualityLevelIsAChoiceLikeAnyOther) {
     positions[static_cast<size_t>(TChooser::VideoBitrate)] = c.position;
     const auto fields = WorkingFieldsForPreset(c.key, positions);
     ASSERT_TRUE(fields) << c.key;
-    EXPECT_EQ(fields->Video_VideoQuality, c.quality) << c.key;
-    EXPECT_EQ(fields->Video_VideoBitrate, kNoBitrate) << c.key;
+    EXPECT_EQ(fields->VideoQuality, c.quality) << c.key;
+    EXPECT_EQ(fields->VideoBitrate, kNoBitrate) << c.key;
     engine::TOutputOptions o;
     FillOutputOptions(*fields, "x", o);
     EXPECT_EQ(o.VideoQuality, c.quality) << c.key;
@@ -193,12 +193,12 @@ TEST(JobRecords, AQualityLevelIsAChoiceLikeAnyOther) {
   // A preset offering bit rates has no level, and its default fields never carry one.
   const auto old = WorkingFieldsForPreset(2804);
   ASSERT_TRUE(old);
-  EXPECT_EQ(old->Video_VideoQuality, -1);
-  TWorkingFields fields;
+  EXPECT_EQ(old->VideoQuality, -1);
+  TJobDraft fields;
   ApplyPresetDefaults(2901, fields);
-  EXPECT_EQ(fields.Video_VideoQuality, 26);
+  EXPECT_EQ(fields.VideoQuality, 26);
   ApplyPresetDefaults(101, fields);
-  EXPECT_EQ(fields.Video_VideoQuality, -1);
+  EXPECT_EQ(fields.VideoQuality, -1);
 }
 
 TEST(JobRecords, TheVideoRateColumnHoldsALevelOrABitRate) {
@@ -232,12 +232,10 @@ TEST(JobRecords, TheVideoRateColumnHoldsALevelOrABitRate) {
     ASSERT_TRUE(fields);
     engine::TOutputOptions written;
     FillOutputOptions(*fields, "x", written);
-    TListView list{"jobList"};
-    SetupJobColumns(list);
-    const int row = list.Add("/v/a.avi");
-    WriteSettingsColumns(list, row, written, *fields);
+    TJob job = EmptyJob();
+    job.Settings = NewJobSettings(written, *fields);
     engine::TOutputOptions read;
-    ASSERT_TRUE(OutputOptionsFromRow(list.Row(row), read)) << key;
+    ASSERT_TRUE(OutputOptionsFromJob(job, read)) << key;
     EXPECT_EQ(read.VideoQuality, written.VideoQuality) << key;
     EXPECT_EQ(read.VideoBitrate, written.VideoBitrate) << key;
   }

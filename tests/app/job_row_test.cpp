@@ -1,8 +1,10 @@
+// The job row (the original list's 25 texts, made from a job and read back from stored rows) and the
+// list's visible columns.
 #include "app/job_row.h"
 
 #include <gtest/gtest.h>
 
-#include "app/job_table.h"
+#include "app/job_list_columns.h"
 
 namespace app {
 namespace {
@@ -36,50 +38,54 @@ TEST(JobRow, MegabyteText) {
   for (const auto& c : cases) EXPECT_EQ(MegabyteText(c.bytes), c.text) << c.bytes;
 }
 
-TEST(JobRow, ColumnsAndHiddenOnes) {
-  const auto& columns = JobColumns();
-  ASSERT_EQ(columns.size(), 25u);
-  EXPECT_EQ(columns[jcInputFile].Caption, "输入文件");
-  EXPECT_EQ(columns[jcOptionIndexes].Caption, "视频选项");
-  EXPECT_EQ(columns[jcNormType].Caption, "NormType");
-  for (int i = 0; i < kJobColumnCount; ++i) {
-    const bool hidden = i == jcFPS || i >= jcTaskNumber;
-    EXPECT_EQ(columns[static_cast<size_t>(i)].Width == 0, hidden) << i;
-    if (hidden) {
-      EXPECT_EQ(columns[static_cast<size_t>(i)].MaxWidth, 1) << i;
-    }
+// Rows as the list has stored them read into jobs that give the same rows back.
+TEST(JobRow, StoredRowsReadBackAsTheSameRow) {
+  const std::vector<std::vector<std::string>> rows = {
+      {"/v/a.avi", "00:00:01",     "0.12MB",  "a.mp4", "100%",  "23", "00:00:01", "0.02MB", "1",
+       "2901",     "000110000000", "libx265", "aac",   "2",     "",   ".mp4",     "",       "CRF 26",
+       "",         "128000",       "",        "",      "False", "",   ""},
+      {"/v/视频 b.vob", "N/A",        "1024MB", "b.mpg", "N/A", "",     "25:00:00", "3.1MB",   "12", "505",
+       "-1-1-1-1-1-1",  "mpeg2video", "mp2",    "2",     "",    ".mpg", "720*576",  "6000000", "25", "224000",
+       "48000",         "4:3",        "True",   "dvd",   "PAL"},
+      std::vector<std::string>(kJobColumnCount),  // a job not probed and never set up
+  };
+  for (std::vector<std::string> row : rows) {
+    if (row[jcDisableVideo].empty()) row[jcDisableVideo] = "False";
+    EXPECT_EQ(JobRow(JobFromRow(row)), row) << row[0];
   }
-  TListView list("jobList");
-  SetupJobColumns(list);
-  const int row = list.Add("/v/a.avi");
-  list.SetCell(row, jcNormType, "PAL");
-  EXPECT_EQ(list.Cell(row, jcNormType), "PAL");
+  const TJob job = JobFromRow(rows[1]);
+  EXPECT_EQ(job.Duration, 0);  // "N/A": probed, length not known
+  EXPECT_EQ(job.FileSize, 1048576LL * 1024);
+  EXPECT_EQ(job.Task, 11);
+  EXPECT_EQ(job.PresetNumber, 505);
+  EXPECT_TRUE(job.Settings.DisableVideo);
+  const TJob empty = JobFromRow({});
+  EXPECT_FALSE(empty.Duration || empty.FileSize || empty.PresetNumber);
+  EXPECT_EQ(empty.Task, -1);
+  // Texts that are no number in the number columns name nothing rather than a wrong number.
+  TJob damaged = EmptyJob();
+  for (const int column : {jcTaskNumber, jcPresetNumber}) SetJobRowCell(damaged, column, "1x");
+  EXPECT_EQ(damaged.Task, -1);
+  EXPECT_FALSE(damaged.PresetNumber);
 }
 
-TEST(JobTable, EntriesMoveWithTheirRows) {
-  TJobTable table;
-  ASSERT_EQ(table.IO1.size(), 501u);
-  ASSERT_EQ(table.OO1.size(), 501u);
-  for (int i = 0; i < 3; ++i) {
-    table.IO1[static_cast<size_t>(i)].FileName = "in" + std::to_string(i);
-    table.OO1[static_cast<size_t>(i)].FileName = "out" + std::to_string(i);
+TEST(JobListColumns, TheVisibleColumnsShowTheJob) {
+  TListView list("jobList");
+  SetupJobListColumns(list);
+  std::vector<std::string> captions;
+  for (const TListColumn& column : list.Columns()) {
+    captions.push_back(column.Caption);
+    EXPECT_GT(column.Width, 0) << column.Caption;
   }
-  table.OO1[500].AudioBitrate = 5;
-  table.Exchange(0, 2);
-  EXPECT_EQ(table.IO1[0].FileName, "in2");
-  EXPECT_EQ(table.OO1[2].FileName, "out0");
-
-  table.Remove(0);
-  EXPECT_EQ(table.IO1[0].FileName, "in1");
-  EXPECT_EQ(table.OO1[1].FileName, "out0");
-  EXPECT_EQ(table.OO1[499].AudioBitrate, 5);   // the last entry moved up
-  EXPECT_EQ(table.OO1[500].AudioBitrate, -1);  // and the new last one is empty
-  EXPECT_TRUE(table.OO1[500].FileName.empty());
-
-  table.Remove(600);  // outside: ignored
-  table.Reset();
-  EXPECT_TRUE(table.IO1[0].FileName.empty());
-  EXPECT_EQ(table.OO1[499].AudioBitrate, -1);
+  EXPECT_EQ(captions, (std::vector<std::string>{"输入文件", "视频时间", "文件大小", "输出文件", "转换进度",
+                                                "当前时间", "转换大小"}));
+  TJob job = JobFromRow({"/v/a.avi", "00:01:02", "1.5MB", "a.mp4", "37%", "24", "00:00:10", "0.5MB"});
+  const int row = list.Add();
+  ShowJob(list, row, job);
+  EXPECT_EQ(list.Row(row),
+            (std::vector<std::string>{"/v/a.avi", "00:01:02", "1.5MB", "a.mp4", "37%", "00:00:10", "0.5MB"}));
+  EXPECT_EQ(JobListColumnIndex(TJobListColumnId::Output), 3);
+  EXPECT_EQ(JobListColumnIndex(TJobListColumnId::Progress), 4);
 }
 
 }  // namespace

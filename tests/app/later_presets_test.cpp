@@ -58,7 +58,7 @@ TEST(LaterPresets, TheWindowGivesTheEngineTheRecordTheCliGives) {
       TChooserPositions positions = kDefaultPositions;
       positions[static_cast<size_t>(c.chooser)] = c.position;
       const engine::TOutputOptions cli = CliRecord(c.key, positions, hardware, s.OutputPath(row));
-      const engine::TOutputOptions& window = s.form.OO1[static_cast<size_t>(row)];
+      const engine::TOutputOptions& window = s.form.Jobs[static_cast<size_t>(row)].OutputRecord;
       EXPECT_EQ(window.VideoCodec, cli.VideoCodec);
       EXPECT_EQ(window.AudioCodec, cli.AudioCodec);
       EXPECT_EQ(window.VideoQuality, cli.VideoQuality);

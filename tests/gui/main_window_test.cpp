@@ -32,6 +32,7 @@ namespace gui {
 namespace {
 
 using testing::PumpUntil;
+using testing::Shown;
 using testing::TWindowFixture;
 
 // Picks an entry of a combo box the way a user does: open the list, click the entry.
@@ -97,17 +98,20 @@ TEST(MainWindow, AddedFileShowsItsRowAndEnablesTheJobCommands) {
   const std::string clip = fixtures::AviMpeg4Mp3();
   ASSERT_TRUE(f.AddThroughMenu(clip));
   EXPECT_EQ(f.dialogs.titles.back(), "打开文件");
-  EXPECT_EQ(f.Cell(0, app::jcInputFile), QString::fromStdString(base::ExtractFileName(clip)));
-  EXPECT_EQ(f.Rows().data(f.Rows().index(0, app::jcInputFile), Qt::ToolTipRole).toString(),
+  EXPECT_EQ(f.Cell(0, Shown(app::TJobListColumnId::Input)),
+            QString::fromStdString(base::ExtractFileName(clip)));
+  EXPECT_EQ(f.Rows().data(f.Rows().index(0, Shown(app::TJobListColumnId::Input)), Qt::ToolTipRole).toString(),
             QString::fromStdString(clip));
-  EXPECT_EQ(f.Cell(0, app::jcDuration), QStringLiteral("00:00:02"));
-  EXPECT_TRUE(f.Cell(0, app::jcOutputFile).endsWith(QStringLiteral(".avi")));
+  EXPECT_EQ(f.Cell(0, Shown(app::TJobListColumnId::Duration)), QStringLiteral("00:00:02"));
+  EXPECT_TRUE(f.Cell(0, Shown(app::TJobListColumnId::Output)).endsWith(QStringLiteral(".avi")));
   EXPECT_TRUE(f.Window().JobList()->PictureOverlay()->isHidden());
-  // The visible columns are the ones with a width; the settings columns stay hidden.
-  for (int column = 0; column < app::kJobColumnCount; ++column) {
+  // The list shows the visible columns' table and no more; the job's settings are not among them.
+  ASSERT_EQ(f.Rows().columnCount(), static_cast<int>(app::JobListColumns().size()));
+  for (int column = 0; column < f.Rows().columnCount(); ++column) {
     SCOPED_TRACE(column);
-    const bool shown = app::JobColumns()[static_cast<size_t>(column)].Width > 0;
-    EXPECT_EQ(f.Window().JobList()->isColumnHidden(column), !shown);
+    EXPECT_FALSE(f.Window().JobList()->isColumnHidden(column));
+    EXPECT_EQ(f.Rows().headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QString::fromUtf8(app::JobListColumns()[static_cast<size_t>(column)].Caption));
   }
   for (app::TButton* command : {&f.Form().removeButton, &f.Form().clearButton, &f.Form().startButton})
     EXPECT_TRUE(f.Window().ToolButton(*command)->isEnabled()) << command->Caption();
@@ -135,9 +139,9 @@ TEST(MainWindow, ChangingCategoryAndPresetRewritesTheSelectedRow) {
     PickEntry(f.Window().PresetChooser(), c.preset);
     EXPECT_EQ(f.Window().CategoryChooser()->currentIndex(), c.category);
     EXPECT_EQ(f.Window().PresetChooser()->currentIndex(), c.preset);
-    EXPECT_TRUE(f.Cell(0, app::jcOutputFile).endsWith(QString::fromUtf8(c.extension)))
+    EXPECT_TRUE(f.Cell(0, Shown(app::TJobListColumnId::Output)).endsWith(QString::fromUtf8(c.extension)))
         << f.Cell(0, 3).toStdString();
-    EXPECT_EQ(f.Cell(0, app::jcPresetNumber), QString::fromUtf8(c.storedPreset));
+    EXPECT_EQ(f.JobText(0, app::jcPresetNumber), QString::fromUtf8(c.storedPreset));
     EXPECT_EQ(f.Window().WidgetOf(f.Form().resolutionChooser)->isEnabled(), c.videoChoosers);
   }
   // A parameter chooser writes its pick into the row's option index string.
@@ -145,11 +149,11 @@ TEST(MainWindow, ChangingCategoryAndPresetRewritesTheSelectedRow) {
   ASSERT_NE(sampleRate, nullptr);
   ASSERT_GE(sampleRate->count(), 2);
   const int pick = sampleRate->currentIndex() == 0 ? 1 : 0;
-  const QString before = f.Cell(0, app::jcOptionIndexes);
+  const QString before = f.JobText(0, app::jcOptionIndexes);
   PickEntry(sampleRate, pick);
   EXPECT_EQ(f.Form().sampleRateChooser.ItemIndex(), pick);
-  EXPECT_NE(f.Cell(0, app::jcOptionIndexes), before);
-  EXPECT_EQ(f.Cell(0, app::jcSampleRate), QString::fromStdString(f.Form().sampleRateChooser.Text()));
+  EXPECT_NE(f.JobText(0, app::jcOptionIndexes), before);
+  EXPECT_EQ(f.JobText(0, app::jcSampleRate), QString::fromStdString(f.Form().sampleRateChooser.Text()));
 }
 
 TEST(MainWindow, RunFillsTheProgressColumnAndWritesThePlayableOutput) {
@@ -160,7 +164,7 @@ TEST(MainWindow, RunFillsTheProgressColumnAndWritesThePlayableOutput) {
   QTest::mouseClick(start, Qt::LeftButton);
   EXPECT_FALSE(f.Window().ToolButton(f.Form().addButton)->isEnabled()) << "adding is off during a run";
   ASSERT_TRUE(PumpUntil([&] { return f.Form().RunState() == app::TRunState::rsEnded; }, 60000));
-  EXPECT_EQ(f.Cell(0, app::jcProgress), QStringLiteral("100%"));
+  EXPECT_EQ(f.Cell(0, Shown(app::TJobListColumnId::Progress)), QStringLiteral("100%"));
   // The cell paints as a bar with its text (the delegate must not throw the view off).
   EXPECT_FALSE(f.Window().JobList()->grab().isNull());
   EXPECT_TRUE(f.Window().ToolButton(f.Form().clearButton)->isEnabled());
@@ -169,7 +173,8 @@ TEST(MainWindow, RunFillsTheProgressColumnAndWritesThePlayableOutput) {
   ASSERT_EQ(f.desktop.folders.size(), 1u);
   EXPECT_EQ(f.desktop.folders[0], f.OutputFolder());
 
-  const std::string output = f.OutputFolder() + "/" + f.Cell(0, app::jcOutputFile).toStdString();
+  const std::string output =
+      f.OutputFolder() + "/" + f.Cell(0, Shown(app::TJobListColumnId::Output)).toStdString();
   media::TAVProbe probe;
   ASSERT_TRUE(probe.LoadFile(output)) << probe.LastErrMsg();
   bool video = false, audio = false;
@@ -210,7 +215,7 @@ TEST(MainWindow, PauseAndResumeShareOnePlaceAndClosingStopsTheRun) {
   EXPECT_TRUE(f.Form().Converter().Terminated()) << "the run was stopped and waited for";
   EXPECT_TRUE(f.dialogs.informations.empty());
   EXPECT_TRUE(f.dialogs.warnings.empty());
-  EXPECT_NE(f.Cell(0, app::jcProgress), QStringLiteral("100%"));
+  EXPECT_NE(f.Cell(0, Shown(app::TJobListColumnId::Progress)), QStringLiteral("100%"));
 }
 
 TEST(MainWindow, TheRowMenuStopsTheSelectedJobOfARun) {
@@ -231,10 +236,11 @@ TEST(MainWindow, TheRowMenuStopsTheSelectedJobOfARun) {
   stopJob->trigger();
   EXPECT_FALSE(stopJob->isEnabled());
   ASSERT_TRUE(PumpUntil([&] { return f.Form().RunState() == app::TRunState::rsEnded; }, 60000));
-  EXPECT_NE(f.Cell(0, app::jcProgress), QStringLiteral("100%"));
+  EXPECT_NE(f.Cell(0, Shown(app::TJobListColumnId::Progress)), QStringLiteral("100%"));
   EXPECT_EQ(f.desktop.folders.size(), 1u);  // the run ended as runs end
   media::TAVProbe probe;
-  const std::string output = f.OutputFolder() + "/" + f.Cell(0, app::jcOutputFile).toStdString();
+  const std::string output =
+      f.OutputFolder() + "/" + f.Cell(0, Shown(app::TJobListColumnId::Output)).toStdString();
   ASSERT_TRUE(probe.LoadFile(output)) << probe.LastErrMsg();
   EXPECT_LT(static_cast<double>(probe.FileStreamInfo().Duration) / 1e6, 29.0);
 }
@@ -252,15 +258,16 @@ TEST(MainWindow, KeyboardRemovesAndRenamesJobs) {
   ASSERT_GE(row, 0);
 
   // F2 opens the editor over the output column; Escape leaves the name alone.
-  const QString original = f.Cell(row, app::jcOutputFile);
+  const QString original = f.Cell(row, Shown(app::TJobListColumnId::Output));
   QTest::keyClick(list, Qt::Key_F2);
   QLineEdit* editor = list->RenameEditor();
   ASSERT_TRUE(PumpUntil([&] { return editor->isVisible(); }, 2000));
-  EXPECT_EQ(editor->geometry().left(), list->visualRect(f.Rows().index(row, app::jcOutputFile)).left());
+  EXPECT_EQ(editor->geometry().left(),
+            list->visualRect(f.Rows().index(row, Shown(app::TJobListColumnId::Output))).left());
   TypeText(editor, QStringLiteral("不要"));
   QTest::keyClick(editor, Qt::Key_Escape);
   EXPECT_FALSE(editor->isVisible());
-  EXPECT_EQ(f.Cell(row, app::jcOutputFile), original);
+  EXPECT_EQ(f.Cell(row, Shown(app::TJobListColumnId::Output)), original);
 
   // F2 again, a new name and Enter: the row takes it with the preset's extension.
   QTest::keyClick(list, Qt::Key_F2);
@@ -269,7 +276,7 @@ TEST(MainWindow, KeyboardRemovesAndRenamesJobs) {
   TypeText(editor, QStringLiteral("新名字"));
   QTest::keyClick(editor, Qt::Key_Return);
   EXPECT_FALSE(editor->isVisible());
-  EXPECT_EQ(f.Cell(row, app::jcOutputFile), QStringLiteral("新名字.avi"));
+  EXPECT_EQ(f.Cell(row, Shown(app::TJobListColumnId::Output)), QStringLiteral("新名字.avi"));
   EXPECT_TRUE(list->hasFocus()) << "Enter gives the focus back to the list";
 
   // A name typed and left by moving the focus elsewhere is taken as well.
@@ -279,7 +286,7 @@ TEST(MainWindow, KeyboardRemovesAndRenamesJobs) {
   TypeText(editor, QStringLiteral("离开"));
   f.Window().WidgetOf(f.Form().outputFolderEdit)->setFocus();
   ASSERT_TRUE(PumpUntil([&] { return !editor->isVisible(); }, 2000));
-  EXPECT_EQ(f.Cell(row, app::jcOutputFile), QStringLiteral("离开.avi"));
+  EXPECT_EQ(f.Cell(row, Shown(app::TJobListColumnId::Output)), QStringLiteral("离开.avi"));
 
   // Delete removes the selected job; on the last one the picture comes back.
   list->setFocus();
@@ -317,9 +324,9 @@ TEST(MainWindow, EveryControlHasAnAccessibleName) {
   ASSERT_NE(list, nullptr);
   ASSERT_NE(list->tableInterface(), nullptr);
   EXPECT_EQ(list->tableInterface()->rowCount(), 1);
-  QAccessibleInterface* cell = list->tableInterface()->cellAt(0, app::jcOutputFile);
+  QAccessibleInterface* cell = list->tableInterface()->cellAt(0, Shown(app::TJobListColumnId::Output));
   ASSERT_NE(cell, nullptr);
-  EXPECT_EQ(cell->text(QAccessible::Name), f.Cell(0, app::jcOutputFile));
+  EXPECT_EQ(cell->text(QAccessible::Name), f.Cell(0, Shown(app::TJobListColumnId::Output)));
 }
 
 // Ctrl+A in the list selects every row: a preset change rewrites each, 删除 removes them all.
@@ -335,16 +342,16 @@ TEST(MainWindow, SeveralSelectedRowsChangeAndGoTogether) {
   PickEntry(f.Window().CategoryChooser(), 0);
   PickEntry(f.Window().PresetChooser(), 5);  // MKV
   for (int row = 0; row < 3; ++row) {
-    EXPECT_TRUE(f.Cell(row, app::jcOutputFile).endsWith(QStringLiteral(".mkv"))) << row;
-    EXPECT_EQ(f.Cell(row, app::jcPresetNumber), QStringLiteral("105")) << row;
+    EXPECT_TRUE(f.Cell(row, Shown(app::TJobListColumnId::Output)).endsWith(QStringLiteral(".mkv"))) << row;
+    EXPECT_EQ(f.JobText(row, app::jcPresetNumber), QStringLiteral("105")) << row;
   }
   // Picking one row again selects it alone, and a change then stays with it.
   list->selectionModel()->select(f.Rows().index(1, 0),
                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   EXPECT_EQ(f.Form().jobList.SelectedRows(), (std::vector<int>{1}));
   PickEntry(f.Window().PresetChooser(), 0);
-  EXPECT_FALSE(f.Cell(1, app::jcOutputFile).endsWith(QStringLiteral(".mkv")));
-  EXPECT_TRUE(f.Cell(0, app::jcOutputFile).endsWith(QStringLiteral(".mkv")));
+  EXPECT_FALSE(f.Cell(1, Shown(app::TJobListColumnId::Output)).endsWith(QStringLiteral(".mkv")));
+  EXPECT_TRUE(f.Cell(0, Shown(app::TJobListColumnId::Output)).endsWith(QStringLiteral(".mkv")));
   QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
   f.Window().ToolButton(f.Form().removeButton)->click();
   EXPECT_EQ(f.Rows().rowCount(), 0);
@@ -362,11 +369,11 @@ TEST(MainWindow, AnEnlargedWindowWidensTheFileColumnsAndIsRemembered) {
     ini = f.dir / "option.ini";
     TMainWindow& w = f.Window();
     previewBefore = w.VideoPanel()->size();
-    inputBefore = w.JobList()->header()->sectionSize(app::jcInputFile);
+    inputBefore = w.JobList()->header()->sectionSize(Shown(app::TJobListColumnId::Input));
     w.resize(1400, 900);
     QApplication::processEvents();
-    EXPECT_GT(w.JobList()->header()->sectionSize(app::jcInputFile), inputBefore + 150);
-    EXPECT_GT(w.JobList()->header()->sectionSize(app::jcOutputFile), 80 + 150);
+    EXPECT_GT(w.JobList()->header()->sectionSize(Shown(app::TJobListColumnId::Input)), inputBefore + 150);
+    EXPECT_GT(w.JobList()->header()->sectionSize(Shown(app::TJobListColumnId::Output)), 80 + 150);
     EXPECT_GT(w.VideoPanel()->width(), previewBefore.width());
     EXPECT_NEAR(double(w.VideoPanel()->width()) / w.VideoPanel()->height(), 200.0 / 124, 0.02);
     // Every visible column still in view: no empty column takes the space.

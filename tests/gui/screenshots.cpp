@@ -102,7 +102,7 @@ std::unique_ptr<gui::TSession> MakeSession(const fixtures::TempFolder& ADir, int
   seed.WriteString("Skin", "SetSkin", std::to_string(ASkin));
   seed.WriteString("Options", "Thread_Count", "3");
   seed.WriteString("Options", "After_Done", "3");
-  app::TForm1Paths paths;
+  app::TMainWindowPaths paths;
   paths.DefaultOutputFolder = ADir / "Vornel视频软件/输出";
   paths.DefaultSnapshotFolder = ADir / "Vornel视频软件/快照";
   paths.LibraryFolder = ADir / "LibAV";
@@ -137,10 +137,10 @@ void ShootLaterWindows(gui::TSession& ASession, const fixtures::TempFolder& ADir
   window.resize(1240, 760);
   Settle();
   Save(window.grab().toImage(), APrefix + "9-enlarged.png");
-  window.resize(app::TForm1::kClientWidth, app::TForm1::kClientHeight);
+  window.resize(app::TMainWindowModel::kClientWidth, app::TMainWindowModel::kClientHeight);
   Settle();
 
-  app::TForm1& form = ASession.Form1();
+  app::TMainWindowModel& form = ASession.WindowModel();
   std::filesystem::create_directories(ADir / "下载");
   const std::string text = ADir.write("下载/说明.avi", "这不是视频文件");
   const std::string empty = ADir.write("下载/空文件.mp4", "");
@@ -161,7 +161,7 @@ void ShootLaterWindows(gui::TSession& ASession, const fixtures::TempFolder& ADir
 // The later categories: the category chooser open at them, the 高效视频 presets, and a quality-level chooser.
 void ShootLaterPresets(gui::TSession& ASession, const QString& APrefix) {
   gui::TMainWindow& window = ASession.Window();
-  app::TForm1& form = ASession.Form1();
+  app::TMainWindowModel& form = ASession.WindowModel();
   // Opened at the last one, so the list shows both later categories.
   form.categoryChooser.SetItemIndex(29);
   Settle();
@@ -192,13 +192,13 @@ void ShootLaterPresets(gui::TSession& ASession, const QString& APrefix) {
 
 // Serves the window until some job is at least APercent through and another has begun, so the picture
 // shows progress cells at different values.
-void WaitForProgress(app::TForm1& AForm, int APercent) {
+void WaitForProgress(app::TMainWindowModel& AForm, int APercent) {
   Pump(
       [&] {
         int begun = 0;
         bool far = false;
         for (int row = 0; row < AForm.jobList.Count(); ++row) {
-          const std::string& progress = AForm.jobList.Cell(row, app::jcProgress);
+          const std::string& progress = AForm.Jobs[static_cast<size_t>(row)].Progress.Percent;
           if (progress.empty() || progress == "N/A") continue;
           ++begun;
           far = far || std::atoi(progress.c_str()) >= APercent;
@@ -215,7 +215,7 @@ void ShootLivePreview(const QString& AOutDir, const std::vector<std::string>& AC
   fixtures::TempFolder dir;
   auto session = MakeSession(dir, 0, true);
   gui::TMainWindow& window = session->Window();
-  app::TForm1& form = session->Form1();
+  app::TMainWindowModel& form = session->WindowModel();
   session->AddFiles(AClips);
   Pump([&] { return form.jobList.Count() == static_cast<int>(AClips.size()); }, 20000);
   auto previews = [] {
@@ -252,7 +252,7 @@ void ShootHelp(const QString& AOutDir, const std::vector<std::string>& AClips) {
   fixtures::TempFolder dir;
   auto session = MakeSession(dir, 0);
   gui::TMainWindow& window = session->Window();
-  app::TForm1& form = session->Form1();
+  app::TMainWindowModel& form = session->WindowModel();
   Save(window.grab().toImage(), AOutDir + "/main-window.png");
   session->AddFiles(AClips);
   Pump([&] { return form.jobList.Count() == static_cast<int>(AClips.size()); }, 20000);
@@ -330,11 +330,11 @@ void ShootSkin(int ASkin, const QString& AOutDir, const std::vector<std::string>
   Save(window.grab().toImage(), prefix + "1-start.png");
 
   session.AddFiles(AClips);
-  Pump([&] { return session.Form1().jobList.Count() == static_cast<int>(AClips.size()); }, 20000);
+  Pump([&] { return session.WindowModel().jobList.Count() == static_cast<int>(AClips.size()); }, 20000);
   Settle();
   Save(window.grab().toImage(), prefix + "2-jobs.png");
 
-  app::TForm1& form = session.Form1();
+  app::TMainWindowModel& form = session.WindowModel();
   form.startButton.Click();
   // Paused once the first job is well under way, so the cells hold different values.
   WaitForProgress(form, 40);

@@ -10,7 +10,7 @@ TWindowFixture::TWindowFixture(std::initializer_list<std::array<const char*, 3>>
   App();
   base::TIniFile seed(dir / "option.ini");
   for (const auto& [section, key, value] : ASeedIni) seed.WriteString(section, key, value);
-  app::TForm1Paths paths;
+  app::TMainWindowPaths paths;
   paths.DefaultOutputFolder = OutputFolder();
   paths.DefaultSnapshotFolder = dir / "home/Vornel视频软件/快照";
   paths.LibraryFolder = dir / "LibAV";
@@ -24,6 +24,10 @@ TWindowFixture::TWindowFixture(std::initializer_list<std::array<const char*, 3>>
 
 QString TWindowFixture::Cell(int ARow, int AColumn) {
   return Rows().data(Rows().index(ARow, AColumn), Qt::DisplayRole).toString();
+}
+
+QString TWindowFixture::JobText(int ARow, int AColumn) {
+  return QString::fromStdString(app::JobRowCell(Form().Jobs.at(static_cast<size_t>(ARow)), AColumn));
 }
 
 bool TWindowFixture::AddThroughMenu(const std::string& AFile) {

@@ -62,7 +62,7 @@ TEST_P(PresetTest, ConvertsWithItsDefaultChoices) {
                                                                            << log.Text();
 
   const fixtures::ProbedMedia probed = fixtures::ProbeMedia(output);
-  const bool audioOnly = fields->Video_DisableVideo || catalogue::IsAudioOnly(key);
+  const bool audioOnly = fields->DisableVideo || catalogue::IsAudioOnly(key);
   if (audioOnly) {
     EXPECT_EQ(probed.video_streams, 0);
   } else {

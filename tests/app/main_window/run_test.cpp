@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app_session.h"
+#include "../app_session.h"
 #include "base/numbered_name.h"
 #include "engine/converter/media_converter.h"
 #include "engine/records/options_records.h"
@@ -20,7 +20,7 @@ using testing::AppClip;
 using testing::AppSession;
 
 // Which commands are on: add, remove, rename, clear, start, stop, pause, resume, settings.
-std::string CommandState(TForm1& AForm) {
+std::string CommandState(TMainWindowModel& AForm) {
   std::string state;
   for (const TCommandGroup* group :
        {&AForm.AddGroup, &AForm.RemoveGroup, &AForm.RenameGroup, &AForm.ClearGroup, &AForm.StartGroup,
@@ -68,7 +68,7 @@ TEST(Run, ConvertsEveryRowWithTwoAtOnceAndEndsWithTheAfterRunAction) {
     EXPECT_EQ(video.video_streams, 1) << row;
     EXPECT_NEAR(video.duration, 1.0, 0.2) << row;
   }
-  EXPECT_EQ(s.desktop.folders, (std::vector<std::string>{s.form.FileOutPutPath}));
+  EXPECT_EQ(s.desktop.folders, (std::vector<std::string>{s.form.OutputFolder}));
   EXPECT_TRUE(s.dialogs.warnings.empty());
 
   // After the list is cleared a new batch can begin.
@@ -186,7 +186,7 @@ TEST(Run, AFailingJobShowsItsErrorAndTheOthersGoOn) {
   s.AddFiles({AppClip("a.avi"), fixtures::DamagedClip(fixtures::TDamage::dmTruncatedEnd)});
   ASSERT_EQ(s.form.jobList.Count(), 2);
   // The output folder disappears before the run: every job fails with the engine's reason.
-  s.form.FileOutPutPath = s.dir / "gone";
+  s.form.OutputFolder = s.dir / "gone";
   s.form.startButton.Click();
   ASSERT_TRUE(s.WaitForRunEnd());
   ASSERT_EQ(s.dialogs.warnings.size(), 2u);
@@ -306,7 +306,7 @@ TEST(Run, AJobConvertsWithItsPresetAloneAfterAPresetChange) {
   s.SelectPreset(2900);  // 通用 MP4: the source's size, rate and sample rate
   s.form.startButton.Click();
   ASSERT_TRUE(s.WaitForRunEnd());
-  const engine::TOutputOptions& record = s.form.OO1[0];
+  const engine::TOutputOptions& record = s.form.Jobs[0].OutputRecord;
   EXPECT_EQ(record.FrameSize, "");
   EXPECT_EQ(record.FrameRate, "");
   EXPECT_EQ(record.AudioSampleRate, -1);
@@ -351,10 +351,10 @@ TEST(Run, ClosingDuringARunStopsAndWaitsWithoutAQuestion) {
   AppSession s;
   s.AddFile(AppClip("long.avi", 20.0));
   s.form.startButton.Click();
-  s.form.FormClose();
-  const std::vector<std::string> before = s.form.jobList.Row(0);
+  s.form.Close();
+  const std::vector<std::string> before = JobRow(s.form.Jobs[0]);
   base::MainThread::processPending();
-  EXPECT_EQ(s.form.jobList.Row(0), before);  // no handler runs after the close
+  EXPECT_EQ(JobRow(s.form.Jobs[0]), before);  // no handler runs after the close
   EXPECT_TRUE(s.dialogs.warnings.empty());
   EXPECT_TRUE(s.desktop.folders.empty());
 }
@@ -362,7 +362,7 @@ TEST(Run, ClosingDuringARunStopsAndWaitsWithoutAQuestion) {
 TEST(Run, LogLinesCarryThreadAndLevel) {
   AppSession s;
   s.form.FFLoggerLog(4242, 3, "something failed");
-  EXPECT_EQ(s.form.mmoLog.back(), "#4242.3: something failed");
+  EXPECT_EQ(s.form.LogLines.back(), "#4242.3: something failed");
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "app_session.h"
+#include "../app_session.h"
 #include "fixtures/engine_clips.h"
 #include "media/av_probe.h"
 #include "player/component/media_player.h"
@@ -24,14 +24,10 @@ TEST(Preview, FollowsTheSelectedJobAndSeeksWithTheSlider) {
   const std::string clip = AppClip("preview.avi", 4.0);
   s.AddFile(clip);
   // Selecting the job opened it paused on its first pictures, in the video panel.
-  ASSERT_TRUE(WaitFor([&] { return s.form.FDuration > 0; }));
-  EXPECT_NEAR(static_cast<double>(s.form.FDuration), 4e6, 2e5);
+  ASSERT_TRUE(WaitFor([&] { return s.form.PreviewDuration > 0; }));
+  EXPECT_NEAR(static_cast<double>(s.form.PreviewDuration), 4e6, 2e5);
   EXPECT_EQ(s.form.Player().FileName(), clip);
-  EXPECT_EQ(s.form.durationLabel.Caption().substr(0, 3), "4.0");
   EXPECT_TRUE(s.LogHas("duration: 4.0"));
-  EXPECT_EQ(s.form.videoStreamList.Items(), (std::vector<std::string>{"Video#0"}));
-  EXPECT_EQ(s.form.audioStreamList.Items(), (std::vector<std::string>{"Audio#1"}));
-  EXPECT_FALSE(s.form.videoStreamList.Enabled());  // a single stream offers no choice
   EXPECT_EQ(s.form.Player().ScreenHandle(), &s.panel);
 
   // The user drags the slider to the middle and lets go: the preview seeks there and plays.
@@ -70,7 +66,7 @@ TEST(Preview, StopReopensAtTheStart) {
   ASSERT_TRUE(WaitFor([&] { return s.LogHas("Pause"); }));
   s.form.playButton.Click();
   ASSERT_TRUE(WaitFor([&] { return s.form.Player().CurrentPTS() > 500000; }));
-  s.form.openPausedBox.SetChecked(false);  // reopens playing
+  s.form.PreviewSettings.OpenPaused = false;  // reopens playing
   s.form.playerStopButton.Click();
   EXPECT_TRUE(s.form.jobList.Focused());
   ASSERT_TRUE(WaitFor([&] {
@@ -89,15 +85,15 @@ TEST(Preview, SnapshotsInEachTypeAreNumberedFromTheFirstFreeNumber) {
   EXPECT_EQ(s.ini.ReadString("SnapShot", "Dir", "Error"), s.defaultSnapshots);
 
   struct Case {
-    TRadioButton TForm1::*item;
+    TRadioButton TMainWindowModel::*item;
     const char* stored;
     const char* file;
     const char* codec;  // what the probe reads back
   } cases[] = {
-      {&TForm1::jpgTypeItem, "JPG", "app_shot_1.jpg", "mjpeg"},
-      {&TForm1::gifTypeItem, "GIF", "app_shot_1.gif", "gif"},
-      {&TForm1::bmpTypeItem, "BMP", "app_shot_1.bmp", "bmp"},
-      {&TForm1::pngTypeItem, "PNG", "app_shot_1.png", "png"},
+      {&TMainWindowModel::jpgTypeItem, "JPG", "app_shot_1.jpg", "mjpeg"},
+      {&TMainWindowModel::gifTypeItem, "GIF", "app_shot_1.gif", "gif"},
+      {&TMainWindowModel::bmpTypeItem, "BMP", "app_shot_1.bmp", "bmp"},
+      {&TMainWindowModel::pngTypeItem, "PNG", "app_shot_1.png", "png"},
   };
   for (const Case& c : cases) {
     (s.form.*c.item).Click();
@@ -136,8 +132,8 @@ TEST(Preview, SnapshotsInEachTypeAreNumberedFromTheFirstFreeNumber) {
   // The developer panel's capture saves through a save dialog: JPEG unless the name says BMP.
   s.dialogs.pictureAnswers.push_back(s.dir / "capture.BMP");
   s.dialogs.pictureAnswers.push_back(s.dir / "capture.png");
-  s.form.captureButton.Click();
-  s.form.captureButton.Click();
+  s.form.CapturePicture();
+  s.form.CapturePicture();
   EXPECT_EQ(s.dialogs.lastFilter, "Bitmaps (*.bmp)|*.bmp|JPEG Image File |*.jpg;*.jpeg");
   EXPECT_EQ(fixtures::ProbeMedia(s.dir / "capture.BMP").video_codec, "bmp");
   EXPECT_EQ(fixtures::ProbeMedia(s.dir / "capture.png").video_codec, "mjpeg");
@@ -146,11 +142,9 @@ TEST(Preview, SnapshotsInEachTypeAreNumberedFromTheFirstFreeNumber) {
 TEST(Preview, AnAudioFileGivesNoSnapshot) {
   AppSession s;
   s.AddFile(testing::AppAudioClip("song.mp3"));
-  ASSERT_TRUE(WaitFor([&] { return s.form.FDuration > 0; }));
+  ASSERT_TRUE(WaitFor([&] { return s.form.PreviewDuration > 0; }));
   s.form.snapshotButton.Click();
   EXPECT_TRUE(std::filesystem::is_empty(s.form.SnapshotFolder()));
-  EXPECT_FALSE(s.form.videoStreamList.Enabled());
-  EXPECT_FALSE(s.form.subtitleStreamList.Enabled());
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 // The main window's job-list journal: written after every change of the list and each job's end,
 // removed by a normal close, and offered for restoring at the next start when it was left behind.
-#include "app/form1.h"
 #include "app/job_batch.h"
 #include "app/job_journal.h"
 #include "app/job_records.h"
-#include "app/job_row.h"
+#include "app/main_window/main_window.h"
 #include "base/atomic_file.h"
 #include "base/file_lock.h"
 #include "base/paths.h"
@@ -17,26 +16,19 @@ namespace {
 constexpr const char* kRestoreQuestion = "上次的任务列表没有正常结束，是否恢复？";
 constexpr const char* kLostInputs = "下列任务的输入文件已不存在或无法打开，没有恢复：\n";
 
-// A waiting job shows no progress of an earlier, unfinished conversion.
-constexpr TJobColumn kProgressColumns[] = {jcProgress, jcFPS, jcCurrentTime, jcCurrentSize};
-
 }  // namespace
 
-bool TForm1::JournalOwned() const { return journalLock_ && journalLock_->Held(); }
+bool TMainWindowModel::JournalOwned() const { return journalLock_ && journalLock_->Held(); }
 
-void TForm1::JournalJobs() {
+void TMainWindowModel::JournalJobs() {
   // Until the journal left by the last session has been read (and perhaps restored), the list this
   // session builds at start must not overwrite it.
   if (!JournalOwned() || !journalAdopted_ || closing_) return;
   if (journalHolds_ > 0) return;  // the hold's end writes
-  std::vector<TJournalRow> rows;
-  rows.reserve(static_cast<size_t>(jobList.Count()));
-  for (int row = 0; row < jobList.Count(); ++row)
-    rows.push_back(TJournalRow{JobTable.States[static_cast<size_t>(row)], jobList.Row(row)});
-  std::string text = rows.empty() ? std::string() : FormatJobJournal(rows);
+  std::string text = Jobs.empty() ? std::string() : FormatJobJournal(Jobs);
   if (text == journalText_ && base::FileExists(paths_.JournalFile) == !text.empty()) return;
   // The text is formatted already: written as it is rather than formatted again.
-  const bool written = rows.empty() ? WriteJobJournal(paths_.JournalFile, rows)
+  const bool written = Jobs.empty() ? WriteJobJournal(paths_.JournalFile, Jobs)
                                     : base::ReplaceFileAtomically(paths_.JournalFile, text);
   if (!written) {
     Log("***Job list journal not written: " + paths_.JournalFile);
@@ -45,38 +37,38 @@ void TForm1::JournalJobs() {
   journalText_ = std::move(text);
 }
 
-void TForm1::JournalRunStart() {
+void TMainWindowModel::JournalRunStart() {
   // Every row converts again, so every row waits again.
-  for (int row = 0; row < jobList.Count(); ++row)
-    JobTable.States[static_cast<size_t>(row)] = TJobState::jsWaiting;
+  for (TJob& job : Jobs) job.State = TJobState::jsWaiting;
   JournalJobs();
 }
 
-void TForm1::JournalTaskEnd(const engine::TTerminateInfo& AInfo) {
+void TMainWindowModel::JournalTaskEnd(const engine::TTerminateInfo& AInfo) {
   const int row = AInfo.TaskIndex;
   if (row < 0 || row >= jobList.Count()) return;
-  TJobState& state = JobTable.States[static_cast<size_t>(row)];
+  TJobState& state = Jobs[static_cast<size_t>(row)].State;
   if (AInfo.Exception)
     state = TJobState::jsFailed;
   else if (AInfo.Finished)
     state = TJobState::jsFinished;
-  else if (!jobList.Cell(row, jcProgress).empty())  // a stop reaches the jobs never started as well
+  else if (!Jobs[static_cast<size_t>(row)]
+                .Progress.Percent.empty())  // a stop reaches the jobs never started as well
     state = TJobState::jsStopped;
   JournalJobs();
 }
 
-void TForm1::RestoreJobJournal() {
+void TMainWindowModel::RestoreJobJournal() {
   if (paths_.JournalFile.empty()) return;
   if (!JournalOwned()) {
     Log("***Job list journal in use by another Vornel window, not kept here: " + paths_.JournalFile);
     return;
   }
-  std::vector<TJournalRow> rows;
+  std::vector<TJob> jobs;
   std::string error;
-  const TJournalRead read = ReadJobJournal(paths_.JournalFile, rows, error);
+  const TJournalRead read = ReadJobJournal(paths_.JournalFile, jobs, error);
   if (read == TJournalRead::jrDamaged)
     Log("***Job list journal ignored (" + error + "): " + paths_.JournalFile);
-  if (read == TJournalRead::jrRead && !rows.empty() &&
+  if (read == TJournalRead::jrRead && !jobs.empty() &&
       platform_.Dialogs.Question(kPromptCaption, kRestoreQuestion)) {
     InitialiseWorkingFields();
     // Without the libraries no input can be probed: the journal stays for the next start.
@@ -84,12 +76,12 @@ void TForm1::RestoreJobJournal() {
     const TJournalHold hold(*this);
     std::vector<std::string> lost;
     TAddProgress& progress = platform_.AddProgress;
-    const int total = static_cast<int>(rows.size());
+    const int total = static_cast<int>(jobs.size());
     progress.Begin(total);
     for (int i = 0; i < total; ++i) {
-      const TJournalRow& row = rows[static_cast<size_t>(i)];
-      if (!progress.Step(i, total, row.Columns[jcInputFile]) || ListFull()) break;
-      if (!RestoreJournalRow(row)) lost.push_back(row.Columns[jcInputFile]);
+      const TJob& job = jobs[static_cast<size_t>(i)];
+      if (!progress.Step(i, total, job.InputFile) || ListFull()) break;
+      if (!RestoreJournalJob(job)) lost.push_back(job.InputFile);
     }
     progress.End();
     if (!lost.empty()) {
@@ -105,23 +97,23 @@ void TForm1::RestoreJobJournal() {
   JournalJobs();  // the journal now holds this session's list (none: removed)
 }
 
-bool TForm1::RestoreJournalRow(const TJournalRow& ARow) {
-  const std::string& inputFile = ARow.Columns[jcInputFile];
-  const std::optional<TRowChoices> choices = RowChoices(ARow.Columns);
+bool TMainWindowModel::RestoreJournalJob(const TJob& AJob) {
+  const std::string& inputFile = AJob.InputFile;
+  const std::optional<TJobChoices> choices = JobChoices(AJob);
   const int presetKey =
       choices ? catalogue::PresetKey(choices->Preset.CategoryIndex, choices->Preset.PresetIndex) : -1;
   std::string reason = "no preset or choices";
-  std::optional<TWorkingFields> fields;
+  std::optional<TJobDraft> fields;
   if (choices) {
     // A chooser whose text stayed the same through a preset change kept its old position, which may
-    // lie past the new preset's list; the row's own value cells below say what the job uses.
+    // lie past the new preset's list; the job's own settings below say what it uses.
     fields = WorkingFieldsForPreset(presetKey, UsablePositions(presetKey, choices->Positions), &reason);
   }
   engine::TOutputOptions output;
   bool usable = fields.has_value();
   if (usable) {
-    FillOutputOptions(*fields, FileOutPutPath + "/" + ARow.Columns[jcOutputFile], output);
-    usable = OutputOptionsFromRow(ARow.Columns, output);
+    FillOutputOptions(*fields, OutputFolder + "/" + AJob.OutputName, output);
+    usable = OutputOptionsFromJob(AJob, output);
     if (!usable) reason = "a number column holds text";
   }
   if (!usable) {
@@ -132,15 +124,16 @@ bool TForm1::RestoreJournalRow(const TJournalRow& ARow) {
   if (!base::FileExists(inputFile) || OpenNewInput(inputFile, opened) != TAddResult::arAdded) return false;
 
   pictureOverlay.SetVisible(false);
-  const int row = jobList.Add(inputFile);
-  for (int column = 1; column < kJobColumnCount; ++column)
-    jobList.SetCell(row, column, ARow.Columns[static_cast<size_t>(column)]);
-  FillInputColumns(row, opened);
-  if (ARow.State == TJobState::jsWaiting)
-    for (const TJobColumn column : kProgressColumns) jobList.SetCell(row, column, "");
-  JobTable.IO1[static_cast<size_t>(row)] = opened.Input;
-  JobTable.OO1[static_cast<size_t>(row)] = output;
-  JobTable.States[static_cast<size_t>(row)] = ARow.State;
+  TJob job = NewInputJob(inputFile, opened);
+  job.OutputName = AJob.OutputName;
+  job.PresetNumber = AJob.PresetNumber;
+  job.OptionIndexes = AJob.OptionIndexes;
+  job.Settings = AJob.Settings;
+  // A waiting job shows no progress of an earlier, unfinished conversion.
+  if (AJob.State != TJobState::jsWaiting) job.Progress = AJob.Progress;
+  job.State = AJob.State;
+  job.OutputRecord = output;
+  AppendJob(std::move(job));
   SetJobCommandsEnabled(true);
   JournalJobs();
   return true;

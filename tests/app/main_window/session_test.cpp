@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "app_session.h"
+#include "../app_session.h"
 #include "fixtures/engine_clips.h"
 #include "player/component/media_player.h"
 
@@ -55,7 +55,7 @@ TEST(Session, FromStartUpToConvertedFilesAndSnapshots) {
   s.options.openFolderChoice.Click();
   s.form.startButton.Click();
   ASSERT_TRUE(s.WaitForRunEnd());
-  EXPECT_EQ(s.desktop.folders, (std::vector<std::string>{s.form.FileOutPutPath}));
+  EXPECT_EQ(s.desktop.folders, (std::vector<std::string>{s.form.OutputFolder}));
   EXPECT_TRUE(s.dialogs.warnings.empty());
   for (int row = 0; row < 4; ++row) {
     EXPECT_EQ(s.Cell(row, jcProgress), "100%") << row;

@@ -8,9 +8,10 @@
 #include <cstring>
 
 #include "app/file_types.h"
-#include "app/form1.h"
+#include "app/job_list_columns.h"
 #include "app/job_records.h"
 #include "app/job_row.h"
+#include "app/main_window/main_window.h"
 #include "app/output_naming.h"
 #include "app/preset_settings.h"
 #include "base/paths.h"
@@ -29,12 +30,6 @@ constexpr const char* kSubfoldersKey = "IncludeSubfolders";
 constexpr const char* kNothingUsable = "在该目录没有发现可以用的视频或音频文件！";
 constexpr const char* kSkippedHeading = "下列文件无法添加：";
 
-int ParseRowNumber(const std::string& AText) {
-  int value = 0;
-  const auto [ptr, ec] = std::from_chars(AText.data(), AText.data() + AText.size(), value);
-  return ec == std::errc() && ptr == AText.data() + AText.size() && !AText.empty() ? value : -1;
-}
-
 // Only regular files are probed: opening a pipe or a device would wait for a writer and freeze the window.
 bool IsRegularFile(const std::string& APath, std::string& AReason) {
   struct stat info {};
@@ -51,22 +46,34 @@ bool IsRegularFile(const std::string& APath, std::string& AReason) {
 
 }  // namespace
 
-void TForm1::ResetJobTable() { JobTable.Reset(); }
+void TMainWindowModel::ResetJobTable() { Jobs.clear(); }
 
-std::vector<std::string> TForm1::HeldOutputPaths(int AExceptRow) const {
+int TJobListPanel::AppendJob(TJob AJob) {
+  Jobs.push_back(std::move(AJob));
+  const int row = jobList.Add();
+  ShowJob(jobList, row, Jobs.back());
+  return row;
+}
+
+void TJobListPanel::RefreshJobRow(int ARow) {
+  if (ARow >= 0 && ARow < static_cast<int>(Jobs.size()))
+    ShowJob(jobList, ARow, Jobs[static_cast<size_t>(ARow)]);
+}
+
+std::vector<std::string> TMainWindowModel::HeldOutputPaths(int AExceptRow) const {
   std::vector<std::string> held;
   for (int row = 0; row < jobList.Count(); ++row)
-    if (row != AExceptRow) held.push_back(FileOutPutPath + "/" + jobList.Cell(row, jcOutputFile));
+    if (row != AExceptRow) held.push_back(OutputFolder + "/" + Jobs[static_cast<size_t>(row)].OutputName);
   return held;
 }
 
-std::string TForm1::NewJobOutputPath(const std::string& AInputFile) const {
+std::string TMainWindowModel::NewJobOutputPath(const std::string& AInputFile) const {
   // The jobs in the list hold their names although their files are written only by the run.
   return JobOutputPath(outputFolderEdit.Text(), AInputFile, CurrentPresetKey(), Options.OverwriteFile(),
                        HeldOutputPaths(-1));
 }
 
-bool TForm1::LibrariesReady() {
+bool TMainWindowModel::LibrariesReady() {
   if (converter_->AVLibLoaded()) return true;
   if (converter_->LoadAVLib(paths_.LibraryFolder)) return true;
   Log(converter_->LastErrMsg());
@@ -74,14 +81,14 @@ bool TForm1::LibrariesReady() {
   return false;
 }
 
-bool TForm1::ListFull() {
+bool TMainWindowModel::ListFull() {
   if (jobList.Count() < kJobCapacity) return false;
   platform_.Dialogs.Information(kPromptCaption, "任务列表已满，最多只能添加 " + std::to_string(kJobCapacity) +
                                                     " 个任务。请先转换或删除一些任务。");
   return true;
 }
 
-TForm1::TAddResult TForm1::OpenNewInput(const std::string& AFileName, TNewInput& AInput) {
+TMainWindowModel::TAddResult TMainWindowModel::OpenNewInput(const std::string& AFileName, TNewInput& AInput) {
   media::TAVProbe& probe = converter_->AVProbe();
   std::string reason;
   if (!IsRegularFile(AFileName, reason) || !probe.LoadFile(AFileName)) {
@@ -108,27 +115,30 @@ TForm1::TAddResult TForm1::OpenNewInput(const std::string& AFileName, TNewInput&
   return TAddResult::arAdded;
 }
 
-void TForm1::FillInputColumns(int ARow, const TNewInput& AInput) {
-  jobList.SetCell(ARow, jcDuration,
-                  AInput.Duration > 0 ? SecToDate(static_cast<int32_t>(AInput.Duration / 1000000)) : "N/A");
-  jobList.SetCell(ARow, jcFileSize, MegabyteText(AInput.FileSize));
-  jobList.SetCell(ARow, jcTaskNumber, std::to_string(AInput.Task + 1));
+TJob TMainWindowModel::NewInputJob(const std::string& AFileName, const TNewInput& AInput) {
+  TJob job = EmptyJob();
+  job.InputFile = AFileName;
+  job.Duration = AInput.Duration;
+  job.FileSize = AInput.FileSize;
+  job.Task = AInput.Task;
+  job.InputRecord = AInput.Input;
+  return job;
 }
 
-TForm1::TAddResult TForm1::AddOneFile(const std::string& AFileName) {
+TMainWindowModel::TAddResult TMainWindowModel::AddOneFile(const std::string& AFileName) {
   TNewInput opened;
   if (const TAddResult result = OpenNewInput(AFileName, opened); result != TAddResult::arAdded) return result;
   const int task = opened.Task;
-  Video_AddFileName = AFileName;
-  T_Movie_PLayer_FileName = AFileName;
+  Draft.InputFile = AFileName;
+  PreviewFile = AFileName;
 
   SetUpPresetFields();
   ReadParameterChoosers();
   engine::TOutputOptions output;
-  FillOutputOptions(*this, Video_OutPutFileName, output);
+  FillOutputOptions(Draft, Draft.OutputFile, output);
   ApplyPresetSettings(CurrentPresetKey(), Options.HardwareEncoding(), output);
   // The check task proves the output could be written without touching what is on disk.
-  if (!converter_->ProveOutputFile(task, Video_OutPutFileName, &output)) {
+  if (!converter_->ProveOutputFile(task, Draft.OutputFile, &output)) {
     const std::string reason = converter_->LastErrMsg();
     converter_->RemoveTask(task);
     LogGroup("***Cannot do convert, error: " + reason);
@@ -137,25 +147,22 @@ TForm1::TAddResult TForm1::AddOneFile(const std::string& AFileName) {
   }
 
   pictureOverlay.SetVisible(false);
-  const int row = jobList.Add(AFileName);
-  FillInputColumns(row, opened);
-  jobList.SetCell(row, jcOutputFile, base::ExtractFileName(Video_OutPutFileName));
-  jobList.SetCell(
-      row, jcPresetNumber,
-      std::to_string(catalogue::StoredPresetNumber(categoryChooser.ItemIndex(), presetChooser.ItemIndex())));
-  jobList.SetCell(row, jcOptionIndexes, catalogue::FormatOptionIndexString(ChooserPositions()));
-  WriteSettingsColumns(jobList, row, output, *this);
+  TJob job = NewInputJob(AFileName, opened);
+  job.OutputName = base::ExtractFileName(Draft.OutputFile);
+  job.PresetNumber = catalogue::StoredPresetNumber(categoryChooser.ItemIndex(), presetChooser.ItemIndex());
+  job.OptionIndexes = catalogue::FormatOptionIndexString(ChooserPositions());
+  job.Settings = NewJobSettings(output, Draft);
+  job.OutputRecord = output;
+  AppendJob(std::move(job));
   SetJobCommandsEnabled(true);
-  JobTable.IO1[static_cast<size_t>(row)] = opened.Input;
-  JobTable.OO1[static_cast<size_t>(row)] = output;
-  JobTable.States[static_cast<size_t>(row)] = TJobState::jsWaiting;
   JournalJobs();
   LogGroup("***Can do convert.");
   startButton.SetFocus();
   return TAddResult::arAdded;
 }
 
-TForm1::TAddOutcome TForm1::AddFileList(const std::vector<std::string>& AFiles, TAddOrder AOrder) {
+TMainWindowModel::TAddOutcome TMainWindowModel::AddFileList(const std::vector<std::string>& AFiles,
+                                                            TAddOrder AOrder) {
   const TJournalHold hold(*this);  // one write for the whole add
   const int total = static_cast<int>(AFiles.size());
   TAddProgress& progress = platform_.AddProgress;
@@ -186,13 +193,13 @@ TForm1::TAddOutcome TForm1::AddFileList(const std::vector<std::string>& AFiles, 
   return outcome;
 }
 
-void TForm1::SelectLastRow() {
+void TMainWindowModel::SelectLastRow() {
   if (jobList.Count() == 0) return;
   jobList.SetSelected(jobList.Count() - 1);
   jobList.SetFocus();
 }
 
-void TForm1::AddFile() {
+void TMainWindowModel::AddFile() {
   InitialiseWorkingFields();
   if (!LibrariesReady()) return;
   const std::optional<std::string> file = platform_.Dialogs.OpenFile(kOpenTitle, FileTypeFilterText());
@@ -201,7 +208,7 @@ void TForm1::AddFile() {
   ReportSkippedFiles();
 }
 
-void TForm1::AddFiles() {
+void TMainWindowModel::AddFiles() {
   InitialiseWorkingFields();
   if (!LibrariesReady()) return;
   const std::vector<std::string> files = platform_.Dialogs.OpenFiles(kOpenTitle, FileTypeFilterText());
@@ -210,7 +217,7 @@ void TForm1::AddFiles() {
   ReportSkippedFiles();
 }
 
-void TForm1::AddFolder() {
+void TMainWindowModel::AddFolder() {
   const int rowsBefore = jobList.Count();
   InitialiseWorkingFields();
   if (!LibrariesReady()) return;
@@ -225,15 +232,15 @@ void TForm1::AddFolder() {
                                                                                           : "");
 }
 
-bool TForm1::IncludeSubfolders() const {
+bool TMainWindowModel::IncludeSubfolders() const {
   return ini_.ReadString(kAddFolderSection, kSubfoldersKey, "0") == "1";
 }
 
-std::vector<std::string> TForm1::FolderFiles(const std::string& AFolder) const {
+std::vector<std::string> TMainWindowModel::FolderFiles(const std::string& AFolder) const {
   return IncludeSubfolders() ? GetFilenamesRecursive(AFolder, "*.*") : GetFilenames(AFolder, "*.*");
 }
 
-void TForm1::AddDroppedPaths(const std::vector<std::string>& APaths) {
+void TMainWindowModel::AddDroppedPaths(const std::vector<std::string>& APaths) {
   if (!addFilesItem.Enabled()) return;  // adding waits for the run to end and the list to be cleared
   std::vector<std::string> files;
   bool folderDropped = false;
@@ -266,14 +273,14 @@ void TForm1::AddDroppedPaths(const std::vector<std::string>& APaths) {
   ReportSkippedFiles(nothingUsable ? kNothingUsable : "");
 }
 
-std::vector<std::string> TForm1::FolderFilesToAdd(const std::string& AFolder) {
+std::vector<std::string> TMainWindowModel::FolderFilesToAdd(const std::string& AFolder) {
   std::vector<std::string> files = FolderFiles(AFolder);
   for (const std::string& file : files)
     if (!IsMediaFileName(file)) quietSkips_.insert(file);
   return files;
 }
 
-void TForm1::NoteSkippedFile(const std::string& AFileName, const std::string& AReason) {
+void TMainWindowModel::NoteSkippedFile(const std::string& AFileName, const std::string& AReason) {
   if (quietSkips_.contains(AFileName)) return;
   // The probe's messages name the file first; the line names it already.
   const std::string named = AFileName + ": ";
@@ -281,7 +288,7 @@ void TForm1::NoteSkippedFile(const std::string& AFileName, const std::string& AR
                           (AReason.starts_with(named) ? AReason.substr(named.size()) : AReason));
 }
 
-void TForm1::ReportSkippedFiles(const std::string& AHeading) {
+void TMainWindowModel::ReportSkippedFiles(const std::string& AHeading) {
   std::string text = AHeading;
   if (!skippedFiles_.empty()) {
     if (!text.empty()) text += "\n\n";
@@ -293,19 +300,18 @@ void TForm1::ReportSkippedFiles(const std::string& AHeading) {
   if (!text.empty()) platform_.Dialogs.Information(kPromptCaption, text);
 }
 
-void TForm1::RemoveJobRow(int ARow) {
+void TMainWindowModel::RemoveJobRow(int ARow) {
   if (renameRow == ARow) renameEdit.SetVisible(false), renameRow = -1;
-  const int number = ParseRowNumber(jobList.Cell(ARow, jcTaskNumber));
-  if (number > 0 && number <= converter_->TasksCount()) converter_->RemoveTask(number - 1);
+  const int task = Jobs[static_cast<size_t>(ARow)].Task;
+  if (task >= 0 && task < converter_->TasksCount()) converter_->RemoveTask(task);
+  Jobs.erase(Jobs.begin() + ARow);
   jobList.Delete(ARow);
-  JobTable.Remove(ARow);
-  for (int r = 0; r < jobList.Count(); ++r) {
-    const int n = ParseRowNumber(jobList.Cell(r, jcTaskNumber));
-    if (n > number) jobList.SetCell(r, jcTaskNumber, std::to_string(n - 1));
-  }
+  // The later check tasks moved up one place.
+  for (TJob& job : Jobs)
+    if (job.Task > task) --job.Task;
 }
 
-void TForm1::RemoveSelectedJob() {
+void TMainWindowModel::RemoveSelectedJob() {
   const std::vector<int> rows = jobList.SelectedRows();
   if (rows.empty()) {
     platform_.Dialogs.Information(kPromptCaption, "请先选择您需要删除的项目！");
@@ -327,7 +333,7 @@ void TForm1::RemoveSelectedJob() {
   JournalJobs();
 }
 
-void TForm1::ClearJobs() {
+void TMainWindowModel::ClearJobs() {
   if (converter_->Working() && !converter_->Terminated()) return;  // the list stays while a run goes on
   renameEdit.SetVisible(false);
   renameRow = -1;
@@ -343,28 +349,28 @@ void TForm1::ClearJobs() {
   JournalJobs();
 }
 
-void TForm1::MoveJob(int AStep) {
+void TMainWindowModel::MoveJob(int AStep) {
   const int row = jobList.Selected();
   const int neighbour = row + AStep;
   if (row < 0 || neighbour < 0 || neighbour >= jobList.Count()) return;
+  std::swap(Jobs[static_cast<size_t>(row)], Jobs[static_cast<size_t>(neighbour)]);
   jobList.Exchange(row, neighbour);
-  JobTable.Exchange(row, neighbour);
   jobList.SetSelected(neighbour);
   jobList.SetFocus();
   JournalJobs();
 }
 
-void TForm1::MoveJobUp() { MoveJob(-1); }
-void TForm1::MoveJobDown() { MoveJob(+1); }
+void TMainWindowModel::MoveJobUp() { MoveJob(-1); }
+void TMainWindowModel::MoveJobDown() { MoveJob(+1); }
 
-void TForm1::OpenRenameEditor() {
+void TMainWindowModel::OpenRenameEditor() {
   renameRow = jobList.Selected();
-  renameEdit.SetText(base::ChangeFileExt(jobList.Cell(renameRow, jcOutputFile), ""));
+  renameEdit.SetText(base::ChangeFileExt(Jobs[static_cast<size_t>(renameRow)].OutputName, ""));
   renameEdit.SetVisible(true);
   renameEdit.SetFocus();
 }
 
-void TForm1::RenameSelectedJob() {
+void TMainWindowModel::RenameSelectedJob() {
   if (jobList.Selected() < 0) {
     platform_.Dialogs.Information(kPromptCaption, "请先选中您需要重命名的项目！");
     return;
@@ -372,11 +378,11 @@ void TForm1::RenameSelectedJob() {
   OpenRenameEditor();
 }
 
-void TForm1::JobListDoubleClick() {
+void TMainWindowModel::JobListDoubleClick() {
   if (jobList.Selected() >= 0) OpenRenameEditor();
 }
 
-void TForm1::CommitRename() {
+void TMainWindowModel::CommitRename() {
   const std::string& name = renameEdit.Text();
   if (name.empty()) return;  // the editor stays open
   // A name is a file name in the output folder, never a way into another folder.
@@ -389,12 +395,14 @@ void TForm1::CommitRename() {
   const int row = jobList.Selected();
   if (row < 0) return;
   const std::string ext = catalogue::TitleExtension(presetChooser.Text());
-  jobList.SetCell(row, jcOutputFile, name + ext);
-  JobTable.OO1[static_cast<size_t>(row)].FileName = outputFolderEdit.Text() + "/" + name + ext;
+  TJob& job = Jobs[static_cast<size_t>(row)];
+  job.OutputName = name + ext;
+  job.OutputRecord.FileName = outputFolderEdit.Text() + "/" + name + ext;
+  RefreshJobRow(row);
   JournalJobs();
 }
 
-void TForm1::JobSelectionChanged() {
+void TMainWindowModel::JobSelectionChanged() {
   const int row = jobList.Selected();
   if (row < 0) return;
   // Putting the choosers back passes through the preset's defaults: only the end result is journalled.
@@ -402,11 +410,11 @@ void TForm1::JobSelectionChanged() {
   // A row that does not decode restores nothing and previews nothing.
   if (!RestoreRowChoices(row)) return;
   positionSlider.SetPosition(0);
-  T_Movie_PLayer_FileName = jobList.Cell(row, jcInputFile);
+  PreviewFile = Jobs[static_cast<size_t>(row)].InputFile;
   OpenPreview();
 }
 
-void TForm1::JobListClick() {
+void TMainWindowModel::JobListClick() {
   if (jobList.Selected() < 0) player_->Stop(true);
 }
 

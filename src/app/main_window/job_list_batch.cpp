@@ -2,9 +2,8 @@
 // submit), and a batch read back as rows.
 #include <set>
 
-#include "app/form1.h"
 #include "app/job_batch.h"
-#include "app/job_row.h"
+#include "app/main_window/main_window.h"
 #include "app/options_model.h"
 #include "base/paths.h"
 
@@ -27,7 +26,7 @@ std::optional<catalogue::TStoredPreset> ChooserPreset(int APresetKey) {
 
 }  // namespace
 
-void TForm1::ExportJobList() {
+void TMainWindowModel::ExportJobList() {
   if (jobList.Count() == 0) {
     platform_.Dialogs.Information(kPromptCaption, "任务列表是空的，没有可以导出的任务。");
     return;
@@ -36,14 +35,14 @@ void TForm1::ExportJobList() {
   if (!file) return;
   std::vector<TBatchJob> jobs;
   for (int row = 0; row < jobList.Count(); ++row) {
-    // Every row of the list was built from a preset and its choices; one that no longer decodes is a
+    // Every job of the list was built from a preset and its choices; one that no longer decodes is a
     // fault worth telling rather than a job quietly left out.
+    const std::string& input = Jobs[static_cast<size_t>(row)].InputFile;
     const std::optional<TBatchJob> job =
-        BatchJobFromRow(jobList.Row(row), FileOutPutPath, Options.OverwriteFile());
+        BatchJobFromJob(Jobs[static_cast<size_t>(row)], OutputFolder, Options.OverwriteFile());
     if (!job) {
-      Log("***Job list export: the settings of " + jobList.Cell(row, jcInputFile) + " are damaged");
-      platform_.Dialogs.Warning(kPromptCaption,
-                                "任务的设置已损坏，无法导出：\n" + jobList.Cell(row, jcInputFile));
+      Log("***Job list export: the settings of " + input + " are damaged");
+      platform_.Dialogs.Warning(kPromptCaption, "任务的设置已损坏，无法导出：\n" + input);
       return;
     }
     jobs.push_back(*job);
@@ -55,7 +54,7 @@ void TForm1::ExportJobList() {
   Log("Job list exported: " + *file);
 }
 
-void TForm1::ImportJobList() {
+void TMainWindowModel::ImportJobList() {
   if (!importJobsItem.Enabled()) return;  // adding waits for the run to end
   InitialiseWorkingFields();
   if (!LibrariesReady()) return;
@@ -74,8 +73,8 @@ void TForm1::ImportJobList() {
   if (jobList.Count() == 0 && folders.size() == 1 && base::ForceDirectories(*folders.begin())) {
     UseOutputFolder(*folders.begin());
     WriteOutputFolderSetting();
-  } else if (!folders.empty() && (folders.size() > 1 || *folders.begin() != FileOutPutPath)) {
-    Log("Job list import: the outputs go to " + FileOutPutPath + ", the list's output folder");
+  } else if (!folders.empty() && (folders.size() > 1 || *folders.begin() != OutputFolder)) {
+    Log("Job list import: the outputs go to " + OutputFolder + ", the list's output folder");
   }
 
   const TJournalHold hold(*this);  // one write for the whole import

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "app/chooser_values.h"
-#include "app/form1.h"
 #include "app/job_records.h"
 #include "app/job_row.h"
+#include "app/main_window/main_window.h"
 #include "app/output_naming.h"
 #include "base/paths.h"
 
@@ -14,11 +14,11 @@ namespace app {
 
 using catalogue::TChooser;
 
-TComboBox& TForm1::Chooser(TChooser AChooser) {
-  return const_cast<TComboBox&>(static_cast<const TForm1*>(this)->Chooser(AChooser));
+TComboBox& TPresetsPanel::Chooser(TChooser AChooser) {
+  return const_cast<TComboBox&>(static_cast<const TPresetsPanel*>(this)->Chooser(AChooser));
 }
 
-const TComboBox& TForm1::Chooser(TChooser AChooser) const {
+const TComboBox& TPresetsPanel::Chooser(TChooser AChooser) const {
   switch (AChooser) {
     case TChooser::Size:
       return resolutionChooser;
@@ -36,7 +36,7 @@ const TComboBox& TForm1::Chooser(TChooser AChooser) const {
   return resolutionChooser;
 }
 
-int TForm1::CurrentPresetKey() const {
+int TPresetsPanel::CurrentPresetKey() const {
   const int categoryIndex = categoryChooser.ItemIndex();
   const int presetIndex = presetChooser.ItemIndex();
   if (presetIndex < 0 || presetIndex >= static_cast<int>(catalogue::PresetsOfCategory(categoryIndex).size()))
@@ -44,21 +44,21 @@ int TForm1::CurrentPresetKey() const {
   return catalogue::PresetKey(categoryIndex, presetIndex);
 }
 
-catalogue::TOptionPositions TForm1::ChooserPositions() const {
+catalogue::TOptionPositions TPresetsPanel::ChooserPositions() const {
   catalogue::TOptionPositions positions{};
   for (const TChooser chooser : catalogue::kChooserFillOrder)
     positions[static_cast<size_t>(chooser)] = Chooser(chooser).ItemIndex();
   return positions;
 }
 
-void TForm1::FillCategories() {
+void TMainWindowModel::FillCategories() {
   categoryChooser.Clear();
   for (const catalogue::TCategory& category : catalogue::Categories())
     categoryChooser.Add({category.Caption, "", category.Icon});
   categoryChooser.SetItemIndex(0);  // raises the category change, which fills the presets
 }
 
-void TForm1::FillPresetChooser() {
+void TMainWindowModel::FillPresetChooser() {
   presetChooser.Clear();
   presetChooser.Repaint();
   for (const catalogue::TPreset& preset : catalogue::PresetsOfCategory(categoryChooser.ItemIndex()))
@@ -68,24 +68,28 @@ void TForm1::FillPresetChooser() {
   presetChooser.SetItemIndex(0);
 }
 
-void TForm1::CategoryChanged() { FillPresetChooser(); }
+void TMainWindowModel::CategoryChanged() { FillPresetChooser(); }
 
-void TForm1::InitialiseWorkingFields() { app::ResetWorkingFields(*this); }
+void TMainWindowModel::InitialiseWorkingFields() { app::ResetJobDraft(Draft); }
 
-void TForm1::ApplyPreset() {
+void TMainWindowModel::ApplyPreset() {
   if (!SetUpPresetFields()) return;
-  for (const int row : ChoiceRows()) WritePresetCells(row);
+  const TJobSettings settings = SettingsOfFields(Draft);
+  for (const int row : ChoiceRows()) {
+    Jobs[static_cast<size_t>(row)].Settings = settings;
+    RefreshJobRow(row);
+  }
 }
 
-bool TForm1::SetUpPresetFields() {
+bool TMainWindowModel::SetUpPresetFields() {
   InitialiseWorkingFields();
   const int key = CurrentPresetKey();
-  if (!ApplyPresetDefaults(key, *this)) return false;
-  Video_OutPutFileName = NewJobOutputPath(Video_AddFileName);
+  if (!ApplyPresetDefaults(key, Draft)) return false;
+  Draft.OutputFile = NewJobOutputPath(Draft.InputFile);
   return true;
 }
 
-std::vector<int> TForm1::ChoiceRows() const {
+std::vector<int> TMainWindowModel::ChoiceRows() const {
   if (importingChoices_) return {};
   // Putting a row's own choices back into the choosers concerns that row alone.
   if (restoringChoices_)
@@ -93,29 +97,12 @@ std::vector<int> TForm1::ChoiceRows() const {
   return jobList.SelectedRows();
 }
 
-void TForm1::WritePresetCells(int row) {
-  jobList.SetCell(row, jcVideoCodec, Video_VideoCodec);
-  jobList.SetCell(row, jcAudioCodec, Video_AudioCodec);
-  jobList.SetCell(row, jcAudioChannels, Video_AudioChannels);
-  jobList.SetCell(row, jcVideoTag, Video_VideoTag);
-  jobList.SetCell(row, jcFileExt, Video_FileExt);
-  jobList.SetCell(row, jcFrameSize, Video_FrameSize);
-  jobList.SetCell(row, jcVideoBitrate, VideoRateText(Video_VideoBitrate, Video_VideoQuality));
-  jobList.SetCell(row, jcFrameRate, Video_FrameRate);
-  jobList.SetCell(row, jcAudioBitrate, std::to_string(Video_AudioBitrate));
-  jobList.SetCell(row, jcSampleRate, Video_AudioSampleRate);
-  jobList.SetCell(row, jcAspect, Video_FrameAspectRatio);
-  jobList.SetCell(row, jcDisableVideo, Video_DisableVideo ? "True" : "False");
-  jobList.SetCell(row, jcTargetType, Video_TargetType);
-  jobList.SetCell(row, jcNormType, Video_NormType);
-}
-
-void TForm1::FillParameterChoosers() {
+void TMainWindowModel::FillParameterChoosers() {
   for (const TChooser chooser : catalogue::kChooserFillOrder) {
     Chooser(chooser).Clear();
     Chooser(chooser).SetEnabled(true);
   }
-  Video_DisableVideo = false;
+  Draft.DisableVideo = false;
   const catalogue::TPresetChoices* choices = catalogue::FindChoices(CurrentPresetKey());
   if (choices == nullptr) return;
   // Each chooser is filled and selected before the next: a selection may run its change handler.
@@ -131,35 +118,35 @@ void TForm1::FillParameterChoosers() {
       Chooser(chooser).SetEnabled(false);
 }
 
-void TForm1::ReadParameterChoosers() {
+void TMainWindowModel::ReadParameterChoosers() {
   for (const TChooser chooser : {TChooser::Size, TChooser::FrameRate, TChooser::VideoBitrate,
                                  TChooser::SampleRate, TChooser::AudioBitrate, TChooser::Aspect})
-    StoreChooserValue(chooser, Chooser(chooser).Text(), *this);
+    StoreChooserValue(chooser, Chooser(chooser).Text(), Draft);
 }
 
-void TForm1::ChooserChanged(TChooser AChooser) {
+void TMainWindowModel::ChooserChanged(TChooser AChooser) {
   const std::vector<int> rows = ChoiceRows();
   if (rows.empty()) return;
   TComboBox& box = Chooser(AChooser);
-  StoreChooserValue(AChooser, box.Text(), *this);
+  StoreChooserValue(AChooser, box.Text(), Draft);
   for (const int row : rows) {
-    jobList.SetCell(
-        row, jcOptionIndexes,
-        catalogue::ReplaceOptionPair(jobList.Cell(row, jcOptionIndexes), AChooser, box.ItemIndex()));
-    jobList.SetCell(row, ChooserValueColumn(AChooser), ChooserFieldText(AChooser, *this));
+    TJob& job = Jobs[static_cast<size_t>(row)];
+    job.OptionIndexes = catalogue::ReplaceOptionPair(job.OptionIndexes, AChooser, box.ItemIndex());
+    job.Settings.*ChooserSetting(AChooser) = ChooserFieldText(AChooser, Draft);
+    RefreshJobRow(row);
   }
   jobList.SetFocus();
   JournalJobs();
 }
 
-void TForm1::ResolutionChanged() { ChooserChanged(TChooser::Size); }
-void TForm1::VideoBitrateChanged() { ChooserChanged(TChooser::VideoBitrate); }
-void TForm1::AudioBitrateChanged() { ChooserChanged(TChooser::AudioBitrate); }
-void TForm1::AspectChanged() { ChooserChanged(TChooser::Aspect); }
-void TForm1::FrameRateChanged() { ChooserChanged(TChooser::FrameRate); }
-void TForm1::SampleRateChanged() { ChooserChanged(TChooser::SampleRate); }
+void TMainWindowModel::ResolutionChanged() { ChooserChanged(TChooser::Size); }
+void TMainWindowModel::VideoBitrateChanged() { ChooserChanged(TChooser::VideoBitrate); }
+void TMainWindowModel::AudioBitrateChanged() { ChooserChanged(TChooser::AudioBitrate); }
+void TMainWindowModel::AspectChanged() { ChooserChanged(TChooser::Aspect); }
+void TMainWindowModel::FrameRateChanged() { ChooserChanged(TChooser::FrameRate); }
+void TMainWindowModel::SampleRateChanged() { ChooserChanged(TChooser::SampleRate); }
 
-void TForm1::PresetChanged() {
+void TMainWindowModel::PresetChanged() {
   const TJournalHold hold(*this);  // the choosers' own changes and the row's, written once
   FillParameterChoosers();
   const std::string ext = catalogue::TitleExtension(presetChooser.Text());
@@ -167,24 +154,25 @@ void TForm1::PresetChanged() {
   if (rows.empty()) return;
   ApplyPreset();
   ReadParameterChoosers();
-  const std::string presetNumber =
-      std::to_string(catalogue::StoredPresetNumber(categoryChooser.ItemIndex(), presetChooser.ItemIndex()));
+  const int presetNumber =
+      catalogue::StoredPresetNumber(categoryChooser.ItemIndex(), presetChooser.ItemIndex());
   for (const int row : rows) {
-    jobList.SetCell(row, jcOutputFile,
-                    base::ChangeFileExt(base::ExtractFileName(jobList.Cell(row, jcOutputFile)), ext));
-    jobList.SetCell(row, jcPresetNumber, presetNumber);
+    TJob& job = Jobs[static_cast<size_t>(row)];
+    job.OutputName = base::ChangeFileExt(base::ExtractFileName(job.OutputName), ext);
+    job.PresetNumber = presetNumber;
+    RefreshJobRow(row);
   }
   jobList.SetFocus();
 }
 
-bool TForm1::RestoreRowChoices(int ARow) {
+bool TMainWindowModel::RestoreRowChoices(int ARow) {
   if (ARow < 0 || ARow >= jobList.Count()) return false;
-  // Both columns are decoded before anything is set: setting the choosers rewrites them.
-  const std::optional<TRowChoices> choices = RowChoices(jobList.Row(ARow));
+  // The choices are decoded before anything is set: setting the choosers rewrites them.
+  const std::optional<TJobChoices> choices = JobChoices(Jobs[static_cast<size_t>(ARow)]);
   if (!choices) return false;
   // The choosers pass through the preset's defaults on their way (a category's first preset, the raw
-  // default values a preset change writes); the row they come from is what it was before.
-  const std::vector<std::string> cells = jobList.Row(ARow);
+  // default values a preset change writes); the job they come from is what it was before.
+  const TJob before = Jobs[static_cast<size_t>(ARow)];
   {
     restoringChoices_ = true;
     struct TRestored {
@@ -193,14 +181,13 @@ bool TForm1::RestoreRowChoices(int ARow) {
     } restored{restoringChoices_};
     SetChoosers(choices->Preset, choices->Positions);
   }
-  for (int column = 0; column < static_cast<int>(cells.size()); ++column)
-    if (jobList.Cell(ARow, column) != cells[static_cast<size_t>(column)])
-      jobList.SetCell(ARow, column, cells[static_cast<size_t>(column)]);
+  Jobs[static_cast<size_t>(ARow)] = before;
+  RefreshJobRow(ARow);
   return true;
 }
 
-void TForm1::SetChoosers(const catalogue::TStoredPreset& APreset,
-                         const catalogue::TOptionPositions& APositions) {
+void TMainWindowModel::SetChoosers(const catalogue::TStoredPreset& APreset,
+                                   const catalogue::TOptionPositions& APositions) {
   categoryChooser.SetItemIndex(APreset.CategoryIndex);
   presetChooser.SetItemIndex(APreset.PresetIndex);
   for (const TChooser chooser : {TChooser::Size, TChooser::VideoBitrate, TChooser::AudioBitrate,

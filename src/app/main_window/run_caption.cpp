@@ -2,14 +2,14 @@
 #include <charconv>
 #include <chrono>
 
-#include "app/form1.h"
 #include "app/job_row.h"
+#include "app/main_window/main_window.h"
 
 namespace app {
 
 namespace {
 
-// A row's duration column ("HH:MM:SS") in µs; 0 for "N/A" or anything else.
+// A job's duration as shown ("HH:MM:SS") in µs; 0 for "N/A" or anything else.
 int64_t RowDuration(const std::string& AText) {
   int parts[3] = {0, 0, 0};
   if (AText.size() < 8) return 0;
@@ -25,35 +25,35 @@ int64_t RowDuration(const std::string& AText) {
 
 }  // namespace
 
-void TForm1::SetWindowCaption(const std::string& ACaption) {
+void TMainWindowModel::SetWindowCaption(const std::string& ACaption) {
   if (ACaption == windowCaption_) return;
   windowCaption_ = ACaption;
   CaptionChanged(windowCaption_);
 }
 
-void TForm1::EstimateRunStart() {
+void TMainWindowModel::EstimateRunStart() {
   std::vector<int64_t> durations;
-  for (int row = 0; row < jobList.Count(); ++row)
-    durations.push_back(RowDuration(jobList.Cell(row, jcDuration)));
+  // Whole seconds, as the list shows them.
+  for (const TJob& job : Jobs) durations.push_back(RowDuration(DurationText(job.Duration)));
   estimate_.Start(durations, Options.ThreadCount(), TRunEstimate::Now());
   ShowEstimate();
 }
 
-void TForm1::EstimateProgress(const engine::TProgressInfo& AInfo) {
+void TMainWindowModel::EstimateProgress(const engine::TProgressInfo& AInfo) {
   if (!estimate_.Running()) return;
   const double now = TRunEstimate::Now();
   estimate_.Progress(AInfo.TaskIndex, AInfo.CurrentDuration, AInfo.TotalDuration, now);
   ShowEstimate();
 }
 
-void TForm1::EstimateTaskEnd(const engine::TTerminateInfo& AInfo) {
+void TMainWindowModel::EstimateTaskEnd(const engine::TTerminateInfo& AInfo) {
   if (!estimate_.Running()) return;
   const double now = TRunEstimate::Now();
   estimate_.Ended(AInfo.TaskIndex, AInfo.Finished && !AInfo.Exception, now);
   ShowEstimate();
 }
 
-void TForm1::EstimatePause(bool APaused) {
+void TMainWindowModel::EstimatePause(bool APaused) {
   if (!estimate_.Running()) return;
   if (APaused)
     estimate_.Pause(TRunEstimate::Now());
@@ -62,13 +62,13 @@ void TForm1::EstimatePause(bool APaused) {
   ShowEstimate();
 }
 
-void TForm1::ShowEstimate() {
+void TMainWindowModel::ShowEstimate() {
   const TRunEstimate::TFigures figures = estimate_.Shown(TRunEstimate::Now());
   SetWindowCaption(estimate_.Paused() ? TRunEstimate::PausedCaption(Caption, figures)
                                       : TRunEstimate::Caption(Caption, figures));
 }
 
-void TForm1::EstimateRunEnd() {
+void TMainWindowModel::EstimateRunEnd() {
   estimate_.Clear();
   SetWindowCaption(Caption);
 }

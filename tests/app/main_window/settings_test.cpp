@@ -4,22 +4,23 @@
 #include <filesystem>
 #include <map>
 
-#include "app/form1.h"
+#include "../main_window_fixture.h"
+#include "app/main_window/main_window.h"
 #include "base/paths.h"
-#include "form1_fixture.h"
 
 namespace app {
 namespace {
 
 using fixtures::TempFolder;
-using testing::Form1Fixture;
+using testing::MainWindowFixture;
+using testing::StartedWindow;
 
-TEST(Form1Settings, FirstStartCreatesFolderAndFullSettingsFile) {
-  Form1Fixture f;
+TEST(Settings, FirstStartCreatesFolderAndFullSettingsFile) {
+  MainWindowFixture f;
   int skinEvents = 0;
   f.form.SkinChanged.Connect([&](int) { ++skinEvents; });
   f.Start();
-  EXPECT_EQ(f.form.FileOutPutPath, f.defaultOutput);
+  EXPECT_EQ(f.form.OutputFolder, f.defaultOutput);
   EXPECT_EQ(f.form.outputFolderEdit.Text(), f.defaultOutput);
   EXPECT_TRUE(base::DirectoryExists(f.defaultOutput));
   EXPECT_EQ(f.form.SkinIndex(), 0);
@@ -37,38 +38,38 @@ TEST(Form1Settings, FirstStartCreatesFolderAndFullSettingsFile) {
   for (const auto& c : cases) EXPECT_EQ(f.ini.ReadString(c.section, c.key, "Error"), c.value) << c.key;
 }
 
-TEST(Form1Settings, StoredOutputFolderIsRecreatedAndUsed) {
-  Form1Fixture f;
+TEST(Settings, StoredOutputFolderIsRecreatedAndUsed) {
+  MainWindowFixture f;
   const std::string stored = f.dir / "视频 输出/新建";
   f.dir.write("option.ini", "[OutPath]\nOutPath=" + stored + "\n[Skin]\nSetSkin=4\n");
   f.Start();
-  EXPECT_EQ(f.form.FileOutPutPath, stored);
+  EXPECT_EQ(f.form.OutputFolder, stored);
   EXPECT_TRUE(base::DirectoryExists(stored));
   EXPECT_FALSE(base::DirectoryExists(f.defaultOutput));
   EXPECT_EQ(f.form.SkinIndex(), 4);
 }
 
-TEST(Form1Settings, MissingOrUnusableOutPathFallsBackToDefault) {
+TEST(Settings, MissingOrUnusableOutPathFallsBackToDefault) {
   for (const char* content : {"[OutPath]\nOutPath=\n", "[OutPath]\nOutPath=Error\n", "[Skin]\nSetSkin=2\n",
                               "", "\x01\x02\xff binary"}) {
-    Form1Fixture f;
+    MainWindowFixture f;
     f.dir.write("option.ini", content);
     f.form.ReadOutputFolderSetting();
-    EXPECT_EQ(f.form.FileOutPutPath, f.defaultOutput) << content;
+    EXPECT_EQ(f.form.OutputFolder, f.defaultOutput) << content;
     EXPECT_TRUE(base::DirectoryExists(f.defaultOutput)) << content;
     EXPECT_EQ(f.ini.ReadString("OutPath", "OutPath", "Error"), f.defaultOutput) << content;
   }
 }
 
-TEST(Form1Settings, OutPathThatCannotBeCreatedIsStillUsed) {
-  Form1Fixture f;
+TEST(Settings, OutPathThatCannotBeCreatedIsStillUsed) {
+  MainWindowFixture f;
   const std::string blocked = f.dir.write("plain", "x") + "/out";
   f.dir.write("option.ini", "[OutPath]\nOutPath=" + blocked + "\n");
   f.form.ReadOutputFolderSetting();
-  EXPECT_EQ(f.form.FileOutPutPath, blocked);
+  EXPECT_EQ(f.form.OutputFolder, blocked);
 }
 
-TEST(Form1Settings, SkinIndexValidation) {
+TEST(Settings, SkinIndexValidation) {
   struct Case {
     const char* stored;
     int selected;
@@ -79,7 +80,7 @@ TEST(Form1Settings, SkinIndexValidation) {
       {"SetSkin=2x", 0, "0"}, {"Other=1", 0, "0"},
   };
   for (const auto& c : cases) {
-    Form1Fixture f;
+    MainWindowFixture f;
     f.dir.write("option.ini", std::string("[Skin]\n") + c.stored + "\n");
     f.form.ReadSkinSetting();
     EXPECT_EQ(f.form.SkinIndex(), c.selected) << c.stored;
@@ -87,16 +88,15 @@ TEST(Form1Settings, SkinIndexValidation) {
   }
 }
 
-TEST(Form1Settings, SkinWithoutSettingsFileKeepsBuiltInSkin) {
-  Form1Fixture f;
+TEST(Settings, SkinWithoutSettingsFileKeepsBuiltInSkin) {
+  MainWindowFixture f;
   f.form.ReadSkinSetting();
-  EXPECT_EQ(f.form.SkinIndex(), TForm1::kBuiltInSkin);
+  EXPECT_EQ(f.form.SkinIndex(), TMainWindowModel::kBuiltInSkin);
   EXPECT_EQ(f.ini.ReadString("Skin", "SetSkin", "Error"), "0");
 }
 
-TEST(Form1Settings, SkinChooserWritesEvenWhenCancelled) {
-  Form1Fixture f;
-  f.Start();
+TEST(Settings, SkinChooserWritesEvenWhenCancelled) {
+  StartedWindow f;
   f.dialogs.skinAnswers.push_back(7);
   f.form.ChooseSkin();
   EXPECT_EQ(f.form.SkinIndex(), 7);
@@ -107,11 +107,10 @@ TEST(Form1Settings, SkinChooserWritesEvenWhenCancelled) {
   EXPECT_EQ(f.ini.ReadString("Skin", "SetSkin", "Error"), "7");
 }
 
-TEST(Form1Settings, OutputFolderWrittenOnlyWhenItExists) {
-  Form1Fixture f;
-  f.Start();
+TEST(Settings, OutputFolderWrittenOnlyWhenItExists) {
+  StartedWindow f;
   const std::string chosen = f.dir / "其他";
-  f.form.FileOutPutPath = chosen;
+  f.form.OutputFolder = chosen;
   f.form.WriteOutputFolderSetting();
   EXPECT_EQ(f.ini.ReadString("OutPath", "OutPath", "Error"), f.defaultOutput);
   std::filesystem::create_directory(chosen);
@@ -121,7 +120,7 @@ TEST(Form1Settings, OutputFolderWrittenOnlyWhenItExists) {
 
 // One bad byte in one value resets only that key to its default, with a log line naming it: the output
 // folder, skin, thread count and overwrite choice the user set stay, in the window and in the file.
-TEST(Form1Settings, OneDamagedValueResetsOnlyItsKey) {
+TEST(Settings, OneDamagedValueResetsOnlyItsKey) {
   const struct {
     const char* section;
     const char* key;
@@ -133,7 +132,7 @@ TEST(Form1Settings, OneDamagedValueResetsOnlyItsKey) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
-    Form1Fixture f;
+    MainWindowFixture f;
     const std::string folder = f.dir / "我的输出";
     std::map<std::string, std::string> values = {
         {"OutPath", folder},   {"SetSkin", "4"},         {"Thread_Count", "6"},  {"After_Done", "2"},
@@ -145,7 +144,7 @@ TEST(Form1Settings, OneDamagedValueResetsOnlyItsKey) {
     f.Start();
     const bool skin = std::string(c.key) == "SetSkin", threads = std::string(c.key) == "Thread_Count",
                out = std::string(c.key) == "OutPath";
-    EXPECT_EQ(f.form.FileOutPutPath, out ? f.defaultOutput : folder);
+    EXPECT_EQ(f.form.OutputFolder, out ? f.defaultOutput : folder);
     EXPECT_EQ(f.form.SkinIndex(), skin ? 0 : 4);
     EXPECT_EQ(f.options.ThreadCount(), threads ? 1 : 6);
     EXPECT_EQ(f.options.AfterRunAction(), TAfterRunAction::PlaySound);
@@ -153,7 +152,7 @@ TEST(Form1Settings, OneDamagedValueResetsOnlyItsKey) {
     EXPECT_EQ(f.options.ThreadPriority(), engine::TThreadPriority::tpLowest);
     EXPECT_TRUE(f.options.OverwriteFile());
     const std::string named = "[" + std::string(c.section) + "] " + c.key;
-    EXPECT_EQ(std::count_if(f.form.mmoLog.begin(), f.form.mmoLog.end(),
+    EXPECT_EQ(std::count_if(f.form.LogLines.begin(), f.form.LogLines.end(),
                             [&](const std::string& ALine) { return ALine.find(named) != std::string::npos; }),
               1);
     // The file keeps every good value; the bad one is repaired with its default.
@@ -165,7 +164,7 @@ TEST(Form1Settings, OneDamagedValueResetsOnlyItsKey) {
   }
 }
 
-TEST(Form1Settings, UnusableSettingsLocationStillStarts) {
+TEST(Settings, UnusableSettingsLocationStillStarts) {
   TempFolder dir;
   std::filesystem::create_directory(dir / "folder.ini");
   struct Case {
@@ -183,17 +182,17 @@ TEST(Form1Settings, UnusableSettingsLocationStillStarts) {
     testing::FakePower power;
     testing::FakeSound sound;
     testing::FakeAddProgress progress;
-    TForm1 form(ini, TForm1Paths{.DefaultOutputFolder = dir / "out"}, options,
-                TPlatform{dialogs, desktop, power, sound, progress});
-    form.FormCreate();
+    TMainWindowModel form(ini, TMainWindowPaths{.DefaultOutputFolder = dir / "out"}, options,
+                          TPlatform{dialogs, desktop, power, sound, progress});
+    form.Start();
     options.LoadOptions();
-    EXPECT_EQ(form.FileOutPutPath, dir / "out") << c.name;
+    EXPECT_EQ(form.OutputFolder, dir / "out") << c.name;
     EXPECT_TRUE(base::DirectoryExists(dir / "out")) << c.name;
-    EXPECT_EQ(form.SkinIndex(), TForm1::kBuiltInSkin) << c.name;
+    EXPECT_EQ(form.SkinIndex(), TMainWindowModel::kBuiltInSkin) << c.name;
     EXPECT_EQ(form.presetChooser.Count(), 15) << c.name;
     EXPECT_EQ(options.ThreadPriority(), engine::TThreadPriority::tpNormal) << c.name;
     if (std::string(c.name) == "option.ini is a folder") {
-      EXPECT_TRUE(std::any_of(form.mmoLog.begin(), form.mmoLog.end(), [](const std::string& ALine) {
+      EXPECT_TRUE(std::any_of(form.LogLines.begin(), form.LogLines.end(), [](const std::string& ALine) {
         return ALine.find("folder.ini cannot be read (Is a directory)") != std::string::npos;
       }));
     }

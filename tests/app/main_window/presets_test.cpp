@@ -2,26 +2,26 @@
 
 #include <filesystem>
 
-#include "app/form1.h"
+#include "../main_window_fixture.h"
 #include "app/job_row.h"
-#include "form1_fixture.h"
+#include "app/main_window/main_window.h"
 
 namespace app {
 namespace {
 
 using catalogue::TChooser;
-using testing::Form1Fixture;
+using testing::MainWindowFixture;
+using testing::StartedWindow;
 
 // The six parameter choosers' shown texts in fill order.
-std::vector<std::string> Shown(TForm1& form) {
+std::vector<std::string> Shown(TMainWindowModel& form) {
   std::vector<std::string> texts;
   for (const TChooser c : catalogue::kChooserFillOrder) texts.push_back(form.Chooser(c).Text());
   return texts;
 }
 
-TEST(Form1Catalogue, StartUpSelectsFirstCategoryAndPreset) {
-  Form1Fixture f;
-  f.Start();
+TEST(Presets, StartUpSelectsFirstCategoryAndPreset) {
+  StartedWindow f;
   EXPECT_EQ(f.form.categoryChooser.Count(), 30);
   EXPECT_EQ(f.form.categoryChooser.Text(), "经典视频");
   EXPECT_EQ(f.form.presetChooser.Count(), 15);
@@ -30,17 +30,16 @@ TEST(Form1Catalogue, StartUpSelectsFirstCategoryAndPreset) {
   EXPECT_EQ(Shown(f.form), (std::vector<std::string>{"保持原分辨率", "816 kbps", "25.00", "128 kbps", "44100",
                                                      "保持原视频模式"}));
   f.form.ReadParameterChoosers();
-  EXPECT_EQ(f.form.Video_FrameSize, "");
-  EXPECT_EQ(f.form.Video_VideoBitrate, 816000);
-  EXPECT_EQ(f.form.Video_FrameRate, "25.00");
-  EXPECT_EQ(f.form.Video_AudioBitrate, 128000);
-  EXPECT_EQ(f.form.Video_AudioSampleRate, "44100");
-  EXPECT_EQ(f.form.Video_FrameAspectRatio, "");
+  EXPECT_EQ(f.form.Draft.FrameSize, "");
+  EXPECT_EQ(f.form.Draft.VideoBitrate, 816000);
+  EXPECT_EQ(f.form.Draft.FrameRate, "25.00");
+  EXPECT_EQ(f.form.Draft.AudioBitrate, 128000);
+  EXPECT_EQ(f.form.Draft.SampleRate, "44100");
+  EXPECT_EQ(f.form.Draft.Aspect, "");
 }
 
-TEST(Form1Catalogue, CategoryChangeRefillsPresetsAndAlwaysRaisesPresetChange) {
-  Form1Fixture f;
-  f.Start();
+TEST(Presets, CategoryChangeRefillsPresetsAndAlwaysRaisesPresetChange) {
+  StartedWindow f;
   int presetChanges = 0;
   auto original = f.form.presetChooser.OnChange;
   f.form.presetChooser.OnChange = [&] {
@@ -69,9 +68,8 @@ TEST(Form1Catalogue, CategoryChangeRefillsPresetsAndAlwaysRaisesPresetChange) {
   }
 }
 
-TEST(Form1Catalogue, AudioOnlyPresetDisablesVideoChoosers) {
-  Form1Fixture f;
-  f.Start();
+TEST(Presets, AudioOnlyPresetDisablesVideoChoosers) {
+  StartedWindow f;
   f.SelectPreset(200);
   for (const TChooser c : {TChooser::Size, TChooser::VideoBitrate, TChooser::FrameRate, TChooser::Aspect}) {
     EXPECT_FALSE(f.form.Chooser(c).Enabled()) << static_cast<int>(c);
@@ -79,49 +77,48 @@ TEST(Form1Catalogue, AudioOnlyPresetDisablesVideoChoosers) {
   }
   EXPECT_TRUE(f.form.Chooser(TChooser::AudioBitrate).Enabled());
   f.form.ReadParameterChoosers();
-  EXPECT_EQ(f.form.Video_VideoBitrate, kNoBitrate);
-  EXPECT_EQ(f.form.Video_FrameSize, "");
-  EXPECT_EQ(f.form.Video_FrameRate, "");
-  EXPECT_EQ(f.form.Video_AudioBitrate, 128000);
-  EXPECT_EQ(f.form.Video_AudioSampleRate, "44100");
+  EXPECT_EQ(f.form.Draft.VideoBitrate, kNoBitrate);
+  EXPECT_EQ(f.form.Draft.FrameSize, "");
+  EXPECT_EQ(f.form.Draft.FrameRate, "");
+  EXPECT_EQ(f.form.Draft.AudioBitrate, 128000);
+  EXPECT_EQ(f.form.Draft.SampleRate, "44100");
 
   f.SelectPreset(100);  // back to a video preset: all six enabled again
   for (const TChooser c : catalogue::kChooserFillOrder) EXPECT_TRUE(f.form.Chooser(c).Enabled());
 }
 
-TEST(Form1Catalogue, ApplyPresetBuildsFieldsAndUniqueName) {
-  Form1Fixture f;
-  f.Start();
+TEST(Presets, ApplyPresetBuildsFieldsAndUniqueName) {
+  StartedWindow f;
   const std::string out = f.dir / "out";
   std::filesystem::create_directory(out);
   f.form.outputFolderEdit.SetText(out);
-  f.form.Video_AddFileName = "/v/clip.rmvb";
+  f.form.Draft.InputFile = "/v/clip.rmvb";
   f.SelectPreset(102);
-  f.form.Video_FrameSize = "stale";
+  f.form.Draft.FrameSize = "stale";
 
   f.form.ApplyPreset();
-  EXPECT_EQ(f.form.Video_OutPutFileName, out + "/clip.avi");
-  EXPECT_EQ(f.form.Video_AddFileName, "/v/clip.rmvb");
-  EXPECT_EQ(f.form.Video_FileExt, ".avi");
-  EXPECT_EQ(f.form.Video_VideoCodec, "mpeg4");
-  EXPECT_EQ(f.form.Video_VideoTag, "DX50");
-  EXPECT_EQ(f.form.Video_AudioCodec, "libmp3lame");
-  EXPECT_EQ(f.form.Video_AudioChannels, "2");
-  EXPECT_EQ(f.form.Video_FrameSize, "");
-  EXPECT_EQ(f.form.Video_VideoBitrate, 816000);
-  EXPECT_EQ(f.form.Video_FrameRate, "25");
-  EXPECT_EQ(f.form.Video_AudioSampleRate, "44100");
-  EXPECT_EQ(f.form.Video_AudioBitrate, 128000);
+  EXPECT_EQ(f.form.Draft.OutputFile, out + "/clip.avi");
+  EXPECT_EQ(f.form.Draft.InputFile, "/v/clip.rmvb");
+  EXPECT_EQ(f.form.Draft.FileExt, ".avi");
+  EXPECT_EQ(f.form.Draft.VideoCodec, "mpeg4");
+  EXPECT_EQ(f.form.Draft.VideoTag, "DX50");
+  EXPECT_EQ(f.form.Draft.AudioCodec, "libmp3lame");
+  EXPECT_EQ(f.form.Draft.AudioChannels, "2");
+  EXPECT_EQ(f.form.Draft.FrameSize, "");
+  EXPECT_EQ(f.form.Draft.VideoBitrate, 816000);
+  EXPECT_EQ(f.form.Draft.FrameRate, "25");
+  EXPECT_EQ(f.form.Draft.SampleRate, "44100");
+  EXPECT_EQ(f.form.Draft.AudioBitrate, 128000);
 
   f.dir.write("out/clip.avi", "");
   f.form.ApplyPreset();
-  EXPECT_EQ(f.form.Video_OutPutFileName, out + "/clip_1.avi");
+  EXPECT_EQ(f.form.Draft.OutputFile, out + "/clip_1.avi");
   f.dir.write("out/clip_1.avi", "");
   f.form.ApplyPreset();
-  EXPECT_EQ(f.form.Video_OutPutFileName, out + "/clip_2.avi");
+  EXPECT_EQ(f.form.Draft.OutputFile, out + "/clip_2.avi");
   f.options.overwriteChoice.SetChecked(true);  // "直接覆盖输出文件"
   f.form.ApplyPreset();
-  EXPECT_EQ(f.form.Video_OutPutFileName, out + "/clip.avi");
+  EXPECT_EQ(f.form.Draft.OutputFile, out + "/clip.avi");
 
   struct Case {
     const char* input;
@@ -134,14 +131,14 @@ TEST(Form1Catalogue, ApplyPresetBuildsFieldsAndUniqueName) {
                {"/v/a.avi", 1202, "/a.flv"},
                {"", 101, "/.mp4"}};
   for (const auto& c : names) {
-    f.form.Video_AddFileName = c.input;
+    f.form.Draft.InputFile = c.input;
     f.SelectPreset(c.key);
     f.form.ApplyPreset();
-    EXPECT_EQ(f.form.Video_OutPutFileName, out + c.expected) << c.key;
+    EXPECT_EQ(f.form.Draft.OutputFile, out + c.expected) << c.key;
   }
 }
 
-TEST(Form1Catalogue, ApplyPresetWritesSelectedRowOnly) {
+TEST(Presets, ApplyPresetWritesSelectedRowOnly) {
   struct Case {
     int key;
     const char* videoCodec;    // column 11
@@ -158,44 +155,41 @@ TEST(Form1Catalogue, ApplyPresetWritesSelectedRowOnly) {
       {102, "mpeg4", ".avi", "816000", "128000", "False", "", ""},
   };
   for (const auto& c : cases) {
-    Form1Fixture f;
-    f.Start();
-    const int other = f.form.jobList.Add("/v/other.avi");
+    StartedWindow f;
+    const int other = f.AddJob("/v/other.avi");
     f.SelectPreset(c.key);  // no row selected: rows untouched
     f.form.ApplyPreset();
-    for (int col = jcVideoCodec; col <= jcNormType; ++col)
-      EXPECT_EQ(f.form.jobList.Cell(other, col), "") << col;
+    EXPECT_EQ(f.form.Jobs[static_cast<size_t>(other)].Settings, TJobSettings{});
 
     const int row = f.AddSelectedRow("clip.avi", "000000000000");
     f.form.ApplyPreset();
-    EXPECT_EQ(f.form.jobList.Cell(row, jcVideoCodec), c.videoCodec) << c.key;
-    EXPECT_EQ(f.form.jobList.Cell(row, jcFileExt), c.fileExt) << c.key;
-    EXPECT_EQ(f.form.jobList.Cell(row, jcVideoBitrate), c.videoBitrate) << c.key;
-    EXPECT_EQ(f.form.jobList.Cell(row, jcAudioBitrate), c.audioBitrate) << c.key;
-    EXPECT_EQ(f.form.jobList.Cell(row, jcDisableVideo), c.disableVideo) << c.key;
-    EXPECT_EQ(f.form.jobList.Cell(row, jcTargetType), c.target) << c.key;
-    EXPECT_EQ(f.form.jobList.Cell(row, jcNormType), c.norm) << c.key;
-    EXPECT_EQ(f.form.jobList.Cell(row, jcOutputFile), "clip.avi") << c.key;  // not touched here
-    EXPECT_EQ(f.form.jobList.Cell(row, jcOptionIndexes), "000000000000") << c.key;
+    EXPECT_EQ(JobCell(f.form, row, jcVideoCodec), c.videoCodec) << c.key;
+    EXPECT_EQ(JobCell(f.form, row, jcFileExt), c.fileExt) << c.key;
+    EXPECT_EQ(JobCell(f.form, row, jcVideoBitrate), c.videoBitrate) << c.key;
+    EXPECT_EQ(JobCell(f.form, row, jcAudioBitrate), c.audioBitrate) << c.key;
+    EXPECT_EQ(JobCell(f.form, row, jcDisableVideo), c.disableVideo) << c.key;
+    EXPECT_EQ(JobCell(f.form, row, jcTargetType), c.target) << c.key;
+    EXPECT_EQ(JobCell(f.form, row, jcNormType), c.norm) << c.key;
+    EXPECT_EQ(JobCell(f.form, row, jcOutputFile), "clip.avi") << c.key;  // not touched here
+    EXPECT_EQ(JobCell(f.form, row, jcOptionIndexes), "000000000000") << c.key;
   }
 }
 
-TEST(Form1Catalogue, ChooserChangeRewritesItsPairAndValueColumn) {
-  Form1Fixture f;
-  f.Start();
+TEST(Presets, ChooserChangeRewritesItsPairAndValueColumn) {
+  StartedWindow f;
   f.SelectPreset(707);  // sizes R13, video bit rates VB15
   const int row = f.AddSelectedRow("clip.mp4", "000310100904");
-  f.form.Video_OutPutFileName = "untouched";
+  f.form.Draft.OutputFile = "untouched";
 
   f.form.resolutionChooser.Select(1);
-  EXPECT_EQ(f.form.jobList.Cell(row, jcOptionIndexes), "010310100904");
-  EXPECT_EQ(f.form.jobList.Cell(row, jcFrameSize), "128*96");
-  EXPECT_EQ(f.form.Video_FrameSize, "128*96");
+  EXPECT_EQ(JobCell(f.form, row, jcOptionIndexes), "010310100904");
+  EXPECT_EQ(JobCell(f.form, row, jcFrameSize), "128*96");
+  EXPECT_EQ(f.form.Draft.FrameSize, "128*96");
   EXPECT_TRUE(f.form.jobList.Focused());
 
   f.form.videoBitrateChooser.Select(12);
-  EXPECT_EQ(f.form.jobList.Cell(row, jcOptionIndexes), "011210100904");
-  EXPECT_EQ(f.form.jobList.Cell(row, jcVideoBitrate), "256000");
+  EXPECT_EQ(JobCell(f.form, row, jcOptionIndexes), "011210100904");
+  EXPECT_EQ(JobCell(f.form, row, jcVideoBitrate), "256000");
 
   struct Case {
     TComboBox* box;
@@ -211,71 +205,68 @@ TEST(Form1Catalogue, ChooserChangeRewritesItsPairAndValueColumn) {
   };
   for (const auto& c : cases) {
     c.box->Select(c.position);
-    EXPECT_EQ(f.form.jobList.Cell(row, jcOptionIndexes), c.indexes) << c.box->Name();
-    EXPECT_EQ(f.form.jobList.Cell(row, c.column), c.value) << c.box->Name();
+    EXPECT_EQ(JobCell(f.form, row, jcOptionIndexes), c.indexes) << c.box->Name();
+    EXPECT_EQ(JobCell(f.form, row, c.column), c.value) << c.box->Name();
   }
-  EXPECT_EQ(f.form.Video_OutPutFileName, "untouched");
+  EXPECT_EQ(f.form.Draft.OutputFile, "untouched");
 
   // An empty selection still writes a two-character pair that reads back.
   f.form.aspectChooser.SetItemIndex(-1);
-  EXPECT_EQ(f.form.jobList.Cell(row, jcOptionIndexes), "011201-10006");
-  EXPECT_EQ(f.form.jobList.Cell(row, jcAspect), "");
+  EXPECT_EQ(JobCell(f.form, row, jcOptionIndexes), "011201-10006");
+  EXPECT_EQ(JobCell(f.form, row, jcAspect), "");
 }
 
-TEST(Form1Catalogue, ChooserChangeWithoutSelectedJobChangesNothing) {
-  Form1Fixture f;
-  f.Start();
-  const int row = f.form.jobList.Add("/v/clip.avi");
-  f.form.jobList.SetCell(row, jcOptionIndexes, "000310100904");
+TEST(Presets, ChooserChangeWithoutSelectedJobChangesNothing) {
+  StartedWindow f;
+  const int row = f.AddJob("/v/clip.avi");
+  SetJobCell(f.form, row, jcOptionIndexes, "000310100904");
   f.form.ReadParameterChoosers();
-  const TWorkingFields before = f.form;
+  const TJobDraft before = f.form.Draft;
   f.form.resolutionChooser.Select(11);
   f.form.audioBitrateChooser.Select(0);
-  EXPECT_EQ(f.form.jobList.Cell(row, jcOptionIndexes), "000310100904");
-  EXPECT_EQ(f.form.jobList.Cell(row, jcFrameSize), "");
-  EXPECT_EQ(f.form.Video_FrameSize, before.Video_FrameSize);
-  EXPECT_EQ(f.form.Video_AudioBitrate, before.Video_AudioBitrate);
+  EXPECT_EQ(JobCell(f.form, row, jcOptionIndexes), "000310100904");
+  EXPECT_EQ(JobCell(f.form, row, jcFrameSize), "");
+  EXPECT_EQ(f.form.Draft.FrameSize, before.FrameSize);
+  EXPECT_EQ(f.form.Draft.AudioBitrate, before.AudioBitrate);
 }
 
-TEST(Form1Catalogue, PresetChangeWithSelectedJob) {
-  Form1Fixture f;
-  f.Start();
+TEST(Presets, PresetChangeWithSelectedJob) {
+  StartedWindow f;
   const std::string out = f.dir / "out";
   f.form.outputFolderEdit.SetText(out);
   f.SelectPreset(101);
   // Pairs set to 99 show which handlers ran: only choosers whose shown text changes rewrite theirs.
   const int row = f.AddSelectedRow("clip_2.mp4", "999999999999");
-  f.form.Video_AddFileName = "/v/clip.avi";
+  f.form.Draft.InputFile = "/v/clip.avi";
 
   f.form.presetChooser.SetItemIndex(0);  // key 100: video bit rate "768 kbps" -> "816 kbps"
-  EXPECT_EQ(f.form.jobList.Cell(row, jcOptionIndexes), "990399999999");
-  EXPECT_EQ(f.form.jobList.Cell(row, jcVideoBitrate), "816000");
-  EXPECT_EQ(f.form.jobList.Cell(row, jcOutputFile), "clip_2.avi");
-  EXPECT_EQ(f.form.jobList.Cell(row, jcPresetNumber), "100");
-  EXPECT_EQ(f.form.jobList.Cell(row, jcVideoTag), "XVID");
-  EXPECT_EQ(f.form.jobList.Cell(row, jcFrameRate), "25");  // the preset's value, not the chooser's
-  EXPECT_EQ(f.form.Video_FrameRate, "25.00");              // the working field follows the chooser
-  EXPECT_EQ(f.form.Video_OutPutFileName, out + "/clip.avi");
+  EXPECT_EQ(JobCell(f.form, row, jcOptionIndexes), "990399999999");
+  EXPECT_EQ(JobCell(f.form, row, jcVideoBitrate), "816000");
+  EXPECT_EQ(JobCell(f.form, row, jcOutputFile), "clip_2.avi");
+  EXPECT_EQ(JobCell(f.form, row, jcPresetNumber), "100");
+  EXPECT_EQ(JobCell(f.form, row, jcVideoTag), "XVID");
+  EXPECT_EQ(JobCell(f.form, row, jcFrameRate), "25");  // the preset's value, not the chooser's
+  EXPECT_EQ(f.form.Draft.FrameRate, "25.00");          // the working field follows the chooser
+  EXPECT_EQ(f.form.Draft.OutputFile, out + "/clip.avi");
   EXPECT_TRUE(f.form.jobList.Focused());
 
   // A category change applies that category's first preset to the row; the number is the chooser
   // position, not the category code.
   f.form.categoryChooser.SetItemIndex(24);
-  EXPECT_EQ(f.form.jobList.Cell(row, jcPresetNumber), "2500");
+  EXPECT_EQ(JobCell(f.form, row, jcPresetNumber), "2500");
   EXPECT_EQ(f.form.CurrentPresetKey(), 2600);
   f.form.presetChooser.SetItemIndex(12);
-  EXPECT_EQ(f.form.jobList.Cell(row, jcPresetNumber), "2512");
-  EXPECT_EQ(f.form.jobList.Cell(row, jcOutputFile), "clip_2.mp3");
-  EXPECT_EQ(f.form.jobList.Cell(row, jcDisableVideo), "True");
+  EXPECT_EQ(JobCell(f.form, row, jcPresetNumber), "2512");
+  EXPECT_EQ(JobCell(f.form, row, jcOutputFile), "clip_2.mp3");
+  EXPECT_EQ(JobCell(f.form, row, jcDisableVideo), "True");
 }
 
-TEST(Form1Catalogue, AQualityLevelIsChosenAndStoredLikeABitRate) {
-  Form1Fixture f;
-  f.Start();
+TEST(Presets, AQualityLevelIsChosenAndStoredLikeABitRate) {
+  StartedWindow f;
   f.form.outputFolderEdit.SetText(f.dir / "out");
   f.SelectPreset(101);
   const int row = f.AddSelectedRow("clip.mp4", "000310100904");
-  f.form.Video_AddFileName = "/v/clip.avi";
+  f.form.Draft.InputFile = "/v/clip.avi";
   // The later categories follow the original 28, each with its own icon.
   EXPECT_EQ(f.form.categoryChooser.Items()[28].Title, "高效视频");
   EXPECT_EQ(f.form.categoryChooser.Items()[29].Icon, 46);
@@ -283,41 +274,39 @@ TEST(Form1Catalogue, AQualityLevelIsChosenAndStoredLikeABitRate) {
   f.SelectPreset(2906);
   EXPECT_EQ(Shown(f.form)[1], "标准（推荐） CRF 35");
   EXPECT_EQ(f.form.videoBitrateChooser.Count(), 3);
-  EXPECT_EQ(f.form.jobList.Cell(row, jcPresetNumber), "2906");
-  EXPECT_EQ(f.form.jobList.Cell(row, jcVideoBitrate), "CRF 35");
-  EXPECT_EQ(f.form.jobList.Cell(row, jcOutputFile), "clip.webm");
-  EXPECT_EQ(f.form.jobList.Cell(row, jcVideoCodec), "libvpx-vp9");
+  EXPECT_EQ(JobCell(f.form, row, jcPresetNumber), "2906");
+  EXPECT_EQ(JobCell(f.form, row, jcVideoBitrate), "CRF 35");
+  EXPECT_EQ(JobCell(f.form, row, jcOutputFile), "clip.webm");
+  EXPECT_EQ(JobCell(f.form, row, jcVideoCodec), "libvpx-vp9");
 
   f.form.videoBitrateChooser.Select(0);  // "高质量 CRF 30"
-  EXPECT_EQ(f.form.jobList.Cell(row, jcOptionIndexes).substr(2, 2), "00");
-  EXPECT_EQ(f.form.jobList.Cell(row, jcVideoBitrate), "CRF 30");
-  EXPECT_EQ(f.form.Video_VideoQuality, 30);
+  EXPECT_EQ(JobCell(f.form, row, jcOptionIndexes).substr(2, 2), "00");
+  EXPECT_EQ(JobCell(f.form, row, jcVideoBitrate), "CRF 30");
+  EXPECT_EQ(f.form.Draft.VideoQuality, 30);
 
   // Back to a bit-rate preset: the row holds a bit rate again, and no level stays behind.
   f.SelectPreset(100);
-  EXPECT_EQ(f.form.jobList.Cell(row, jcVideoBitrate), "816000");
-  EXPECT_EQ(f.form.Video_VideoQuality, -1);
-  EXPECT_EQ(f.form.jobList.Cell(row, jcOutputFile), "clip.avi");
+  EXPECT_EQ(JobCell(f.form, row, jcVideoBitrate), "816000");
+  EXPECT_EQ(f.form.Draft.VideoQuality, -1);
+  EXPECT_EQ(JobCell(f.form, row, jcOutputFile), "clip.avi");
   f.SelectPreset(3000);
-  EXPECT_EQ(f.form.jobList.Cell(row, jcOutputFile), "clip.opus");
+  EXPECT_EQ(JobCell(f.form, row, jcOutputFile), "clip.opus");
   EXPECT_FALSE(f.form.videoBitrateChooser.Enabled());
 }
 
-TEST(Form1Catalogue, PresetChangeWithoutSelectedJobLeavesRowsAndName) {
-  Form1Fixture f;
-  f.Start();
-  const int row = f.form.jobList.Add("/v/clip.avi");
-  f.form.jobList.SetCell(row, jcOutputFile, "clip.avi");
-  f.form.Video_OutPutFileName = "kept";
+TEST(Presets, PresetChangeWithoutSelectedJobLeavesRowsAndName) {
+  StartedWindow f;
+  const int row = f.AddJob("/v/clip.avi");
+  SetJobCell(f.form, row, jcOutputFile, "clip.avi");
+  f.form.Draft.OutputFile = "kept";
   f.SelectPreset(1601);
-  EXPECT_EQ(f.form.jobList.Cell(row, jcOutputFile), "clip.avi");
-  EXPECT_EQ(f.form.jobList.Cell(row, jcPresetNumber), "");
-  EXPECT_EQ(f.form.Video_OutPutFileName, "kept");
+  EXPECT_EQ(JobCell(f.form, row, jcOutputFile), "clip.avi");
+  EXPECT_EQ(JobCell(f.form, row, jcPresetNumber), "");
+  EXPECT_EQ(f.form.Draft.OutputFile, "kept");
 }
 
-TEST(Form1Catalogue, RestoreRowChoices) {
-  Form1Fixture f;
-  f.Start();
+TEST(Presets, RestoreRowChoices) {
+  StartedWindow f;
   struct Case {
     const char* presetNumber;
     const char* indexes;
@@ -337,9 +326,9 @@ TEST(Form1Catalogue, RestoreRowChoices) {
   };
   for (const auto& c : cases) {
     f.SelectPreset(100);
-    const int row = f.form.jobList.Add("/v/a.avi");
-    f.form.jobList.SetCell(row, jcPresetNumber, c.presetNumber);
-    f.form.jobList.SetCell(row, jcOptionIndexes, c.indexes);
+    const int row = f.AddJob("/v/a.avi");
+    SetJobCell(f.form, row, jcPresetNumber, c.presetNumber);
+    SetJobCell(f.form, row, jcOptionIndexes, c.indexes);
     EXPECT_EQ(f.form.RestoreRowChoices(row), c.restored) << c.presetNumber << " " << c.indexes;
     EXPECT_EQ(f.form.CurrentPresetKey(), c.key) << c.presetNumber;
     std::vector<int> positions;
@@ -350,23 +339,22 @@ TEST(Form1Catalogue, RestoreRowChoices) {
   }
 }
 
-TEST(Form1Catalogue, PuttingARowsChoicesBackLeavesTheRowAsItWas) {
+TEST(Presets, PuttingARowsChoicesBackLeavesTheRowAsItWas) {
   // Preset 101's own video bit rate (816000) differs from its chooser's default entry (768 kbps); a row
   // added with the chooser's keeps it when its choices are put back through a preset change.
-  Form1Fixture f;
-  f.Start();
+  StartedWindow f;
   f.SelectPreset(100);
-  const int row = f.form.jobList.Add("/v/a.avi");
-  f.form.jobList.SetCell(row, jcOutputFile, "a.mp4");
-  f.form.jobList.SetCell(row, jcPresetNumber, "101");
-  f.form.jobList.SetCell(row, jcOptionIndexes, "000310000904");
-  f.form.jobList.SetCell(row, jcVideoBitrate, "768000");
-  f.form.jobList.SetCell(row, jcFrameRate, "25.00");
-  const std::vector<std::string> before = f.form.jobList.Row(row);
+  const int row = f.AddJob("/v/a.avi");
+  SetJobCell(f.form, row, jcOutputFile, "a.mp4");
+  SetJobCell(f.form, row, jcPresetNumber, "101");
+  SetJobCell(f.form, row, jcOptionIndexes, "000310000904");
+  SetJobCell(f.form, row, jcVideoBitrate, "768000");
+  SetJobCell(f.form, row, jcFrameRate, "25.00");
+  const std::vector<std::string> before = JobRow(f.form.Jobs[static_cast<size_t>(row)]);
   f.form.jobList.SetSelected(row);
   ASSERT_TRUE(f.form.RestoreRowChoices(row));
   EXPECT_EQ(f.form.CurrentPresetKey(), 101);
-  EXPECT_EQ(f.form.jobList.Row(row), before);
+  EXPECT_EQ(JobRow(f.form.Jobs[static_cast<size_t>(row)]), before);
 }
 
 }  // namespace

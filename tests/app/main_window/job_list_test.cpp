@@ -9,8 +9,8 @@
 #include <functional>
 #include <map>
 
+#include "../app_session.h"
 #include "app/file_types.h"
-#include "app_session.h"
 #include "base/paths.h"
 #include "base/text.h"
 #include "engine/converter/media_converter.h"
@@ -38,15 +38,15 @@ TEST(JobList, AddingAFileFillsItsRowAndProvesItsOutputWithoutWritingIt) {
   EXPECT_EQ(s.Cell(0, jcPresetNumber), "100");
   EXPECT_EQ(s.Cell(0, jcDisableVideo), "False");
   EXPECT_EQ(s.Cell(0, jcFileExt), ".avi");
-  EXPECT_EQ(s.form.OO1[0].FileName, s.OutputPath(0));
-  EXPECT_EQ(s.form.IO1[0].FileName, clip);
+  EXPECT_EQ(s.form.Jobs[0].OutputRecord.FileName, s.OutputPath(0));
+  EXPECT_EQ(s.form.Jobs[0].InputRecord.FileName, clip);
   // The check proves the output could be written; nothing is left on disk.
   EXPECT_FALSE(std::filesystem::exists(s.OutputPath(0)));
   EXPECT_TRUE(s.LogHas("***Can do convert."));
   // The new row is selected, restores its choices and opens the preview.
   EXPECT_EQ(s.form.jobList.Selected(), 0);
   EXPECT_TRUE(s.form.jobList.Focused());
-  EXPECT_EQ(s.form.T_Movie_PLayer_FileName, clip);
+  EXPECT_EQ(s.form.PreviewFile, clip);
   EXPECT_FALSE(s.form.pictureOverlay.Visible());
   for (const TCommandGroup* group :
        {&s.form.RemoveGroup, &s.form.RenameGroup, &s.form.ClearGroup, &s.form.StartGroup})
@@ -65,7 +65,7 @@ TEST(JobList, AddingNeverTouchesAnExistingOutputFile) {
     // Removing the job before a run leaves the user's file exactly as it was.
     s.form.removeButton.Click();
     EXPECT_EQ(fixtures::TempFolder::read(existing), "the user's own file") << overwrite;
-    EXPECT_FALSE(std::filesystem::exists(s.form.FileOutPutPath + "/app_keep_1.avi"));
+    EXPECT_FALSE(std::filesystem::exists(s.form.OutputFolder + "/app_keep_1.avi"));
   }
 }
 
@@ -217,7 +217,7 @@ TEST(JobList, RemoveRenumbersTasksAndTheLastRemovalShowsThePicture) {
   ASSERT_EQ(s.form.jobList.Count(), 2);
   EXPECT_EQ(s.Cell(0, jcTaskNumber), "1");
   EXPECT_EQ(s.Cell(1, jcTaskNumber), "2");
-  EXPECT_EQ(s.form.IO1[1].FileName, third);  // the table entry moved up with its row
+  EXPECT_EQ(s.form.Jobs[1].InputRecord.FileName, third);  // the table entry moved up with its row
   EXPECT_EQ(s.form.Converter().TasksCount(), 2);
   EXPECT_EQ(s.form.jobList.Selected(), 0);
 
@@ -243,7 +243,7 @@ TEST(JobList, MovingSwapsRowsWithTheirTableEntriesAndTasks) {
   s.form.moveDownItem.Click();
   EXPECT_EQ(s.Cell(1, jcInputFile), firstInput);
   EXPECT_EQ(s.Cell(1, jcTaskNumber), "1");  // its check task travels with it
-  EXPECT_EQ(s.form.IO1[1].FileName, firstInput);
+  EXPECT_EQ(s.form.Jobs[1].InputRecord.FileName, firstInput);
   EXPECT_EQ(s.form.jobList.Selected(), 1);
   s.form.moveDownButton.Click();  // the last row cannot go down
   EXPECT_EQ(s.Cell(1, jcInputFile), firstInput);
@@ -280,7 +280,7 @@ TEST(JobList, RenameInPlace) {
   s.form.CommitRename();
   EXPECT_FALSE(s.form.renameEdit.Visible());
   EXPECT_EQ(s.Cell(0, jcOutputFile), "假期 视频.avi");
-  EXPECT_EQ(s.form.OO1[0].FileName, s.form.FileOutPutPath + "/假期 视频.avi");
+  EXPECT_EQ(s.form.Jobs[0].OutputRecord.FileName, s.form.OutputFolder + "/假期 视频.avi");
 }
 
 TEST(JobList, ChangingThePresetOfASelectedJobRewritesItsRow) {
@@ -314,11 +314,11 @@ TEST(JobList, AddingAFileLeavesTheSelectedJobsChoices) {
   s.SelectPreset(100);
   s.form.videoBitrateChooser.Select(6);  // VB1: "1800 kbps"
   s.form.audioBitrateChooser.Select(3);  // AB1: "40 kbps"
-  const std::vector<std::string> before = s.form.jobList.Row(0);
+  const std::vector<std::string> before = JobRow(s.form.Jobs[0]);
   EXPECT_EQ(s.Cell(0, jcVideoBitrate), "1800000");
   s.AddFile(AppClip("clip.avi"));
   ASSERT_EQ(s.form.jobList.Count(), 2);
-  EXPECT_EQ(s.form.jobList.Row(0), before);
+  EXPECT_EQ(JobRow(s.form.Jobs[0]), before);
   // The new job takes the choosers as they stand.
   EXPECT_EQ(s.Cell(1, jcVideoBitrate), "1800000");
   EXPECT_EQ(s.Cell(1, jcAudioBitrate), "40000");
@@ -328,13 +328,10 @@ TEST(JobList, AddingAFileLeavesTheSelectedJobsChoices) {
 TEST(JobList, TheListHoldsAtMost501Jobs) {
   AppSession s;
   const std::string clip = AppClip("clip.avi");
-  // Fill the list to its capacity without probing 501 files: rows as the add writes them.
+  // Fill the list to its capacity without probing 501 files: copies of the job the add made.
   s.AddFile(clip);
-  const std::vector<std::string> row = s.form.jobList.Row(0);
-  while (s.form.jobList.Count() < kJobCapacity) {
-    const int r = s.form.jobList.Add(clip);
-    for (int c = 1; c < kJobColumnCount; ++c) s.form.jobList.SetCell(r, c, row[static_cast<size_t>(c)]);
-  }
+  const TJob job = s.form.Jobs[0];
+  while (s.form.jobList.Count() < kJobCapacity) s.form.AppendJob(job);
   s.AddFile(clip);
   EXPECT_EQ(s.form.jobList.Count(), kJobCapacity);
   ASSERT_FALSE(s.dialogs.informations.empty());

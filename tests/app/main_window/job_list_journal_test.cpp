@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
+#include "../app_session.h"
 #include "app/job_journal.h"
-#include "app_session.h"
 #include "base/paths.h"
 #include "fixtures/engine_clips.h"
 #include "fixtures/temp_folder.h"
@@ -48,7 +48,8 @@ TEST(Journal, AfterAnUncleanEndTheListIsRestored) {
     ASSERT_TRUE(old.WaitForRunEnd());
     old.form.jobList.SetSelected(2);
     old.SelectPreset(200);  // a change after the run: the row's settings are journalled again
-    for (int row = 0; row < old.form.jobList.Count(); ++row) rowsBefore.push_back(old.form.jobList.Row(row));
+    for (int row = 0; row < old.form.jobList.Count(); ++row)
+      rowsBefore.push_back(JobRow(old.form.Jobs[static_cast<size_t>(row)]));
     journal = JournalLeftBy(old);
   }
   std::filesystem::remove(gone);
@@ -71,7 +72,7 @@ TEST(Journal, AfterAnUncleanEndTheListIsRestored) {
   EXPECT_EQ(s.Cell(0, jcTaskNumber), "1");
   EXPECT_EQ(s.Cell(1, jcTaskNumber), "2");
   EXPECT_EQ(s.Cell(0, jcProgress), "100%");  // finished, as a finished row shows it
-  EXPECT_EQ(s.form.JobTable.States[0], TJobState::jsFinished);
+  EXPECT_EQ(s.form.Jobs[0].State, TJobState::jsFinished);
   EXPECT_TRUE(s.form.startButton.Enabled());
 
   // The restored jobs run as they were set: a run converts every row again, as it always has.
@@ -88,13 +89,53 @@ TEST(Journal, AfterAnUncleanEndTheListIsRestored) {
   EXPECT_EQ(s.form.WindowCaption(), "Vornel");
 
   // The journal follows the list: both rows finished now.
-  std::vector<TJournalRow> rows;
+  std::vector<TJob> rows;
   std::string error;
   ASSERT_EQ(ReadJobJournal(s.journal, rows, error), TJournalRead::jrRead);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1].State, TJobState::jsFinished);
-  s.form.FormClose();
+  s.form.Close();
   EXPECT_FALSE(base::FileExists(s.journal));
+}
+
+// A journal an earlier version left behind (one row of texts per job) restores as it was: each job's
+// state, output name, preset, choices, settings and progress, and records built from them.
+TEST(Journal, AJournalOfTheFirstFormatRestores) {
+  fixtures::TempFolder inputs;
+  std::string journal = fixtures::TempFolder::read(VORNEL_APP_TEST_DATA "/joblist_v1.journal");
+  for (const char* name : {"a.avi", "b.avi", "c.avi"})
+    std::filesystem::copy_file(AppClip(name), inputs / name);
+  const std::string written = "/tmp/vornel-v1-journal/";
+  for (size_t at = journal.find(written); at != std::string::npos; at = journal.find(written, at))
+    journal.replace(at, written.size(), inputs / "");
+  std::vector<TJob> stored;
+  std::string error;
+  ASSERT_TRUE(ParseJobJournal(journal, stored, error)) << error;
+
+  AppSession s(journal, true);
+  EXPECT_EQ(s.dialogs.informations, std::vector<std::string>{});
+  ASSERT_EQ(s.form.Jobs.size(), 3u);
+  const TJobState states[] = {TJobState::jsFinished, TJobState::jsStopped, TJobState::jsFailed};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const TJob& job = s.form.Jobs[i];
+    EXPECT_EQ(job.State, states[i]);
+    EXPECT_EQ(job.InputFile, stored[i].InputFile);
+    EXPECT_EQ(job.OutputName, stored[i].OutputName);
+    EXPECT_EQ(job.PresetNumber, stored[i].PresetNumber);
+    EXPECT_EQ(job.OptionIndexes, stored[i].OptionIndexes);
+    EXPECT_EQ(job.Settings, stored[i].Settings);
+    EXPECT_EQ(job.Progress, stored[i].Progress);
+    EXPECT_EQ(job.Task, static_cast<int>(i));  // the new session's check tasks
+    EXPECT_EQ(job.OutputRecord.FileName, s.form.OutputFolder + "/" + stored[i].OutputName);
+  }
+  EXPECT_EQ(s.form.Jobs[0].OutputRecord.AudioCodec, "libmp3lame");
+  EXPECT_TRUE(s.form.Jobs[0].OutputRecord.DisableVideo);
+  EXPECT_EQ(s.form.Jobs[1].OutputRecord.VideoQuality, 26);
+  EXPECT_EQ(s.form.Jobs[2].OutputRecord.VideoQuality, 22);
+  EXPECT_EQ(s.form.Jobs[2].OutputRecord.VideoCodec, "libx265");
+  // The journal is rewritten in the present form at once.
+  EXPECT_TRUE(fixtures::TempFolder::read(s.journal).starts_with("Vornel job journal 2\n"));
 }
 
 TEST(Journal, TheStartSequenceAsksBeforeItWritesTheList) {
@@ -129,7 +170,7 @@ TEST(Journal, RowsOfEveryCategoryRestore) {
   AppSession s(journal, true);
   EXPECT_EQ(s.dialogs.informations, std::vector<std::string>{});
   EXPECT_EQ(s.form.jobList.Count(), rows);
-  for (const std::string& line : s.form.mmoLog)
+  for (const std::string& line : s.form.LogLines)
     EXPECT_EQ(line.find("are damaged"), std::string::npos) << line;
 }
 
@@ -146,28 +187,28 @@ TEST(Journal, QualityLevelsAndRowsOfEarlierVersionsRestore) {
     journal = JournalLeftBy(old);
   }
   // The columns of a row for preset 101 as a version before quality levels saved it.
-  TJournalRow earlier{TJobState::jsWaiting, std::vector<std::string>(kJobColumnCount)};
+  std::vector<std::string> earlier(kJobColumnCount);
   const std::pair<TJobColumn, const char*> cells[] = {
       {jcOutputFile, "a.mp4"},    {jcPresetNumber, "101"},      {jcOptionIndexes, "000310100904"},
       {jcVideoCodec, "mpeg4"},    {jcAudioCodec, "libmp3lame"}, {jcAudioChannels, "2"},
       {jcFileExt, ".mp4"},        {jcVideoBitrate, "768000"},   {jcFrameRate, "25"},
       {jcAudioBitrate, "128000"}, {jcSampleRate, "44100"},      {jcDisableVideo, "False"}};
-  earlier.Columns[jcInputFile] = clip;
-  for (const auto& [column, text] : cells) earlier.Columns[column] = text;
-  std::vector<TJournalRow> rows;
+  earlier[jcInputFile] = clip;
+  for (const auto& [column, text] : cells) earlier[column] = text;
+  std::vector<TJob> rows;
   std::string error;
   ASSERT_TRUE(ParseJobJournal(journal, rows, error)) << error;
-  rows.push_back(earlier);
+  rows.push_back(JobFromRow(earlier));
 
   AppSession s(FormatJobJournal(rows), true);
   ASSERT_EQ(s.form.jobList.Count(), 2);
   EXPECT_EQ(s.Cell(0, jcVideoBitrate), "CRF 22");
-  EXPECT_EQ(s.form.OO1[0].VideoQuality, 22);
-  EXPECT_EQ(s.form.OO1[0].VideoBitrate, -1);
-  EXPECT_EQ(s.form.OO1[0].VideoCodec, "libx265");
-  EXPECT_EQ(s.form.OO1[1].VideoQuality, -1);
-  EXPECT_EQ(s.form.OO1[1].VideoBitrate, 768000);
-  EXPECT_EQ(s.form.OO1[1].VideoCodec, "mpeg4");
+  EXPECT_EQ(s.form.Jobs[0].OutputRecord.VideoQuality, 22);
+  EXPECT_EQ(s.form.Jobs[0].OutputRecord.VideoBitrate, -1);
+  EXPECT_EQ(s.form.Jobs[0].OutputRecord.VideoCodec, "libx265");
+  EXPECT_EQ(s.form.Jobs[1].OutputRecord.VideoQuality, -1);
+  EXPECT_EQ(s.form.Jobs[1].OutputRecord.VideoBitrate, 768000);
+  EXPECT_EQ(s.form.Jobs[1].OutputRecord.VideoCodec, "mpeg4");
   // Selecting the restored row puts its level back into the chooser.
   s.form.jobList.SetSelected(0);
   EXPECT_EQ(s.form.CurrentPresetKey(), 2901);
@@ -180,7 +221,7 @@ TEST(Journal, ANormalCloseLeavesNothingToAsk) {
     AppSession old;
     old.AddFile(AppClip("a.avi"));
     EXPECT_TRUE(base::FileExists(old.journal));
-    old.form.FormClose();
+    old.form.Close();
     EXPECT_FALSE(base::FileExists(old.journal));
   }
   AppSession s;
@@ -220,16 +261,16 @@ TEST(Journal, ASecondWindowLeavesTheFirstOnesJournalAlone) {
   s.AddFile(AppClip("a.avi"));
   const std::string before = fixtures::TempFolder::read(s.journal);
   {
-    TForm1 second(s.ini,
-                  TForm1Paths{.DefaultOutputFolder = s.defaultOutput,
-                              .DefaultSnapshotFolder = s.defaultSnapshots,
-                              .JournalFile = s.journal},
-                  s.options, TPlatform{s.dialogs, s.desktop, s.power, s.sound, s.progress});
-    second.FormCreate();
+    TMainWindowModel second(s.ini,
+                            TMainWindowPaths{.DefaultOutputFolder = s.defaultOutput,
+                                             .DefaultSnapshotFolder = s.defaultSnapshots,
+                                             .JournalFile = s.journal},
+                            s.options, TPlatform{s.dialogs, s.desktop, s.power, s.sound, s.progress});
+    second.Start();
     second.RestoreJobJournal();
     EXPECT_TRUE(s.dialogs.questions.empty());
     EXPECT_EQ(second.jobList.Count(), 0);
-    second.FormClose();
+    second.Close();
   }
   EXPECT_EQ(fixtures::TempFolder::read(s.journal), before);
   s.form.clearButton.Click();  // the first window goes on journalling
@@ -239,12 +280,12 @@ TEST(Journal, ASecondWindowLeavesTheFirstOnesJournalAlone) {
 TEST(Journal, TheJournalFollowsEveryChangeOfTheList) {
   AppSession s;
   s.AddFiles({AppClip("a.avi"), AppClip("b.avi")});
-  std::vector<TJournalRow> rows;
+  std::vector<TJob> rows;
   std::string error;
   const auto inputs = [&] {
     std::vector<std::string> names;
     EXPECT_EQ(ReadJobJournal(s.journal, rows, error), TJournalRead::jrRead) << error;
-    for (const TJournalRow& row : rows) names.push_back(base::ExtractFileName(row.Columns[jcInputFile]));
+    for (const TJob& row : rows) names.push_back(base::ExtractFileName(row.InputFile));
     return names;
   };
   EXPECT_EQ(inputs(), (std::vector<std::string>{"app_b.avi", "app_a.avi"}));
@@ -253,7 +294,7 @@ TEST(Journal, TheJournalFollowsEveryChangeOfTheList) {
   EXPECT_EQ(inputs(), (std::vector<std::string>{"app_a.avi", "app_b.avi"}));
   s.form.resolutionChooser.Select(2);
   inputs();
-  EXPECT_EQ(rows[1].Columns[jcOptionIndexes], s.Cell(1, jcOptionIndexes));
+  EXPECT_EQ(rows[1].OptionIndexes, s.Cell(1, jcOptionIndexes));
   s.form.removeButton.Click();
   EXPECT_EQ(inputs().size(), 1u);
   s.form.clearButton.Click();

@@ -1,10 +1,10 @@
-#include "app/form1.h"
+#include "app/main_window/main_window.h"
 
 #include <algorithm>
 #include <charconv>
 
 #include "app/job_journal.h"
-#include "app/job_row.h"
+#include "app/job_list_columns.h"
 #include "base/file_lock.h"
 #include "base/main_thread.h"
 #include "base/paths.h"
@@ -16,42 +16,44 @@ namespace app {
 
 namespace {
 constexpr const char* kMissing = "Error";
-bool Missing(const std::string& value) { return value.empty() || value == kMissing; }
 }  // namespace
 
-TForm1::TForm1(base::TIniFile& AIni, TForm1Paths APaths, TOptionsModel& AOptions, TPlatform APlatform)
+TMainWindowModel::TMainWindowModel(base::TIniFile& AIni, TMainWindowPaths APaths, TOptionsModel& AOptions,
+                                   TPlatform APlatform)
     : Options(AOptions),
       ini_(AIni),
       paths_(std::move(APaths)),
       platform_(APlatform),
       converter_(std::make_unique<engine::TMediaConverter>()),
       player_(std::make_unique<player::TMediaPlayer>()) {
-  SetupJobColumns(jobList);
+  SetUpControls();
+  WireCommands();
+  // The empty window: adding and the settings only.
+  SetJobCommandsEnabled(false);
+  StopGroup.SetEnabled(false);
+  PauseGroup.SetEnabled(false);
+  ResumeGroup.SetEnabled(false);
+  UpdateStopJobItem();
+  ConnectNotifications();
+  if (!paths_.JournalFile.empty())
+    journalLock_ = std::make_unique<base::TFileLock>(paths_.JournalFile + ".lock");
+}
+
+void TMainWindowModel::SetUpControls() {
+  SetupJobListColumns(jobList);
   outputFolderEdit.SetReadOnly(true);
   renameEdit.SetVisible(false);
   resumeButton.SetVisible(false);
   unmuteButton.SetVisible(false);
-  renameButton.SetHint("重命名");
-  moveUpButton.SetHint("上移");
-  moveDownButton.SetHint("下移");
-  playButton.SetHint("播放");
-  playerPauseButton.SetHint("暂停");
-  playerStopButton.SetHint("停止");
-  muteButton.SetHint("静音");
-  unmuteButton.SetHint("静音");
-  snapshotButton.SetHint("快照");
-  snapshotSettingsButton.SetHint("设置");
+  const std::pair<TControl*, const char*> hints[] = {
+      {&renameButton, "重命名"},    {&moveUpButton, "上移"},
+      {&moveDownButton, "下移"},    {&playButton, "播放"},
+      {&playerPauseButton, "暂停"}, {&playerStopButton, "停止"},
+      {&muteButton, "静音"},        {&unmuteButton, "静音"},
+      {&snapshotButton, "快照"},    {&snapshotSettingsButton, "设置"}};
+  for (const auto& [control, hint] : hints) control->SetHint(hint);
   bmpTypeItem.SetChecked(true);
-  for (const char* driver : {"Default", "DDraw", "GDI"}) videoDriverChooser.Add(driver);
-  videoDriverChooser.SetItemIndex(0);
-  for (const char* driver : {"Default", "DSound", "waveOut"}) audioDriverChooser.Add(driver);
-  audioDriverChooser.SetItemIndex(0);
-  openPausedBox.SetChecked(true);
-  for (TComboBox* list : {&videoStreamList, &audioStreamList, &subtitleStreamList}) list->SetEnabled(false);
-  volumeSlider.SetMax(128);
-  volumeSlider.SetPosition(128);
   positionSlider.SetMax(kPositionSliderWidth);
-
   for (TControl* c :
        std::initializer_list<TControl*>{&addButton,           &removeButton,        &renameButton,
                                         &clearButton,         &startButton,         &stopButton,
@@ -65,16 +67,10 @@ TForm1::TForm1(base::TIniFile& AIni, TForm1Paths APaths, TOptionsModel& AOptions
                                         &playerPauseButton,   &playerStopButton,    &muteButton,
                                         &unmuteButton,        &snapshotButton,      &snapshotSettingsButton})
     c->SetFocusScope(&Focus);
-  WireCommands();
+}
 
-  // The empty window: adding and the settings only.
-  SetJobCommandsEnabled(false);
-  StopGroup.SetEnabled(false);
-  PauseGroup.SetEnabled(false);
-  ResumeGroup.SetEnabled(false);
-  UpdateStopJobItem();
-
-  // Notifications reach the handlers on the UI thread; once the window closes they are ignored.
+// Notifications reach the handlers on the UI thread; once the window closes they are ignored.
+void TMainWindowModel::ConnectNotifications() {
   converter_->OnProgress = [this](void*, engine::TProgressInfo* AInfo) {
     if (!closing_ && AInfo != nullptr) ConverterProgress(*AInfo);
   };
@@ -104,15 +100,19 @@ TForm1::TForm1(base::TIniFile& AIni, TForm1Paths APaths, TOptionsModel& AOptions
     Log("***Cannot open " + APath + ": " + AReason);
     platform_.Dialogs.Information(kPromptCaption, "无法打开（" + AReason + "），请手动打开：\n" + APath);
   };
-  if (!paths_.JournalFile.empty())
-    journalLock_ = std::make_unique<base::TFileLock>(paths_.JournalFile + ".lock");
 }
 
-TForm1::~TForm1() {
-  if (!closing_) FormClose();
+TMainWindowModel::~TMainWindowModel() {
+  if (!closing_) Close();
 }
 
-void TForm1::WireCommands() {
+void TMainWindowModel::WireCommands() {
+  WireMenuCommands();
+  WirePresetCommands();
+  WirePreviewCommands();
+}
+
+void TMainWindowModel::WireMenuCommands() {
   for (TButton* item : {static_cast<TButton*>(&addFileItem), static_cast<TButton*>(&addFileDropItem)})
     item->OnClick = [this] { AddFile(); };
   for (TButton* item : {static_cast<TButton*>(&addFilesItem), static_cast<TButton*>(&addFilesDropItem)})
@@ -141,7 +141,9 @@ void TForm1::WireCommands() {
   webSiteItem.OnClick = webSiteLink.OnClick = [this] { platform_.Desktop.OpenDocument(paths_.HelpFile); };
   aboutItem.OnClick = [this] { platform_.Dialogs.ShowAbout(); };
   logItem.OnClick = [this] { LogWindowRequested(); };
+}
 
+void TMainWindowModel::WirePresetCommands() {
   categoryChooser.OnChange = [this] { CategoryChanged(); };
   presetChooser.OnChange = [this] { PresetChanged(); };
   resolutionChooser.OnChange = [this] { ResolutionChanged(); };
@@ -155,7 +157,9 @@ void TForm1::WireCommands() {
     JobSelectionChanged();
   };
   stopJobItem.OnClick = [this] { StopSelectedJob(); };
+}
 
+void TMainWindowModel::WirePreviewCommands() {
   playButton.OnClick = [this] { PlayPreview(); };
   playerPauseButton.OnClick = [this] { PausePreview(); };
   playerStopButton.OnClick = [this] { RestartPreview(); };
@@ -175,19 +179,17 @@ void TForm1::WireCommands() {
     item->OnClick = [this, item = item, type = type] {
       if (item->Checked() && !syncingTypeMark_) SetSnapshotType(type);
     };
-  captureButton.OnClick = [this] { CapturePicture(); };
 }
 
-void TForm1::FormCreate() {
+void TMainWindowModel::Start() {
   ResetJobTable();
   ReadOutputFolderSetting();
   ReadSkinSetting();
   FillCategories();
-  FillScreenChooser();
   positionSliderHeld = false;
 }
 
-void TForm1::FormClose() {
+void TMainWindowModel::Close() {
   if (closing_) return;
   closing_ = true;  // from here on no notification reaches the handlers
   platform_.Desktop.OnOpenFailed = nullptr;
@@ -200,87 +202,31 @@ void TForm1::FormClose() {
   if (JournalOwned() && journalAdopted_) RemoveJobJournal(paths_.JournalFile);
 }
 
-void TForm1::SetVideoPanel(player::VideoSink* APanel) { videoPanel_ = APanel; }
+void TMainWindowModel::SetVideoPanel(player::VideoSink* APanel) { videoPanel_ = APanel; }
 
-void TForm1::WindowMoved() { player_->UpdateScreenPosition(); }
-
-void TForm1::FillScreenChooser() {
-  screenChooser.Clear();
-  // The video panel (Panel6), then the window's own panels in tab order.
-  for (const char* name :
-       {"videoPanel", "toolBar", "jobList", "outputPanel", "presetOptionsPanel", "previewPanel"})
-    screenChooser.Add(name);
-  screenChooser.SetItemIndex(0);
-}
+void TMainWindowModel::WindowMoved() { player_->UpdateScreenPosition(); }
 
 // ---- Command state ----
 
-void TForm1::SetSettingsEnabled(bool AEnabled) { SettingsGroup.SetEnabled(AEnabled); }
+void TMainWindowModel::SetSettingsEnabled(bool AEnabled) { SettingsGroup.SetEnabled(AEnabled); }
 
-void TForm1::SetJobCommandsEnabled(bool AEnabled) {
+void TMainWindowModel::SetJobCommandsEnabled(bool AEnabled) {
   RemoveGroup.SetEnabled(AEnabled);
   RenameGroup.SetEnabled(AEnabled);
   ClearGroup.SetEnabled(AEnabled);
   StartGroup.SetEnabled(AEnabled);
 }
 
-void TForm1::Log(const std::string& ALine) {
-  mmoLog.push_back(ALine);
+void TMainWindowModel::Log(const std::string& ALine) {
+  LogLines.push_back(ALine);
   LogAppended(ALine);
 }
 
-void TForm1::LogGroup(const std::string& ALine) {
+void TMainWindowModel::LogGroup(const std::string& ALine) {
   Log("");
   Log(ALine);
   Log("");
 }
-
-// ---- Output folder ----
-
-void TForm1::UseOutputFolder(const std::string& AFolder) {
-  FileOutPutPath = AFolder;
-  outputFolderEdit.SetText(AFolder);
-}
-
-void TForm1::UseDefaultOutputFolder() {
-  base::ForceDirectories(paths_.DefaultOutputFolder);
-  ini_.WriteString("OutPath", "OutPath", paths_.DefaultOutputFolder);
-  UseOutputFolder(paths_.DefaultOutputFolder);
-}
-
-void TForm1::ReadOutputFolderSetting() {
-  if (!ini_.Exists()) {
-    UseDefaultOutputFolder();
-    return;
-  }
-  const std::string stored = ini_.ReadString("OutPath", "OutPath", kMissing);
-  if (Missing(stored)) {
-    UseDefaultOutputFolder();
-    return;
-  }
-  // A folder that cannot be created is still shown and used; the jobs then fail to open their output.
-  base::ForceDirectories(stored);
-  UseOutputFolder(stored);
-}
-
-void TForm1::WriteOutputFolderSetting() {
-  if (base::DirectoryExists(FileOutPutPath)) ini_.WriteString("OutPath", "OutPath", FileOutPutPath);
-}
-
-void TForm1::BrowseOutputFolder() {
-  const std::optional<std::string> folder = platform_.Dialogs.ChooseFolder("选择输出目录");
-  if (!folder || !base::DirectoryExists(*folder)) return;
-  UseOutputFolder(*folder);
-  WriteOutputFolderSetting();
-  jobList.SetFocus();
-}
-
-void TForm1::OpenOutputFolder() {
-  platform_.Desktop.OpenFolder(outputFolderEdit.Text());
-  jobList.SetFocus();
-}
-
-void TForm1::OutputFolderEditClick() { jobList.SetFocus(); }
 
 // ---- Window size ----
 
@@ -297,7 +243,7 @@ int StoredSide(const std::string& AText, int ALeast, int AFallback) {
 }
 }  // namespace
 
-TForm1::TWindowSize TForm1::StoredWindowSize() const {
+TMainWindowModel::TWindowSize TMainWindowModel::StoredWindowSize() const {
   TWindowSize size;
   size.Width = StoredSide(ini_.ReadString(kWindowSection, "Width", kMissing), kClientWidth, kClientWidth);
   size.Height = StoredSide(ini_.ReadString(kWindowSection, "Height", kMissing), kClientHeight, kClientHeight);
@@ -305,7 +251,7 @@ TForm1::TWindowSize TForm1::StoredWindowSize() const {
   return size;
 }
 
-void TForm1::StoreWindowSize(const TWindowSize& ASize) {
+void TMainWindowModel::StoreWindowSize(const TWindowSize& ASize) {
   const TWindowSize stored = StoredWindowSize();
   if (stored.Width == ASize.Width && stored.Height == ASize.Height && stored.Maximized == ASize.Maximized)
     return;  // nothing to write
@@ -316,12 +262,12 @@ void TForm1::StoreWindowSize(const TWindowSize& ASize) {
 
 // ---- Skin ----
 
-void TForm1::SelectSkin(int AIndex) {
+void TMainWindowModel::SelectSkin(int AIndex) {
   skinIndex_ = AIndex;
   SkinChanged(AIndex);
 }
 
-void TForm1::ReadSkinSetting() {
+void TMainWindowModel::ReadSkinSetting() {
   if (!ini_.Exists()) {
     ini_.WriteString("Skin", "SetSkin", "0");
     SelectSkin(kBuiltInSkin);
@@ -340,9 +286,9 @@ void TForm1::ReadSkinSetting() {
   SelectSkin(index);
 }
 
-void TForm1::WriteSkinSetting() { ini_.WriteString("Skin", "SetSkin", std::to_string(skinIndex_)); }
+void TMainWindowModel::WriteSkinSetting() { ini_.WriteString("Skin", "SetSkin", std::to_string(skinIndex_)); }
 
-void TForm1::ChooseSkin() {
+void TMainWindowModel::ChooseSkin() {
   const std::optional<int> chosen = platform_.Dialogs.ChooseSkin(skinIndex_);
   if (chosen && *chosen >= 0 && *chosen < kSkinCount) SelectSkin(*chosen);
   WriteSkinSetting();

@@ -5,8 +5,8 @@
 
 #include <fstream>
 
+#include "../app_session.h"
 #include "app/job_batch.h"
-#include "app_session.h"
 #include "base/paths.h"
 
 namespace app {
@@ -50,7 +50,7 @@ TEST(BatchFiles, ExportedRowsComeBackAsTheSameJobs) {
     s.dialogs.saveAnswers.push_back(batch);
     s.form.exportJobsItem.Click();
     ASSERT_TRUE(base::FileExists(batch));
-    outputFolder = s.form.FileOutPutPath;
+    outputFolder = s.form.OutputFolder;
 
     std::vector<TBatchJob> jobs;
     std::string error;
@@ -59,13 +59,13 @@ TEST(BatchFiles, ExportedRowsComeBackAsTheSameJobs) {
     for (int row = 0; row < 2; ++row) {
       const TBatchJob& job = jobs[static_cast<size_t>(row)];
       EXPECT_EQ(job.Input, s.Cell(row, jcInputFile));
-      EXPECT_EQ(job.OutputFolder, s.form.FileOutPutPath);
+      EXPECT_EQ(job.OutputFolder, s.form.OutputFolder);
       // vornel-cli builds the very record the window built for the row.
       const auto record =
           BatchJobOutputRecord(job, s.OutputPath(row), s.form.Options.HardwareEncoding(), error);
       ASSERT_TRUE(record) << error;
-      ExpectSameRecord(*record, s.form.OO1[static_cast<size_t>(row)], row);
-      rows.push_back(s.form.jobList.Row(row));
+      ExpectSameRecord(*record, s.form.Jobs[static_cast<size_t>(row)].OutputRecord, row);
+      rows.push_back(JobRow(s.form.Jobs[static_cast<size_t>(row)]));
     }
     EXPECT_EQ(jobs[0].PresetKey, 101);
     EXPECT_EQ(jobs[1].PresetKey, 300);
@@ -78,7 +78,7 @@ TEST(BatchFiles, ExportedRowsComeBackAsTheSameJobs) {
   s.form.importJobsItem.Click();
   EXPECT_EQ(s.dialogs.informations, std::vector<std::string>{});
   ASSERT_EQ(s.form.jobList.Count(), 2);
-  EXPECT_EQ(s.form.FileOutPutPath, outputFolder);
+  EXPECT_EQ(s.form.OutputFolder, outputFolder);
   for (int row = 0; row < 2; ++row)
     for (int column = 0; column < kJobColumnCount; ++column)
       if (column != jcTaskNumber) {
@@ -92,11 +92,11 @@ TEST(BatchFiles, UnusableRecordsAreNamedOnceAndRowsThereStayAsTheyWere) {
   s.SelectPreset(101);
   s.AddFile(AppClip("a.avi"));
   s.form.jobList.SetSelected(0);  // a selected row follows the choosers: an import must not move them
-  const std::vector<std::string> before = s.form.jobList.Row(0);
+  const std::vector<std::string> before = JobRow(s.form.Jobs[0]);
   const std::string missing = dir / "missing.avi";
   std::ofstream(dir / "jobs.json") << R"({"version": 1, "jobs": [
       {"input": ")" << AppClip("b.avi")
-                                   << R"(", "preset": 200, "output_folder": ")" << s.form.FileOutPutPath
+                                   << R"(", "preset": 200, "output_folder": ")" << s.form.OutputFolder
                                    << R"("},
       {"input": ")" << missing << R"(", "preset": 200, "output_folder": "/o"},
       {"input": "/x/unknown.avi", "preset": 99999, "output_folder": "/o"}]})";
@@ -104,7 +104,7 @@ TEST(BatchFiles, UnusableRecordsAreNamedOnceAndRowsThereStayAsTheyWere) {
   s.form.importJobsItem.Click();
 
   ASSERT_EQ(s.form.jobList.Count(), 2);
-  EXPECT_EQ(s.form.jobList.Row(0), before);
+  EXPECT_EQ(JobRow(s.form.Jobs[0]), before);
   EXPECT_EQ(s.Cell(1, jcInputFile), AppClip("b.avi"));
   ASSERT_EQ(s.dialogs.informations.size(), 1u);
   const std::string& box = s.dialogs.informations.front();

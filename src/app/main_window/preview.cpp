@@ -3,8 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "app/form1.h"
-#include "app/job_row.h"
+#include "app/main_window/main_window.h"
 #include "base/paths.h"
 #include "base/text.h"
 #include "media/av_probe.h"
@@ -18,10 +17,6 @@ namespace {
 
 constexpr const char* kSnapshotSection = "SnapShot";
 constexpr const char* kMissing = "Error";
-
-std::string Seconds(int64_t AMicroseconds) {
-  return base::Format("%f", static_cast<double>(AMicroseconds) / 1e6);
-}
 
 player::TVideoDriver VideoDriverOf(int AIndex) {
   return AIndex == 1   ? player::TVideoDriver::vdDirectDraw
@@ -50,15 +45,15 @@ const char* TypeName(player::TPictureType AType) {
 
 }  // namespace
 
-bool TForm1::OpenPlayer() {
-  player_->VideoDriver = VideoDriverOf(videoDriverChooser.ItemIndex());
-  player_->AudioDriver = AudioDriverOf(audioDriverChooser.ItemIndex());
-  if (player_->Open(T_Movie_PLayer_FileName, videoPanel_, openPausedBox.Checked())) return true;
+bool TMainWindowModel::OpenPlayer() {
+  player_->VideoDriver = VideoDriverOf(PreviewSettings.VideoDriver);
+  player_->AudioDriver = AudioDriverOf(PreviewSettings.AudioDriver);
+  if (player_->Open(PreviewFile, videoPanel_, PreviewSettings.OpenPaused)) return true;
   Log(player_->LastErrMsg());
   return false;
 }
 
-void TForm1::OpenPreview() {
+void TMainWindowModel::OpenPreview() {
   if (!player_->AVLibLoaded() && !player_->LoadAVLib(paths_.LibraryFolder)) {
     Log(player_->LastErrMsg());
     return;
@@ -66,17 +61,17 @@ void TForm1::OpenPreview() {
   OpenPlayer();
 }
 
-void TForm1::PlayPreview() {
+void TMainWindowModel::PlayPreview() {
   player_->Resume();
   jobList.SetFocus();
 }
 
-void TForm1::PausePreview() {
+void TMainWindowModel::PausePreview() {
   player_->Pause();
   jobList.SetFocus();
 }
 
-void TForm1::RestartPreview() {
+void TMainWindowModel::RestartPreview() {
   if (jobList.Selected() >= 0) {
     try {
       player_->Stop(true);
@@ -88,36 +83,36 @@ void TForm1::RestartPreview() {
   jobList.SetFocus();
 }
 
-void TForm1::MutePreview() {
+void TMainWindowModel::MutePreview() {
   player_->SetMute(true);
   unmuteButton.SetVisible(true);
   muteButton.SetVisible(false);
 }
 
-void TForm1::UnmutePreview() {
+void TMainWindowModel::UnmutePreview() {
   player_->SetMute(false);
   unmuteButton.SetVisible(false);
   muteButton.SetVisible(true);
 }
 
-void TForm1::VolumeChanged() { player_->SetAudioVolume(volumeSlider.Position()); }
+void TMainWindowModel::VolumeChanged() { player_->SetAudioVolume(PreviewSettings.Volume); }
 
-void TForm1::PositionSliderPressed() {
+void TMainWindowModel::PositionSliderPressed() {
   positionSliderHeld = true;
   player_->Pause();
 }
 
-void TForm1::PositionSliderReleased() {
+void TMainWindowModel::PositionSliderReleased() {
   player_->Pause();
   const int max = positionSlider.Max();
-  const int64_t target = max > 0 ? FDuration * positionSlider.Position() / max : 0;
+  const int64_t target = max > 0 ? PreviewDuration * positionSlider.Position() / max : 0;
   player_->Seek(target, player::sfNone, false);
   player_->Resume();  // releasing the slider always plays on
   positionSliderHeld = false;
 }
 
-void TForm1::PlayerFileOpen(int64_t ADuration, int AFrameWidth, int AFrameHeight, int& AScreenWidth,
-                            int& AScreenHeight) {
+void TMainWindowModel::PlayerFileOpen(int64_t ADuration, int AFrameWidth, int AFrameHeight, int& AScreenWidth,
+                                      int& AScreenHeight) {
   media::TAVProbe probe;
   if (player_->FormatContext() != nullptr) {
     probe.SetFileHandle(const_cast<AVFormatContext*>(player_->FormatContext()));
@@ -127,60 +122,30 @@ void TForm1::PlayerFileOpen(int64_t ADuration, int AFrameWidth, int AFrameHeight
   Log(base::Format("duration: %f, frame size: %dx%d", static_cast<double>(ADuration) / 1e6, AFrameWidth,
                    AFrameHeight));
   // The picture fills the video panel; without one the player keeps the size it chose.
-  if (screenChooser.Text() == "videoPanel" && videoPanel_ != nullptr) {
+  if (PreviewSettings.DrawOnPanel && videoPanel_ != nullptr) {
     AScreenWidth = videoPanel_->ClientWidth();
     AScreenHeight = videoPanel_->ClientHeight();
   }
-  FDuration = ADuration;
-  durationLabel.SetCaption(Seconds(ADuration));
-  positionLabel.SetCaption("0.0");
+  PreviewDuration = ADuration;
   positionSlider.SetIncrement(5);
   positionSlider.SetMax(kPositionSliderWidth);
-  FTrackChanging = true;
+  SliderSetByCode = true;
   positionSlider.SetPosition(0);
-  FTrackChanging = false;
+  SliderSetByCode = false;
 
-  videoStreamList.Clear();
-  audioStreamList.Clear();
-  subtitleStreamList.Clear();
-  for (int i = 0; i < probe.StreamCount(); ++i) {
-    if (probe.IsVideoStream(i)) videoStreamList.Add(base::Format("Video#%d", i));
-    if (probe.IsAudioStream(i)) audioStreamList.Add(base::Format("Audio#%d", i));
-    if (probe.IsSubtitleStream(i)) subtitleStreamList.Add(base::Format("Subtitle#%d", i));
-  }
-  const int videoIndex = player_->VideoStreamIndex();
-  const bool videoPlays = videoIndex >= 0;
-  auto selectText = [](TComboBox& AList, const std::string& AText) {
-    for (int i = 0; i < AList.Count(); ++i)
-      if (AList.Items()[static_cast<size_t>(i)] == AText) AList.SetItemIndex(i);
-  };
-  videoStreamList.SetEnabled(videoStreamList.Count() >= 2 && videoPlays);
-  selectText(videoStreamList, base::Format("Video#%d", videoIndex));
-  audioStreamList.SetEnabled(audioStreamList.Count() >= 2 && videoPlays);
-  selectText(audioStreamList, base::Format("Audio#%d", player_->AudioStreamIndex()));
-  const bool subtitles = subtitleStreamList.Count() >= 1 && videoPlays;
-  subtitleStreamList.SetEnabled(subtitles);
-  if (subtitles) {
-    std::vector<std::string> items{"Subtitle#-1"};
-    items.insert(items.end(), subtitleStreamList.Items().begin(), subtitleStreamList.Items().end());
-    subtitleStreamList.Clear();
-    for (const std::string& item : items) subtitleStreamList.Add(item);
-    selectText(subtitleStreamList, base::Format("Subtitle#%d", player_->SubtitleStreamIndex()));
-  }
   probe.SetFileHandle(nullptr);
 }
 
-void TForm1::PlayerPosition(int64_t APTS) {
+void TMainWindowModel::PlayerPosition(int64_t APTS) {
   if (positionSliderHeld) return;
-  positionLabel.SetCaption(Seconds(APTS));
-  if (APTS >= 0 && FDuration > 0) {
-    FTrackChanging = true;
-    positionSlider.SetPosition(static_cast<int>(positionSlider.Max() * APTS / FDuration));
-    FTrackChanging = false;
+  if (APTS >= 0 && PreviewDuration > 0) {
+    SliderSetByCode = true;
+    positionSlider.SetPosition(static_cast<int>(positionSlider.Max() * APTS / PreviewDuration));
+    SliderSetByCode = false;
   }
 }
 
-void TForm1::PlayerState(player::TPlayState AState) {
+void TMainWindowModel::PlayerState(player::TPlayState AState) {
   Log(player::PlayStateName(AState));
   auto setStayOnTop = [this](bool AOn) {
     if (StayOnTop == AOn) return;
@@ -190,7 +155,7 @@ void TForm1::PlayerState(player::TPlayState AState) {
   switch (AState) {
     case player::TPlayState::psPlay:
     case player::TPlayState::psResume:
-      if (stayOnTopBox.Checked()) setStayOnTop(true);
+      if (PreviewSettings.StayOnTop) setStayOnTop(true);
       break;
     case player::TPlayState::psPause:
     case player::TPlayState::psStep:
@@ -212,7 +177,7 @@ void TForm1::PlayerState(player::TPlayState AState) {
 
 // ---- Snapshots ----
 
-std::string TForm1::SnapshotFolder() {
+std::string TMainWindowModel::SnapshotFolder() {
   const std::string stored = ini_.ReadString(kSnapshotSection, "Dir", kMissing);
   if (!stored.empty() && stored != kMissing) {
     base::ForceDirectories(stored);
@@ -223,7 +188,7 @@ std::string TForm1::SnapshotFolder() {
   return paths_.DefaultSnapshotFolder;
 }
 
-player::TPictureType TForm1::SnapshotType() {
+player::TPictureType TMainWindowModel::SnapshotType() {
   const std::string stored = ini_.ReadString(kSnapshotSection, "Picture", kMissing);
   player::TPictureType type = player::TPictureType::ptBMP;
   const bool known = stored == "BMP" || stored == "JPG" || stored == "GIF" || stored == "PNG";
@@ -238,33 +203,32 @@ player::TPictureType TForm1::SnapshotType() {
   return type;
 }
 
-void TForm1::SyncSnapshotTypeMark() { SnapshotType(); }
+void TMainWindowModel::SyncSnapshotTypeMark() { SnapshotType(); }
 
-void TForm1::SetSnapshotType(player::TPictureType AType) {
+void TMainWindowModel::SetSnapshotType(player::TPictureType AType) {
   ini_.WriteString(kSnapshotSection, "Picture", TypeName(AType));
   SnapshotType();
 }
 
-void TForm1::SaveSnapshot() {
+void TMainWindowModel::SaveSnapshot() {
   const player::TBitmap picture = player_->CurrentFrame();
   const std::string folder = SnapshotFolder();
   const player::TPictureType type = SnapshotType();
   if (picture.Width <= 0) return;  // no picture (an audio file): nothing to save
-  const std::string name =
-      player::NextSnapshotName(folder, player::SnapshotBaseName(T_Movie_PLayer_FileName), type);
+  const std::string name = player::NextSnapshotName(folder, player::SnapshotBaseName(PreviewFile), type);
   std::string error;
   if (!player::SavePicture(picture, type, name, error))
     platform_.Dialogs.Warning(kProductName, "快照保存失败：" + name + "\n" + error);
 }
 
-void TForm1::OpenSnapshotFolder() { platform_.Desktop.OpenFolder(SnapshotFolder()); }
+void TMainWindowModel::OpenSnapshotFolder() { platform_.Desktop.OpenFolder(SnapshotFolder()); }
 
-void TForm1::ChooseSnapshotFolder() {
+void TMainWindowModel::ChooseSnapshotFolder() {
   const std::optional<std::string> folder = platform_.Dialogs.ChooseFolder("选择输出目录");
   if (folder && base::DirectoryExists(*folder)) ini_.WriteString(kSnapshotSection, "Dir", *folder);
 }
 
-void TForm1::CapturePicture() {
+void TMainWindowModel::CapturePicture() {
   const player::TBitmap picture = player_->CurrentFrame();
   if (picture.Width <= 0) return;
   const std::optional<std::string> name = platform_.Dialogs.SavePicture(CaptureFilter, CaptureDefaultExt);

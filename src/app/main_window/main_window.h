@@ -22,11 +22,15 @@
 #include "app/controls/list_view.h"
 #include "app/controls/office_combo_box.h"
 #include "app/controls/slider.h"
-#include "app/job_table.h"
+#include "app/job_draft.h"
+#include "app/main_window/job_list.h"
+#include "app/main_window/output_folder.h"
+#include "app/main_window/presets.h"
+#include "app/main_window/preview.h"
+#include "app/main_window/run.h"
 #include "app/options_model.h"
 #include "app/platform.h"
 #include "app/run_estimate.h"
-#include "app/working_fields.h"
 #include "base/ini_file.h"
 #include "catalogue/catalogue.h"
 #include "player/component/player_types.h"
@@ -45,10 +49,8 @@ class VideoSink;
 
 namespace app {
 
-struct TJournalRow;
-
-// Where the window finds its files and folders.
-struct TForm1Paths {
+// Where the window finds its files and folders (TForm1Paths).
+struct TMainWindowPaths {
   std::string DefaultOutputFolder;    // created and stored on first start
   std::string DefaultSnapshotFolder;  // created and stored on the first snapshot
   std::string LibraryFolder;          // the LibAV folder the libraries are loaded from first
@@ -60,17 +62,20 @@ struct TForm1Paths {
 inline constexpr const char* kProductName = "Vornel";
 inline constexpr const char* kPromptCaption = "提示";
 
-// The state of a run, as the command groups show it.
-enum class TRunState { rsIdle, rsRunning, rsPaused, rsStopped, rsEnded };
-
-// The working fields (Video_*) are members through TWorkingFields.
-class TForm1 : public TWorkingFields {
+// TForm1: the window model, made of its parts. Each part's controls are a panel it derives from; the
+// model owns the conversion component and the player and wires the parts' commands to its handlers.
+class TMainWindowModel : public TJobListPanel,
+                         public TOutputFolderPanel,
+                         public TPresetsPanel,
+                         public TPreviewPanel,
+                         public TRunPanel {
  public:
   // AIni is shared with the options dialog, which is created before this window but loads after it.
-  TForm1(base::TIniFile& AIni, TForm1Paths APaths, TOptionsModel& AOptions, TPlatform APlatform);
-  ~TForm1();
-  TForm1(const TForm1&) = delete;
-  TForm1& operator=(const TForm1&) = delete;
+  TMainWindowModel(base::TIniFile& AIni, TMainWindowPaths APaths, TOptionsModel& AOptions,
+                   TPlatform APlatform);
+  ~TMainWindowModel();
+  TMainWindowModel(const TMainWindowModel&) = delete;
+  TMainWindowModel& operator=(const TMainWindowModel&) = delete;
 
   static constexpr int kClientWidth = 801;
   static constexpr int kClientHeight = 541;
@@ -87,9 +92,9 @@ class TForm1 : public TWorkingFields {
   // ---- Start and close ----
   // The creation sequence: job table, output folder, file-type filter, skin, choosers, render targets,
   // snapshot save dialog, slider state.
-  void FormCreate();
+  void Start();  // FormCreate
   // The close sequence: handlers detached, a running conversion stopped and waited for. Always allowed.
-  void FormClose();
+  void Close();  // FormClose
   bool Closed() const { return closing_; }
   // The view's video panel (Panel6); null while there is none.
   void SetVideoPanel(player::VideoSink* APanel);
@@ -129,16 +134,10 @@ class TForm1 : public TWorkingFields {
   void SampleRateChanged();        // bsSkinComboBox10Change
   void PresetChanged();            // bsSkinOfficeComboBox1Change
 
-  // Puts the choosers back from a row's columns 9 and 10 (category, preset, then the six choosers).
-  // False, and nothing changes, when column 9 does not name a preset or column 10 does not decode. A
+  // Puts the choosers back from a job's preset number and option indexes (category, preset, then the six
+  // choosers). False, and nothing changes, when it names no preset or its indexes do not decode. A
   // stored position past the end of its chooser's list leaves that chooser as it is.
   bool RestoreRowChoices(int ARow);
-
-  TComboBox& Chooser(catalogue::TChooser AChooser);
-  const TComboBox& Chooser(catalogue::TChooser AChooser) const;
-  // The current preset key, -1 without a valid selection.
-  int CurrentPresetKey() const;
-  catalogue::TOptionPositions ChooserPositions() const;
 
   // ---- Job list ----
   void AddFile();              // btnAddClick
@@ -153,7 +152,7 @@ class TForm1 : public TWorkingFields {
   void CommitRename();         // edtExit: the editor lost the focus
   void JobSelectionChanged();  // lvFilesSelectItem
   void JobListClick();         // lvFilesClick
-  void ResetJobTable();
+  void ResetJobTable();        // every job gone
   // Files and folders dropped on the list or given on the command line: added in the order given, a
   // folder's files (its subfolders too when the add-folder choice says so) in their place, under one
   // progress.
@@ -223,55 +222,20 @@ class TForm1 : public TWorkingFields {
   player::TCustomPlayer& Player() { return *player_; }
 
   // ---- State ----
-  int64_t FDuration = 0;        // duration of the file open in the player, µs
-  bool FTrackChanging = false;  // the position slider is being set by code
-  TJobTable JobTable;           // IO1 / OO1: entry i belongs to row i of the job list
-  std::vector<engine::TInputOptions>& IO1 = JobTable.IO1;
-  std::vector<engine::TOutputOptions>& OO1 = JobTable.OO1;
-  std::string FileOutPutPath;           // the output folder, as shown in the output folder box
-  std::string T_Movie_PLayer_FileName;  // the file the preview plays
-  bool positionSliderHeld = false;      // bsSkinSlider1_down_UP: the user holds the position slider
-  std::vector<std::string> mmoLog;      // the log, shown in the log window (帮助 → 查看日志)
+  TJobDraft Draft;                    // the working fields (Video_*): the job being set up
+  std::vector<std::string> LogLines;  // mmoLog: the log, shown in the log window (帮助 → 查看日志)
   TSignal<const std::string&> LogAppended;
   TSignal<> LogWindowRequested;  // the log window is to be shown (or raised)
   bool StayOnTop = false;        // the window stays above others while the preview plays
   TSignal<bool> StayOnTopChanged;
   TSignal<> VideoPanelRepaint;  // the video panel must repaint now (the player stopped)
   TSignal<> CloseRequested;     // the exit command: the view closes the window
-  // The rename editor's place: over column 3 of this row (-1: hidden).
-  int renameRow = -1;
 
   // ---- Controls ----
+  // The parts' controls are in their panels (job_list.h, output_folder.h, presets.h, preview.h, run.h);
+  // these are the window's own menus and toolbar buttons.
   TFocusScope Focus;
-  // Toolbar and menus. The add toolbar button opens a drop-down of the three add commands.
-  TButton addButton{"addButton", "添加"};                            // bsSkinMenuSpeedButton1
-  TMenuItem addFileItem{"addFileItem", "添加一个文件"};              // Item111
-  TMenuItem addFilesItem{"addFilesItem", "添加多个文件"};            // Item121
-  TMenuItem addFolderItem{"addFolderItem", "添加整个目录"};          // N21
-  TMenuItem addFileDropItem{"addFileDropItem", "添加一个文件"};      // N11111
-  TMenuItem addFilesDropItem{"addFilesDropItem", "添加多个文件"};    // N2222
-  TMenuItem addFolderDropItem{"addFolderDropItem", "添加整个目录"};  // N3331
-  TButton removeButton{"removeButton", "删除"};                      // bsSkinButton7
-  TMenuItem exportJobsItem{"exportJobsItem", "导出任务列表…"};
-  TMenuItem importJobsItem{"importJobsItem", "导入任务列表…"};
-  TMenuItem removeItem{"removeItem", "删除选择"};         // N13
-  TButton renameButton{"renameButton"};                   // bsSkinButton21, hint "重命名"
-  TMenuItem renameItem{"renameItem", "重新命名"};         // N26
-  TButton clearButton{"clearButton", "清空"};             // bsSkinButton8
-  TMenuItem clearItem{"clearItem", "清空文件"};           // N14
-  TButton startButton{"startButton", "开始"};             // bsSkinButton2
-  TMenuItem startItem{"startItem", "开始转换"};           // N7
-  TButton stopButton{"stopButton", "停止"};               // bsSkinButton10
-  TMenuItem stopItem{"stopItem", "停止转换"};             // N8
-  TButton pauseButton{"pauseButton", "暂停"};             // bsSkinButton11
-  TMenuItem pauseItem{"pauseItem", "暂停转换"};           // N10
-  TButton resumeButton{"resumeButton", "继续"};           // bsSkinButton12, shares the pause button's place
-  TMenuItem resumeItem{"resumeItem", "继续继续"};         // N11
   TMenuItem exitItem{"exitItem", "退出"};                 // N4
-  TButton moveUpButton{"moveUpButton"};                   // bsSkinButton3, hint "上移"
-  TMenuItem moveUpItem{"moveUpItem", "上移文件"};         // N111
-  TButton moveDownButton{"moveDownButton"};               // bsSkinButton4, hint "下移"
-  TMenuItem moveDownItem{"moveDownItem", "下移文件"};     // N2221
   TButton optionsButton{"optionsButton", "选项"};         // bsSkinButton19
   TMenuItem optionsItem{"optionsItem", "转换设置"};       // N24
   TButton skinButton{"skinButton", "皮肤"};               // bsSkinButton9
@@ -282,58 +246,6 @@ class TForm1 : public TWorkingFields {
   TMenuItem aboutItem{"aboutItem", "关于软件"};           // N5
   TMenuItem logItem{"logItem", "查看日志"};               // the log, for reading why a job failed
 
-  // Output panel.
-  TOfficeComboBox categoryChooser{"categoryChooser"};    // bsSkinOfficeComboBox2
-  TOfficeComboBox presetChooser{"presetChooser"};        // bsSkinOfficeComboBox1
-  TEdit outputFolderEdit{"outputFolderEdit"};            // Video_OutPut_Folder_Edit, read-only
-  TButton browseButton{"browseButton", "浏览"};          // bsSkinButton5
-  TButton openFolderButton{"openFolderButton", "打开"};  // bsSkinButton6
-  // "预置选项"
-  TComboBox resolutionChooser{"resolutionChooser"};      // bsSkinComboBox1, "视频分辨率："
-  TComboBox videoBitrateChooser{"videoBitrateChooser"};  // bsSkinComboBox2, "视频比特率："
-  TComboBox audioBitrateChooser{"audioBitrateChooser"};  // bsSkinComboBox3, "音频比特率："
-  TComboBox aspectChooser{"aspectChooser"};              // bsSkinComboBox4, "视频缩放："
-  TComboBox frameRateChooser{"frameRateChooser"};        // bsSkinComboBox9, "视频帧率："
-  TComboBox sampleRateChooser{"sampleRateChooser"};      // bsSkinComboBox10, "音频采样率："
-
-  // Job list.
-  TListView jobList{"jobList"};               // lvFiles, 25 columns
-  TControl pictureOverlay{"pictureOverlay"};  // the picture over the empty list
-  TEdit renameEdit{"renameEdit"};             // edt, the in-place rename editor
-  // The row menu's stop for one job: on during a run, for a selected job that is converting or waiting.
-  TMenuItem stopJobItem{"stopJobItem", "停止此任务"};
-
-  // "视频预览"
-  TSlider positionSlider{"positionSlider"};                  // bsSkinSlider1
-  TButton playButton{"playButton"};                          // bsSkinButton13, hint "播放"
-  TButton playerPauseButton{"playerPauseButton"};            // bsSkinButton14, hint "暂停"
-  TButton playerStopButton{"playerStopButton"};              // bsSkinButton15, hint "停止"
-  TButton muteButton{"muteButton"};                          // bsSkinButton16, hint "静音"
-  TButton unmuteButton{"unmuteButton"};                      // bsSkinButton20, hint "静音", starts hidden
-  TButton snapshotButton{"snapshotButton"};                  // bsSkinButton22, hint "快照"
-  TButton snapshotSettingsButton{"snapshotSettingsButton"};  // bsSkinButton23, hint "设置"
-  TMenuItem openSnapshotFolderItem{"openSnapshotFolderItem", "打开快照目录"};  // MenuItem1
-  TMenuItem setSnapshotFolderItem{"setSnapshotFolderItem", "设置快照目录"};    // MenuItem2
-  TLabel snapshotTypeMenu{"snapshotTypeMenu", "快照保存类型"};                 // N27
-  TRadioGroup SnapshotTypeGroup;
-  TRadioButton bmpTypeItem{"bmpTypeItem", "BMP文件", SnapshotTypeGroup};  // BMP1
-  TRadioButton jpgTypeItem{"jpgTypeItem", "JPG文件", SnapshotTypeGroup};  // JPG1
-  TRadioButton gifTypeItem{"gifTypeItem", "GIF文件", SnapshotTypeGroup};  // GIF1
-  TRadioButton pngTypeItem{"pngTypeItem", "PNG文件", SnapshotTypeGroup};  // PNG1
-
-  // The developer panel (Panel5), never shown; its controls still steer the preview.
-  TLabel durationLabel{"durationLabel", "N/A"};             // Label2
-  TLabel positionLabel{"positionLabel", "N/A"};             // Label3
-  TComboBox screenChooser{"screenChooser"};                 // cboScreens: where the preview draws
-  TComboBox videoDriverChooser{"videoDriverChooser"};       // cboVideoDriver
-  TComboBox audioDriverChooser{"audioDriverChooser"};       // cboAudioDriver
-  TCheckBox openPausedBox{"openPausedBox", "Open Paused"};  // chkOpenPaused
-  TCheckBox stayOnTopBox{"stayOnTopBox", "Stay On Top"};    // chkStayOnTop
-  TComboBox videoStreamList{"videoStreamList"};             // cboVideo
-  TComboBox audioStreamList{"audioStreamList"};             // cboAudio
-  TComboBox subtitleStreamList{"subtitleStreamList"};       // cboSubtitle
-  TSlider volumeSlider{"volumeSlider"};                     // TrackBar2, 0..128
-  TButton captureButton{"captureButton", "Capture"};        // btnCapture
   // SavePictureDialog1's settings.
   const std::string CaptureFilter = "Bitmaps (*.bmp)|*.bmp|JPEG Image File |*.jpg;*.jpeg";
   const std::string CaptureDefaultExt = "bmp";
@@ -355,18 +267,21 @@ class TForm1 : public TWorkingFields {
   TOptionsModel& Options;
 
  private:
+  void SetUpControls();
+  void ConnectNotifications();
   void WireCommands();
+  void WireMenuCommands();
+  void WirePresetCommands();
+  void WirePreviewCommands();
   void ChooserChanged(catalogue::TChooser AChooser);
   // The rows a change of the choosers applies to: every selected row, or while a row's own choices are
   // put back, that row alone.
   std::vector<int> ChoiceRows() const;
-  void WritePresetCells(int ARow);
   // ApplyPreset's fields and output name without touching any row: a file being added sets up its own job
   // and leaves the selected ones as they were chosen. False for no preset.
   bool SetUpPresetFields();
   void RemoveJobRow(int ARow);
   void FillCategories();
-  void FillScreenChooser();
   void UseOutputFolder(const std::string& AFolder);
   void UseDefaultOutputFolder();
   void SelectSkin(int AIndex);
@@ -408,17 +323,18 @@ class TForm1 : public TWorkingFields {
     engine::TInputOptions Input;
   };
   TAddResult OpenNewInput(const std::string& AFileName, TNewInput& AInput);
-  void FillInputColumns(int ARow, const TNewInput& AInput);
+  // The job a new input starts: the input and what probing it found.
+  static TJob NewInputJob(const std::string& AFileName, const TNewInput& AInput);
   std::vector<std::string> FolderFiles(const std::string& AFolder) const;
   // Journal (form1_journal.cpp): rewritten after each change of the list, once per user action.
   void JournalJobs();
   void JournalRunStart();
   void JournalTaskEnd(const engine::TTerminateInfo& AInfo);
-  bool RestoreJournalRow(const TJournalRow& ARow);
+  bool RestoreJournalJob(const TJob& AJob);
   // Holds the journal writes back until the outermost hold ends, then writes once.
   class TJournalHold {
    public:
-    explicit TJournalHold(TForm1& AForm) : form_(AForm) { ++form_.journalHolds_; }
+    explicit TJournalHold(TMainWindowModel& AForm) : form_(AForm) { ++form_.journalHolds_; }
     ~TJournalHold() {
       if (--form_.journalHolds_ == 0) form_.JournalJobs();
     }
@@ -426,7 +342,7 @@ class TForm1 : public TWorkingFields {
     TJournalHold& operator=(const TJournalHold&) = delete;
 
    private:
-    TForm1& form_;
+    TMainWindowModel& form_;
   };
   // Whole-run estimate (form1_estimate.cpp).
   void EstimateRunStart();
@@ -442,7 +358,7 @@ class TForm1 : public TWorkingFields {
   void UpdateStopJobItem();
 
   base::TIniFile& ini_;
-  TForm1Paths paths_;
+  TMainWindowPaths paths_;
   TPlatform platform_;
   int skinIndex_ = kBuiltInSkin;
   TRunState runState_ = TRunState::rsIdle;

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "../app_session.h"
 #include "app/file_types.h"
-#include "app_session.h"
 #include "base/paths.h"
 #include "fixtures/temp_folder.h"
 

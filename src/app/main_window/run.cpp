@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <set>
 
-#include "app/form1.h"
 #include "app/job_records.h"
 #include "app/job_row.h"
+#include "app/main_window/main_window.h"
 #include "app/output_naming.h"
 #include "app/preset_settings.h"
 #include "app/settings/after_run.h"
@@ -35,14 +35,15 @@ std::string RowList(const std::vector<int>& ARows) {
 
 }  // namespace
 
-bool TForm1::ResolveRunClashes() {
+bool TMainWindowModel::ResolveRunClashes() {
   // Every input of the run, and the outputs of the rows before: a row's output may be none of them.
   std::set<std::string> inputs;
-  for (int row = 0; row < jobList.Count(); ++row) inputs.insert(SameFileKey(jobList.Cell(row, jcInputFile)));
+  for (const TJob& job : Jobs) inputs.insert(SameFileKey(job.InputFile));
   std::set<std::string> taken;
   std::vector<int> clashing;
   for (int row = 0; row < jobList.Count(); ++row) {
-    const std::string output = FileOutPutPath + "/" + jobList.Cell(row, jcOutputFile);
+    TJob& job = Jobs[static_cast<size_t>(row)];
+    const std::string output = OutputFolder + "/" + job.OutputName;
     const std::string key = SameFileKey(output);
     // An output is written as its part file first: that name may be none of them either.
     const std::string partKey = key + engine::kPartSuffix;
@@ -57,8 +58,9 @@ bool TForm1::ResolveRunClashes() {
       for (const std::string& other : HeldOutputPaths(row)) held.push_back(SameFileKey(other));
       const std::string renamed = UniqueOutputName(key, false, held);
       const std::string name = base::ExtractFileName(renamed);
-      jobList.SetCell(row, jcOutputFile, name);
-      JobTable.OO1[static_cast<size_t>(row)].FileName = FileOutPutPath + "/" + name;
+      job.OutputName = name;
+      job.OutputRecord.FileName = OutputFolder + "/" + name;
+      RefreshJobRow(row);
       taken.insert({renamed, renamed + engine::kPartSuffix});
     } else {
       taken.insert({key, partKey});
@@ -71,24 +73,25 @@ bool TForm1::ResolveRunClashes() {
   return false;
 }
 
-bool TForm1::BuildRunTasks() {
+bool TMainWindowModel::BuildRunTasks() {
   converter_->ClearTasks();
   outputErrors_.clear();
   for (int row = 0; row < jobList.Count(); ++row) {
-    engine::TInputOptions& input = JobTable.IO1[static_cast<size_t>(row)];
-    engine::TOutputOptions& output = JobTable.OO1[static_cast<size_t>(row)];
-    const std::string& inputFile = jobList.Cell(row, jcInputFile);
+    TJob& job = Jobs[static_cast<size_t>(row)];
+    engine::TInputOptions& input = job.InputRecord;
+    engine::TOutputOptions& output = job.OutputRecord;
+    const std::string& inputFile = job.InputFile;
     input.FileName = inputFile;
-    // The row alone says what the job asks for: what it leaves empty is the source's, never a value an
-    // earlier preset of the row put into the record.
+    // The job's settings alone say what it asks for: what they leave empty is the source's, never a
+    // value an earlier preset of the job put into the record.
     engine::ResetOutputOptions(output);
-    if (!OutputOptionsFromRow(jobList.Row(row), output)) {
+    if (!OutputOptionsFromJob(job, output)) {
       platform_.Dialogs.Warning(kProductName,
                                 "第 " + std::to_string(row + 1) + " 个任务的设置已损坏，无法开始转换。");
       return false;
     }
-    // The preset's encoder settings follow its number (column 9); a row naming none gets none.
-    const std::optional<TRowChoices> choices = RowChoices(jobList.Row(row));
+    // The preset's encoder settings follow its number; a job naming none gets none.
+    const std::optional<TJobChoices> choices = JobChoices(job);
     ApplyPresetSettings(
         choices ? catalogue::PresetKey(choices->Preset.CategoryIndex, choices->Preset.PresetIndex) : -1,
         Options.HardwareEncoding(), output);
@@ -99,11 +102,11 @@ bool TForm1::BuildRunTasks() {
       return false;
     }
     // A task whose output cannot be set up still runs and fails at once; its error box then says why.
-    const std::string outputFile = FileOutPutPath + "/" + jobList.Cell(row, jcOutputFile);
+    const std::string outputFile = OutputFolder + "/" + job.OutputName;
     output.FileName = outputFile;
     // A run converts every row again over the row's own earlier output; any other file found under the
     // name (another program's) is replaced only with the overwrite choice.
-    const TJobState state = JobTable.States[static_cast<size_t>(row)];
+    const TJobState state = job.State;
     output.Overwrite =
         Options.OverwriteFile() || state == TJobState::jsFinished || state == TJobState::jsStopped;
     if (!converter_->SetOutputFile(task, outputFile, &output)) outputErrors_[task] = converter_->LastErrMsg();
@@ -111,7 +114,7 @@ bool TForm1::BuildRunTasks() {
   return true;
 }
 
-void TForm1::StartRun() {
+void TMainWindowModel::StartRun() {
   if (jobList.Count() == 0) return;
   converter_->SetThreadPriority(Options.ThreadPriority());
   if (!ResolveRunClashes() || !BuildRunTasks()) return;
@@ -130,7 +133,7 @@ void TForm1::StartRun() {
   converter_->Start(Options.ThreadCount());
 }
 
-void TForm1::PauseRun() {
+void TMainWindowModel::PauseRun() {
   PauseGroup.SetEnabled(false);
   ResumeGroup.SetEnabled(true);
   converter_->Pause();
@@ -138,7 +141,7 @@ void TForm1::PauseRun() {
   EstimatePause(true);
 }
 
-void TForm1::ResumeRun() {
+void TMainWindowModel::ResumeRun() {
   PauseGroup.SetEnabled(true);
   ResumeGroup.SetEnabled(false);
   converter_->Resume();
@@ -146,19 +149,19 @@ void TForm1::ResumeRun() {
   EstimatePause(false);
 }
 
-void TForm1::PauseButtonClick() {
+void TMainWindowModel::PauseButtonClick() {
   PauseRun();
   pauseButton.SetVisible(false);
   resumeButton.SetVisible(true);
 }
 
-void TForm1::ResumeButtonClick() {
+void TMainWindowModel::ResumeButtonClick() {
   ResumeRun();
   resumeButton.SetVisible(false);
   pauseButton.SetVisible(true);
 }
 
-void TForm1::StopRun() {
+void TMainWindowModel::StopRun() {
   StopGroup.SetEnabled(false);
   startButton.SetEnabled(true);  // only the toolbar button: it starts the same jobs again
   SetSettingsEnabled(true);
@@ -167,31 +170,36 @@ void TForm1::StopRun() {
   converter_->Stop(true);
 }
 
-void TForm1::ConverterProgress(const engine::TProgressInfo& AInfo) {
+void TMainWindowModel::ConverterProgress(const engine::TProgressInfo& AInfo) {
   const int row = AInfo.TaskIndex;
   if (row < 0 || row >= jobList.Count()) return;
-  jobList.SetCell(row, jcProgress,
-                  AInfo.TotalDuration > 0
-                      ? std::to_string(AInfo.CurrentDuration * 100 / AInfo.TotalDuration) + "%"
-                      : "N/A");
-  if (AInfo.FPS > 0) jobList.SetCell(row, jcFPS, std::to_string(AInfo.FPS));
-  jobList.SetCell(row, jcCurrentTime, SecToDate(static_cast<int32_t>(AInfo.CurrentDuration / 1000000)));
-  jobList.SetCell(row, jcCurrentSize, MegabyteText(AInfo.CurrentSize));
+  TJobProgress& progress = Jobs[static_cast<size_t>(row)].Progress;
+  progress.Percent = AInfo.TotalDuration > 0
+                         ? std::to_string(AInfo.CurrentDuration * 100 / AInfo.TotalDuration) + "%"
+                         : "N/A";
+  if (AInfo.FPS > 0) progress.FramesPerSecond = std::to_string(AInfo.FPS);
+  progress.Position = SecToDate(static_cast<int32_t>(AInfo.CurrentDuration / 1000000));
+  progress.OutputSize = MegabyteText(AInfo.CurrentSize);
+  RefreshJobRow(row);
   EstimateProgress(AInfo);
 }
 
-void TForm1::ConverterTerminate(const engine::TTerminateInfo& AInfo) {
+void TMainWindowModel::ConverterTerminate(const engine::TTerminateInfo& AInfo) {
   JobEnded(AInfo.TaskIndex);
   if (AInfo.TaskIndex < 0) {
     EndOfRun();
   } else {
-    if (AInfo.Finished && AInfo.TaskIndex < jobList.Count())
-      jobList.SetCell(AInfo.TaskIndex, jcProgress, "100%");
+    if (AInfo.Finished && AInfo.TaskIndex < jobList.Count()) {
+      Jobs[static_cast<size_t>(AInfo.TaskIndex)].Progress.Percent = "100%";
+      RefreshJobRow(AInfo.TaskIndex);
+    }
     // Saved under the next free name (stopped over an existing file, or the name was taken meanwhile):
     // the row names the file it wrote, its own to convert again.
     if (!AInfo.OutputFileName.empty() && AInfo.TaskIndex < jobList.Count()) {
-      jobList.SetCell(AInfo.TaskIndex, jcOutputFile, base::ExtractFileName(AInfo.OutputFileName));
-      JobTable.OO1[static_cast<size_t>(AInfo.TaskIndex)].FileName = AInfo.OutputFileName;
+      TJob& job = Jobs[static_cast<size_t>(AInfo.TaskIndex)];
+      job.OutputName = base::ExtractFileName(AInfo.OutputFileName);
+      job.OutputRecord.FileName = AInfo.OutputFileName;
+      RefreshJobRow(AInfo.TaskIndex);
     }
     JournalTaskEnd(AInfo);
     EstimateTaskEnd(AInfo);
@@ -202,7 +210,7 @@ void TForm1::ConverterTerminate(const engine::TTerminateInfo& AInfo) {
                             outputError != outputErrors_.end() ? outputError->second : AInfo.ExceptionMsg);
 }
 
-void TForm1::EndOfRun() {
+void TMainWindowModel::EndOfRun() {
   RemoveGroup.SetEnabled(false);
   RenameGroup.SetEnabled(false);
   ClearGroup.SetEnabled(true);
@@ -216,13 +224,13 @@ void TForm1::EndOfRun() {
   AfterRunAction();
 }
 
-void TForm1::AfterRunAction() {
+void TMainWindowModel::AfterRunAction() {
   // Read now: a choice changed during the run (even in a cancelled dialog) applies.
   RunAfterRunAction(Options.AfterRunAction(),
                     {platform_, outputFolderEdit.Text(), paths_.SoundFile, kProductName});
 }
 
-void TForm1::FFLoggerLog(uint32_t AThreadID, int ALevel, const std::string& AText) {
+void TMainWindowModel::FFLoggerLog(uint32_t AThreadID, int ALevel, const std::string& AText) {
   // Formatted rather than "#" + ...: GCC 12 at -O3 takes that for an overlapping copy (-Wrestrict).
   Log(base::Format("#%u.%d: ", static_cast<unsigned>(AThreadID), ALevel) + AText);
 }

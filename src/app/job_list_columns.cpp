@@ -1,0 +1,44 @@
+#include "app/job_list_columns.h"
+
+#include <array>
+
+#include "app/job_row.h"
+
+namespace app {
+
+namespace {
+
+using enum TJobListColumnId;
+
+const std::array kColumns = {
+    TJobListColumn{Input, "输入文件", 80, [](const TJob& j) { return j.InputFile; }},
+    TJobListColumn{Duration, "视频时间", 70, [](const TJob& j) { return DurationText(j.Duration); }},
+    TJobListColumn{FileSize, "文件大小", 70, [](const TJob& j) { return JobRowCell(j, jcFileSize); }},
+    TJobListColumn{Output, "输出文件", 80, [](const TJob& j) { return j.OutputName; }},
+    TJobListColumn{Progress, "转换进度", 70, [](const TJob& j) { return j.Progress.Percent; }},
+    TJobListColumn{Position, "当前时间", 80, [](const TJob& j) { return j.Progress.Position; }},
+    TJobListColumn{OutputSize, "转换大小", 80, [](const TJob& j) { return j.Progress.OutputSize; }},
+};
+
+}  // namespace
+
+std::span<const TJobListColumn> JobListColumns() { return kColumns; }
+
+int JobListColumnIndex(TJobListColumnId AId) {
+  for (size_t i = 0; i < kColumns.size(); ++i)
+    if (kColumns[i].Id == AId) return static_cast<int>(i);
+  return -1;
+}
+
+void SetupJobListColumns(TListView& AList) {
+  std::vector<TListColumn> columns;
+  for (const TJobListColumn& column : kColumns) columns.push_back({column.Caption, column.Width, 0});
+  AList.SetColumns(std::move(columns));
+}
+
+void ShowJob(TListView& AList, int ARow, const TJob& AJob) {
+  for (size_t i = 0; i < kColumns.size(); ++i)
+    AList.SetCell(ARow, static_cast<int>(i), kColumns[i].Show(AJob));
+}
+
+}  // namespace app
