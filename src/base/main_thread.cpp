@@ -67,10 +67,7 @@ void enqueue(const std::shared_ptr<PendingCall>& call) {
     ++queuedCount;
     wakeup = wakeupHook;
   }
-  {
-    std::lock_guard lock(waitersMutex);
-    for (TWakeup* w : waiters) w->Notify();
-  }
+  MainThread::notifyWaiters();
   if (wakeup) wakeup();
 }
 
@@ -163,6 +160,11 @@ void MainThread::waitUntil(TWakeup& AWake, const std::function<bool()>& pred) {
 
 bool MainThread::waitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
   return waitUntil(queueWake, pred, timeout);
+}
+
+void MainThread::notifyWaiters() {
+  std::lock_guard lock(waitersMutex);
+  for (TWakeup* w : waiters) w->Notify();
 }
 
 void MainThread::setWakeup(std::function<void()> wakeup) {

@@ -38,6 +38,11 @@ class MainThread {
   // wakes for each queued call only. A state other threads change needs the form with a TWakeup.
   static bool waitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout);
 
+  // Any thread: wakes every wait of the main thread in progress to look at its state again, for a thread
+  // that changed state through a handler whose effects it cannot name (an event handler run off the main
+  // thread).
+  static void notifyWaiters();
+
   // Called (on the queuing thread) whenever a call is queued; the GUI uses it to wake its event loop.
   static void setWakeup(std::function<void()> wakeup);
 };

@@ -19,29 +19,40 @@ using std::chrono::hours;
 constexpr auto kHour = std::chrono::duration_cast<std::chrono::milliseconds>(hours(1));
 
 TEST(MainThreadWait, WakesForAStateANotherThreadChangesAndNotifies) {
-  // Each way a waiter can learn of the change: an event's set(), or a flag and a plain notify.
-  struct Case {
-    const char* name;
-    bool viaEvent;
-  } cases[] = {{"event", true}, {"flag and wakeup", false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  // Each way a waiter can learn of the change: an event's set(), a flag and its wakeup, or a flag and
+  // notifyWaiters (a handler run off the main thread) for a wait that names no wakeup.
+  enum class TWay { wEvent, wWakeup, wAnyWait };
+  for (const TWay way : {TWay::wEvent, TWay::wWakeup, TWay::wAnyWait}) {
+    SCOPED_TRACE(static_cast<int>(way));
     base::ManualResetEvent event;
     base::TWakeup wake;
     std::atomic<bool> flag{false};
     std::thread setter([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));  // let the main thread fall asleep
-      if (c.viaEvent) {
+      if (way == TWay::wEvent) {
         event.set();
-      } else {
-        flag = true;
-        wake.Notify();
+        return;
       }
+      flag = true;
+      if (way == TWay::wWakeup)
+        wake.Notify();
+      else
+        MainThread::notifyWaiters();
     });
-    const bool met = c.viaEvent ? MainThread::waitUntil(
-                                      event.wakeup(), [&] { return event.isSet(); }, kHour)
-                                : MainThread::waitUntil(
-                                      wake, [&] { return flag.load(); }, kHour);
+    bool met = false;
+    switch (way) {
+      case TWay::wEvent:
+        met = MainThread::waitUntil(
+            event.wakeup(), [&] { return event.isSet(); }, kHour);
+        break;
+      case TWay::wWakeup:
+        met = MainThread::waitUntil(
+            wake, [&] { return flag.load(); }, kHour);
+        break;
+      case TWay::wAnyWait:
+        met = MainThread::waitUntil([&] { return flag.load(); }, kHour);
+        break;
+    }
     setter.join();
     EXPECT_TRUE(met);
   }

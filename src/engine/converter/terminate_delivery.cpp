@@ -54,6 +54,8 @@ void TDoTerminateThread::Run() {
     lock.unlock();
     FChanged.notify_all();
     FIdleWake.Notify();  // outside FLock: the main thread checks Idle() under the wakeup's lock
+    // The handler ran here, not on the main thread: a wait there may be looking at what it changed.
+    base::MainThread::notifyWaiters();
     lock.lock();
   }
 }
