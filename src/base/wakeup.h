@@ -15,8 +15,10 @@ namespace base {
 
 class TWakeup {
  public:
+  // Notifies under the lock: a waiter cannot return (and perhaps destroy this object) before Notify has
+  // let go of it.
   void Notify() {
-    { std::lock_guard lock(mutex_); }
+    std::lock_guard lock(mutex_);
     cond_.notify_all();
   }
   template <class Pred>

@@ -163,6 +163,7 @@ TEST_F(PostHookTest, AConversionRunsToItsEndWhileTheMainThreadServesNothing) {
     SCOPED_TRACE(destroyFirst ? "component destroyed before serving" : "served after the run");
     const std::string dir = fixtures::FreshOutputDir("post_hook_unserved");
     std::vector<engine::TPreviewInfo> shown;  // main thread only
+    base::ManualResetEvent ended;             // outlives the component, whose delivery thread sets it
     auto converter = std::make_unique<engine::TMediaConverter>();
     converter->SetPreviewBitmap(true);
     converter->SetTriggerEventInMainThread(true);
@@ -170,7 +171,6 @@ TEST_F(PostHookTest, AConversionRunsToItsEndWhileTheMainThreadServesNothing) {
       EXPECT_EQ(AInfo.Bitmap->Width, 160);
       shown.push_back(AInfo);
     };
-    base::ManualResetEvent ended;
     // Delivered on the component's own delivery thread, not through the main thread.
     converter->OnTerminate = [&](void*, const engine::TTerminateInfo& AInfo) {
       if (AInfo.TaskIndex < 0) ended.set();
