@@ -157,7 +157,8 @@ TEST_F(LoggerTest, LinesFromOtherThreadsRunOnTheMainThreadWhileTheProducerWaits)
     finished = true;
     done.Notify();
   });
-  EXPECT_TRUE(base::MainThread::waitUntil(done, [&] { return finished.load(); }, 10s));
+  EXPECT_TRUE(base::MainThread::waitUntil(
+      done, [&] { return finished.load(); }, 10s));
   worker.join();
   EXPECT_TRUE(sawHandlerDone);
 }
@@ -217,7 +218,8 @@ TEST_F(LoggerTest, InterleavedThreadsKeepTheirOwnLinesAndNoneIsLost) {
     });
   }
   go.set();
-  EXPECT_TRUE(base::MainThread::waitUntil(done, [&] { return finished == kThreads; }, 60s));
+  EXPECT_TRUE(base::MainThread::waitUntil(
+      done, [&] { return finished == kThreads; }, 60s));
   for (std::thread& w : workers) w.join();
   std::vector<int> next(kThreads, 0);
   const std::vector<Line> got = lines();
