@@ -1,6 +1,8 @@
 // TCustomPlayer: opening, stopping, the play and event threads, and event posting.
 #include "player/component/media_player.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -279,22 +281,37 @@ void TCustomPlayer::Stop(bool AWaitForStop) {
   }
 }
 
+// The event loop answers a quit request at its next event. One that does not (stuck in a handler, or its
+// engine in a read that does not return) is asked once more, then its engine is closed here: 1 s after
+// the request while the read thread is inside a read, 2 s after it otherwise. The stop event, the release
+// of the loop's lock and each queued main-thread call wake the wait; the times are only its deadlines.
 bool TCustomPlayer::WaitForStop() {
-  int count = 0;
-  for (;;) {
-    if (WaitServing(
-            FCore->FWake, [this] { return FCore->FStopEvent.isSet(); }, milliseconds(100)))
-      return true;
-    if (!State()) return true;
-    // The event loop holds the lock only while it handles one event.
-    if (!FCore->FDataLock.try_lock_for(milliseconds(100))) continue;
-    ++count;
+  using Clock = std::chrono::steady_clock;
+  const auto stopped = [this] { return FCore->FStopEvent.isSet() || !State(); };
+  const auto waitStopped = [&](Clock::time_point ADeadline) {
+    const auto left = std::chrono::ceil<milliseconds>(ADeadline - Clock::now());
+    return WaitServing(FCore->FWake, stopped, std::max(left, milliseconds(0)));
+  };
+  // The loop holds its lock only while it handles one event; false when the stop came first.
+  const auto lockLoop = [&] {
+    while (!FCore->FDataLock.try_lock()) {
+      WaitServing(
+          FCore->FWake, [&] { return stopped() || !FCore->FDataLock.Held(); }, kForever);
+      if (stopped()) return false;
+    }
+    return true;
+  };
+  FCore->FDataLock.NotifyOnRelease(&FCore->FWake);
+  const Clock::time_point asked = Clock::now();
+  for (const auto patience : {std::chrono::seconds(1), std::chrono::seconds(2)}) {
+    if (waitStopped(asked + patience)) return true;
+    if (!lockLoop()) return true;
     auto is = State();
     if (!is) {
       FCore->FDataLock.unlock();
       return true;
     }
-    if ((count <= 10 || !is->Reading) && count <= 20) {
+    if (patience < std::chrono::seconds(2) && !is->Reading) {
       RequestQuit();
       FCore->FDataLock.unlock();
       continue;
@@ -307,6 +324,7 @@ bool TCustomPlayer::WaitForStop() {
     RequestQuit();  // wakes the event loop, which then finds the engine gone
     return false;
   }
+  return false;
 }
 
 void TCustomPlayer::JoinThreads() {

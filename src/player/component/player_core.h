@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/manual_reset_event.h"
+#include "base/wakeup.h"
 #include "player/component/event_loop_lock.h"
 #include "player/component/media_player.h"
 #include "player/component/play_event_queue.h"
@@ -19,7 +20,6 @@
 #include "player/output/rgb_convert.h"
 #include "player/output/video_sink.h"
 #include "player/playback/video_state.h"
-#include "player/playback/wakeup.h"
 
 namespace player {
 
@@ -56,7 +56,7 @@ class TPlayerCore {
   base::ManualResetEvent FSeekEvent{true}, FPictEvent{true}, FStopEvent{true};
   // The caller's waits off the main thread (opening, stopping, seeking, pausing) sleep here: set the
   // events above through Signal, and notify it after any other change such a wait looks at.
-  TWakeup FWake;
+  base::TWakeup FWake;
   void Signal(base::ManualResetEvent& event) {
     event.set();
     FWake.Notify();

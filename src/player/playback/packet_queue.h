@@ -7,7 +7,7 @@
 #include <deque>
 #include <mutex>
 
-#include "player/playback/wakeup.h"
+#include "base/wakeup.h"
 
 struct AVPacket;
 
@@ -43,7 +43,7 @@ class TPacketQueue {
   void Abort();
   void Flush();
   // Notified whenever a packet is taken, so that a producer waiting for room wakes (null: nobody).
-  void NotifyOnTake(TWakeup* wake) { taken_ = wake; }
+  void NotifyOnTake(base::TWakeup* wake) { taken_ = wake; }
   // Flushes; the queue stays usable for the next Init.
   void End();
 
@@ -61,7 +61,7 @@ class TPacketQueue {
   std::atomic<int> nb_packets_{0};
   std::atomic<int> size_{0};
   std::atomic<bool> abort_request_{false};
-  TWakeup* taken_ = nullptr;  // set before the queue is shared
+  base::TWakeup* taken_ = nullptr;  // set before the queue is shared
 };
 
 }  // namespace player

@@ -12,7 +12,14 @@ namespace player {
 namespace {
 
 using media::TLogLevel;
-using std::chrono::milliseconds;
+
+// Reads of this thread that failed in a row without ending the input. One read thread per engine, so a
+// thread's own counter is the engine's.
+thread_local int tFailedReads = 0;
+
+int QueuedPackets(const TVideoState& is) {
+  return is.audioq.nb_packets() + is.videoq.nb_packets() + is.subtitleq.nb_packets();
+}
 
 int DecodeInterrupt(void* opaque) { return static_cast<TVideoState*>(opaque)->abort_request ? 1 : 0; }
 
@@ -26,6 +33,19 @@ int ChooseStream(AVFormatContext* ic, AVMediaType type, int wanted, int related)
   }
   const int best = av::av_find_best_stream(ic, type, -1, related, nullptr, 0);
   return best >= 0 ? best : -1;
+}
+
+// After a read that failed without ending the input. The first such read is retried at once; after
+// more, the thread sleeps until a consumer takes a packet (the queues notify reader_wake), a seek, a
+// pause or the close: each of them is a reason to try again, while waiting on a timer would only poll
+// a source that told us nothing. Inputs are opened blocking, so a source without data normally waits
+// inside the read instead.
+void WaitToReadAgain(TVideoState& is) {
+  if (tFailedReads++ == 0) return;
+  const int queued = QueuedPackets(is);
+  is.reader_wake.Wait([&] {
+    return is.abort_request || is.seek_req || is.paused != is.last_paused || QueuedPackets(is) < queued;
+  });
 }
 
 }  // namespace
@@ -198,6 +218,7 @@ void TVideoState::CarryOutSeek() {
   }
   ErrorEOF = false;
   ReachEOF = false;
+  tFailedReads = 0;
   seek_done = true;
   seek_req = false;
   Core.FSeekEvent.set();  // WakeAll below tells the waiters
@@ -249,13 +270,14 @@ bool TVideoState::ReadOnePacket(AVPacket* pkt) {
   Reading = false;
   if (abort_request) return false;
   if (ret >= 0) {
+    tFailedReads = 0;
     if (pkt->pos >= 0) ReaderPos = pkt->pos;
     Dispatch(pkt);
     av::av_packet_unref(pkt);
     return true;
   }
-  if (ret == AVERROR(EAGAIN)) {  // a live source without data yet
-    reader_wake.WaitFor(milliseconds(10), [this] { return abort_request || seek_req; });
+  if (ret == AVERROR(EAGAIN)) {  // a source without data yet
+    WaitToReadAgain(*this);
     return true;
   }
   // At the end the video thread releases picture waiters once it has drained its decoder; earlier,
@@ -271,8 +293,8 @@ bool TVideoState::ReadOnePacket(AVPacket* pkt) {
   }
   if (ret == AVERROR_EOF || (ic->pb && av::avio_feof(ic->pb))) eof = true;
   if (ic->pb && ic->pb->error) return false;
-  // Another kind of error: try again a little later, unless a seek or the close comes first.
-  if (!eof) reader_wake.WaitFor(milliseconds(100), [this] { return abort_request || seek_req; });
+  // Another kind of error, which a demuxer may read past.
+  if (!eof) WaitToReadAgain(*this);
   return true;
 }
 

@@ -14,13 +14,13 @@
 #include <thread>
 #include <vector>
 
+#include "base/wakeup.h"
 #include "media/av.h"
 #include "media/av_handles.h"
 #include "player/component/player_types.h"
 #include "player/output/audio_clock.h"
 #include "player/output/video_sink.h"
 #include "player/playback/packet_queue.h"
-#include "player/playback/wakeup.h"
 
 namespace player {
 
@@ -98,9 +98,9 @@ class TVideoState {
 
   // -- Waiting. Each thread waits on its own condition; WakeAll() after any change of the control flags
   // below (pause, seek, abort, streams), so that every waiter looks again at once.
-  TWakeup gate;          // the video and subtitle threads halt here while paused
-  TWakeup reader_wake;   // the read thread: room in a queue (the queues notify it), a seek, the end
-  TWakeup refresh_wake;  // the refresh thread: a picture queued, a refresh handled, pause, seek, stop
+  base::TWakeup gate;          // the video and subtitle threads halt here while paused
+  base::TWakeup reader_wake;   // the read thread: room in a queue (the queues notify it), a seek, the end
+  base::TWakeup refresh_wake;  // the refresh thread: a picture queued, a refresh handled, pause, seek, stop
   std::atomic<bool> refresh_nudge{false};  // raised with refresh_wake: recompute the next refresh time
   void WakeAll();
   void NudgeRefresh();

@@ -260,7 +260,7 @@ void TVideoState::VideoThread() {
         break;
       }
       // A picture of the old position (still on its way when a seek was carried out) releases no waiter.
-      if (!seek_done) Core.FPictEvent.set();
+      if (!seek_done) Core.Signal(Core.FPictEvent);
       EventEOF = false;
       if (Core.FSeeking && !seek_req) Core.FSeeking = false;
       if (open_paused == TOpenPause::opFirstPicture) {
