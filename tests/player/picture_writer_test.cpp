@@ -14,8 +14,8 @@
 #include "media/av.h"
 #include "media/av_handles.h"
 #include "media/codec.h"
-#include "player/output/picture_writer.h"
 #include "player/output/rgb_convert.h"
+#include "player/snapshot/picture_writer.h"
 #include "support/media_libraries.h"
 
 namespace player {

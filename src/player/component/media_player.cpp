@@ -20,7 +20,7 @@ constexpr auto kForever = std::chrono::hours(24 * 365);
 static_assert(kNoPTS == AV_NOPTS_VALUE && kSwsBicubic == SWS_BICUBIC,
               "the player's copies of library values");
 
-TCustomPlayer::TCustomPlayer() : FCore(std::make_unique<TPlayerCore>()) {}
+TCustomPlayer::TCustomPlayer() : FCore(std::make_unique<TPlayerCore>(*this)) {}
 
 TCustomPlayer::~TCustomPlayer() {
   OnPosition = nullptr;
@@ -202,7 +202,7 @@ bool TCustomPlayer::Open(const std::string& AFileName, VideoSink* AScreenHandle,
     std::lock_guard lock(FCore->FTextLock);
     fmt = FCore->FInputFormat;
   }
-  auto is = std::make_shared<TVideoState>(*this, AFileName, fmt, APaused);
+  auto is = std::make_shared<TVideoState>(FCore->FHost, *this, *FCore, AFileName, fmt, APaused);
   if (!is->StartReadThread()) {
     ReportError("SDL_CreateThread() failed.", true);
     QuitSDL();

@@ -1,4 +1,3 @@
-#include "player/component/player_types.h"
 #include "player/output/video_sink.h"
 
 namespace player {
@@ -10,11 +9,6 @@ TOverlay::TOverlay(int width, int height) : width_(width), height_(height) {
   planes_[0].assign(static_cast<size_t>(width) * height, 16);
   planes_[1].assign(static_cast<size_t>(cw) * ch, 128);
   planes_[2].assign(static_cast<size_t>(cw) * ch, 128);
-}
-
-const char* PlayStateName(TPlayState state) {
-  static const char* const names[] = {"Play", "Pause", "Resume", "Step", "Stop", "End"};
-  return names[static_cast<int>(state)];
 }
 
 }  // namespace player

@@ -2,7 +2,7 @@
 // Conversion between pictures and 24-bit bitmaps (CurrentFrame, the hook), through cached scaler contexts.
 #include <cstdint>
 
-#include "player/component/player_types.h"
+#include "player/types/player_types.h"
 
 struct SwsContext;
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "media/ff_logger.h"
-#include "player/component/player_core.h"
+#include "player/playback/video_state.h"
 
 namespace player {
 namespace {
@@ -43,7 +43,7 @@ void TVideoState::AllocPicture() {
   TVideoPicture& vp = pictq[pictq_windex];
   const int w = vp.width, h = vp.height;
   lock.unlock();
-  if (!display_open && !Owner.DisableDisplay) VideoOpen(false);
+  if (!display_open && !Settings.DisableDisplay) VideoOpen(false);
   auto overlay = std::make_unique<TOverlay>(w, h);
   lock.lock();
   vp.bmp = std::move(overlay);
@@ -53,14 +53,14 @@ void TVideoState::AllocPicture() {
 }
 
 bool TVideoState::VideoOpen(bool force) {
-  VideoSink* sink = Owner.ScreenHandle();
+  VideoSink* sink = Host.ScreenHandle();
   int w, h;
-  if (Owner.IsFullScreen && sink && sink->DesktopWidth() > 0) {
+  if (Settings.IsFullScreen && sink && sink->DesktopWidth() > 0) {
     w = sink->DesktopWidth();
     h = sink->DesktopHeight();
-  } else if (Owner.ScreenWidth > 0 && Owner.ScreenHeight > 0) {
-    w = Owner.ScreenWidth;
-    h = Owner.ScreenHeight;
+  } else if (Settings.ScreenWidth > 0 && Settings.ScreenHeight > 0) {
+    w = Settings.ScreenWidth;
+    h = Settings.ScreenHeight;
   } else if (graph_w > 0 && graph_h > 0) {
     w = graph_w & ~1;
     h = graph_h & ~1;
@@ -69,8 +69,8 @@ bool TVideoState::VideoOpen(bool force) {
     h = 480;
   }
   if (!force && display_open && width == w && height == h) return true;
-  if (sink && !sink->SetVideoMode(w, h, Owner.IsFullScreen)) {
-    media::FFLogger().Log(&Owner, TLogLevel::llError, "SDL: could not set video mode.");
+  if (sink && !sink->SetVideoMode(w, h, Settings.IsFullScreen)) {
+    media::FFLogger().Log(LogSender, TLogLevel::llError, "SDL: could not set video mode.");
     return false;
   }
   width = w;
@@ -80,16 +80,16 @@ bool TVideoState::VideoOpen(bool force) {
 }
 
 void TVideoState::ClearDisplay() {
-  if (VideoSink* sink = Owner.ScreenHandle(); sink && display_open) {
+  if (VideoSink* sink = Host.ScreenHandle(); sink && display_open) {
     sink->FillRect({0, 0, width, height}, 0);
     sink->Present();
   }
 }
 
 void TVideoState::VideoDisplay() {
-  if (Owner.DisableDisplay) return;  // decoded (for CurrentFrame and the hook) but never shown
+  if (Settings.DisableDisplay) return;  // decoded (for CurrentFrame and the hook) but never shown
   if (!display_open) VideoOpen(false);
-  VideoSink* sink = Owner.ScreenHandle();
+  VideoSink* sink = Host.ScreenHandle();
   if (audio_st && show_audio != TShowAudio::saNone) {
     VideoAudioDisplay();
     return;
@@ -103,7 +103,7 @@ void TVideoState::VideoDisplay() {
   lock.unlock();
 
   double aspect;
-  const float wanted = Owner.AspectRatio();
+  const float wanted = Host.AspectRatio();
   if (wanted < 0 && width > 0 && height > 0) {
     aspect = static_cast<double>(width) / height;
   } else if (wanted > 0) {
@@ -140,77 +140,116 @@ void TVideoState::VideoRefresh(bool advance) {
       VideoDisplay();
       return;
     }
-    for (;;) {
-      std::unique_lock lock(pictq_mutex);
-      if (pictq_size == 0) return;
-      TVideoPicture& vp = pictq[pictq_rindex];
-      const double target = HeadTarget();
-      const double now = NowSeconds();
-      if (now < target) return;
-      video_current_pts = vp.pts;
-      video_current_pts_drift = vp.pts - now;
-      video_current_pos = vp.pos;
-      // Nothing is late while paused: the pictures queued then (opening paused, a step) are all shown.
-      if ((Owner.FrameDrop && !paused && !IsDevice && NextIsDue(vp, target, now)) || seek_done) {
-        skip_frames = skip_frames * (1.0 + FRAME_SKIP_FACTOR);
-        if (pictq_size > 1 || now > target + DurationAfter(vp) + 0.5 || seek_done) {
-          pictq_rindex = (pictq_rindex + 1) % VIDEO_PICTURE_QUEUE_SIZE;
-          pictq_size--;
-          pictq_cond.notify_all();
-          PicturesDropped++;
-          continue;
-        }
-      }
-      lock.unlock();
-
-      if (subtitle_st) {
-        std::lock_guard sublock(subpq_mutex);
-        if (subtitle_stream_changed) {
-          while (subpq_size > 0) {
-            av::avsubtitle_free(&subpq[subpq_rindex].sub);
-            subpq_rindex = (subpq_rindex + 1) % SUBPICTURE_QUEUE_SIZE;
-            subpq_size--;
-          }
-          subtitle_stream_changed = false;
-        } else if (subpq_size > 0) {
-          TSubPicture& sp = subpq[subpq_rindex];
-          const TSubPicture* next =
-              subpq_size > 1 ? &subpq[(subpq_rindex + 1) % SUBPICTURE_QUEUE_SIZE] : nullptr;
-          const double cur = video_current_pts;
-          if (cur > sp.pts + static_cast<double>(sp.sub.end_display_time) / 1000 ||
-              (next && cur > next->pts + static_cast<double>(next->sub.start_display_time) / 1000)) {
-            av::avsubtitle_free(&sp.sub);
-            subpq_rindex = (subpq_rindex + 1) % SUBPICTURE_QUEUE_SIZE;
-            subpq_size--;
-          }
-        }
-        subpq_cond.notify_all();
-      }
-
-      lock.lock();
-      last_shown = pictq_rindex;
-      lock.unlock();
-      VideoDisplay();
-      if (!FirstPictureTime) FirstPictureTime = av::av_gettime_relative();
-      PicturesShown++;
-      if (audio_st) {
-        AVDiffSum = AVDiffSum + std::fabs(vp.pts - get_audio_clock());
-        AVDiffCount++;
-      }
-      lock.lock();
-      pictq_rindex = (pictq_rindex + 1) % VIDEO_PICTURE_QUEUE_SIZE;
-      pictq_size--;
-      pictq_cond.notify_all();
-      break;
-    }
+    if (!ShowDuePicture()) return;
     if (InputEnded && pictq_size == 0) reader_wake.Notify();  // the last picture shown: the end may have come
     // Every picture shown reports the position, also one shown after drops (the old position's pictures
     // skipped after a seek): nothing polls the position while paused, so it would stay stale.
-    Owner.CheckPosition(*this);
+    Host.CheckPosition(*this);
   } else if (audio_st) {
     VideoDisplay();
-    Owner.CheckPosition(*this);
+    Host.CheckPosition(*this);
   }
+}
+
+// Shows the picture at the head of the queue once it is due, after dropping those that are late; false
+// when none is due yet.
+bool TVideoState::ShowDuePicture() {
+  for (;;) {
+    std::unique_lock lock(pictq_mutex);
+    if (pictq_size == 0) return false;
+    TVideoPicture& vp = pictq[pictq_rindex];
+    const double target = HeadTarget();
+    const double now = NowSeconds();
+    if (now < target) return false;
+    video_current_pts = vp.pts;
+    video_current_pts_drift = vp.pts - now;
+    video_current_pos = vp.pos;
+    if (DropHeadIfLate(vp, target, now)) continue;
+    lock.unlock();
+    AdvanceSubtitles();
+    ShowHead(vp);
+    return true;
+  }
+}
+
+// pictq_mutex held: drops the head picture when the next one is due already (or it is of the position
+// before a seek); true when it was dropped.
+bool TVideoState::DropHeadIfLate(const TVideoPicture& vp, double target, double now) {
+  // Nothing is late while paused: the pictures queued then (opening paused, a step) are all shown.
+  if (!((Settings.FrameDrop && !paused && !IsDevice && NextIsDue(vp, target, now)) || seek_done))
+    return false;
+  skip_frames = skip_frames * (1.0 + FRAME_SKIP_FACTOR);
+  if (!(pictq_size > 1 || now > target + DurationAfter(vp) + 0.5 || seek_done)) return false;
+  pictq_rindex = (pictq_rindex + 1) % VIDEO_PICTURE_QUEUE_SIZE;
+  pictq_size--;
+  pictq_cond.notify_all();
+  PicturesDropped++;
+  return true;
+}
+
+// Drops the subtitles that have ended (all of them after a stream change).
+void TVideoState::AdvanceSubtitles() {
+  if (!subtitle_st) return;
+  std::lock_guard sublock(subpq_mutex);
+  if (subtitle_stream_changed) {
+    while (subpq_size > 0) {
+      av::avsubtitle_free(&subpq[subpq_rindex].sub);
+      subpq_rindex = (subpq_rindex + 1) % SUBPICTURE_QUEUE_SIZE;
+      subpq_size--;
+    }
+    subtitle_stream_changed = false;
+  } else if (subpq_size > 0) {
+    TSubPicture& sp = subpq[subpq_rindex];
+    const TSubPicture* next = subpq_size > 1 ? &subpq[(subpq_rindex + 1) % SUBPICTURE_QUEUE_SIZE] : nullptr;
+    const double cur = video_current_pts;
+    if (cur > sp.pts + static_cast<double>(sp.sub.end_display_time) / 1000 ||
+        (next && cur > next->pts + static_cast<double>(next->sub.start_display_time) / 1000)) {
+      av::avsubtitle_free(&sp.sub);
+      subpq_rindex = (subpq_rindex + 1) % SUBPICTURE_QUEUE_SIZE;
+      subpq_size--;
+    }
+  }
+  subpq_cond.notify_all();
+}
+
+// Shows the head picture, counts it and takes it off the queue.
+void TVideoState::ShowHead(const TVideoPicture& vp) {
+  std::unique_lock lock(pictq_mutex);
+  last_shown = pictq_rindex;
+  lock.unlock();
+  VideoDisplay();
+  if (!FirstPictureTime) FirstPictureTime = av::av_gettime_relative();
+  PicturesShown++;
+  if (audio_st) {
+    AVDiffSum = AVDiffSum + std::fabs(vp.pts - get_audio_clock());
+    AVDiffCount++;
+  }
+  lock.lock();
+  pictq_rindex = (pictq_rindex + 1) % VIDEO_PICTURE_QUEUE_SIZE;
+  pictq_size--;
+  pictq_cond.notify_all();
+}
+
+// Files without picture: the painter draws the sound (output/audio_display.h).
+void TVideoState::VideoAudioDisplay() {
+  VideoSink* sink = Host.ScreenHandle();
+  if (!sink || width <= 0 || height <= 0) return;
+  TAudioView view;
+  view.mode = show_audio;
+  view.area = {xleft, ytop, width, height};
+  view.channels = std::max(audio_channels, 1);
+  view.paused = paused;
+  if (!view.paused) view.heardDelay = HeardDelay(view.channels);
+  audio_painter.Draw(*sink, sample_ring, view);
+}
+
+// The sample frames the device still holds, less those it has played since its last callback.
+int TVideoState::HeardDelay(int channels) {
+  const int n = 2 * channels;
+  int delay = (audio_buf_size - audio_buf_index) / n;
+  const int64_t since = av::av_gettime_relative() - Shared.FAudioCallbackTime;
+  if (Shared.FAudioCallbackTime) delay -= static_cast<int>(since * audio_freq / 1000000);
+  return delay;
 }
 
 }  // namespace player

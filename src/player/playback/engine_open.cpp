@@ -3,7 +3,7 @@
 
 #include "base/text.h"
 #include "media/ff_logger.h"
-#include "player/component/player_core.h"
+#include "player/playback/video_state.h"
 #include "player/playback/wait_util.h"
 
 namespace player {
@@ -12,9 +12,14 @@ using media::TLogLevel;
 
 double NowSeconds() { return static_cast<double>(av::av_gettime_relative()) / 1000000.0; }
 
-TVideoState::TVideoState(TCustomPlayer& owner, const std::string& fileName, const AVInputFormat* fmt,
-                         bool openPaused)
-    : Owner(owner), Core(*owner.FCore), iformat(fmt), filename(fileName) {
+TVideoState::TVideoState(TPlaybackHost& host, TPlayerSettings& settings, TPlaybackShared& shared,
+                         const std::string& fileName, const AVInputFormat* fmt, bool openPaused)
+    : Host(host),
+      Settings(settings),
+      Shared(shared),
+      LogSender(host.LogSender()),
+      iformat(fmt),
+      filename(fileName) {
   audioq.NotifyOnTake(&reader_wake);
   videoq.NotifyOnTake(&reader_wake);
   subtitleq.NotifyOnTake(&reader_wake);
@@ -22,10 +27,9 @@ TVideoState::TVideoState(TCustomPlayer& owner, const std::string& fileName, cons
     paused = true;
     open_paused = TOpenPause::opFirstPicture;
   }
-  av_sync_type = owner.AVSyncType;
+  av_sync_type = settings.AVSyncType;
   audio_buf1.assign(AUDIO_BUF_BYTES, 0);
   audio_buf2.assign(AUDIO_BUF_BYTES, 0);
-  sample_array.assign(SAMPLE_ARRAY_SIZE, 0);
   audio_pkt.reset(av::av_packet_alloc());
   audio_frame.reset(av::av_frame_alloc());
   external_clock_time = av::av_gettime_relative();
@@ -46,7 +50,7 @@ void TVideoState::WakeAll() {
   gate.Notify();
   reader_wake.Notify();
   NudgeRefresh();
-  Core.FWake.Notify();
+  Shared.FWake.Notify();
 }
 
 void TVideoState::NudgeRefresh() {
@@ -82,43 +86,60 @@ void TVideoState::StreamComponentClose(int stream_index) {
   AVStream* st = ic->streams[stream_index];
   switch (st->codecpar->codec_type) {
     case AVMEDIA_TYPE_AUDIO:
-      audio_open = false;
-      audioq.Abort();
-      reader_wake.Notify();
-      if (audio_dev) sdl::SDL_CloseAudioDevice(audio_dev);
-      audio_dev = 0;
-      reformat_ctx.reset();
-      audioq.End();
+      StopAudio();
       break;
     case AVMEDIA_TYPE_VIDEO:
-      video_open = false;
-      videoq.Abort();
-      gate.Notify();
-      {
-        std::lock_guard lock(pictq_mutex);
-        pictq_cond.notify_all();
-      }
-      if (video_tid.joinable()) video_tid.join();
-      videoq.End();
-      graph.reset();
-      in_video_filter = out_video_filter = nullptr;
+      StopVideo();
       break;
     case AVMEDIA_TYPE_SUBTITLE:
-      subtitleq.Abort();
-      gate.Notify();
-      subtitle_stream_changed = true;
-      {
-        std::lock_guard lock(subpq_mutex);
-        subpq_cond.notify_all();
-      }
-      if (subtitle_tid.joinable()) subtitle_tid.join();
-      subtitleq.End();
+      StopSubtitle();
       break;
     default:
       break;
   }
   st->discard = AVDISCARD_ALL;
-  switch (st->codecpar->codec_type) {
+  ForgetStream(st->codecpar->codec_type);
+}
+
+// The device stops before the queue ends: the callback takes from it.
+void TVideoState::StopAudio() {
+  audio_open = false;
+  audioq.Abort();
+  reader_wake.Notify();
+  audio_device.Close();
+  reformat_ctx.reset();
+  audioq.End();
+}
+
+void TVideoState::StopVideo() {
+  video_open = false;
+  videoq.Abort();
+  gate.Notify();
+  {
+    std::lock_guard lock(pictq_mutex);
+    pictq_cond.notify_all();
+  }
+  if (video_tid.joinable()) video_tid.join();
+  videoq.End();
+  graph.reset();
+  in_video_filter = out_video_filter = nullptr;
+}
+
+void TVideoState::StopSubtitle() {
+  subtitleq.Abort();
+  gate.Notify();
+  subtitle_stream_changed = true;
+  {
+    std::lock_guard lock(subpq_mutex);
+    subpq_cond.notify_all();
+  }
+  if (subtitle_tid.joinable()) subtitle_tid.join();
+  subtitleq.End();
+}
+
+// The closed stream's decoder and fields, once its thread (or the device) has stopped.
+void TVideoState::ForgetStream(AVMediaType type) {
+  switch (type) {
     case AVMEDIA_TYPE_AUDIO:
       audio_dec.reset();
       audio_st = nullptr;
@@ -175,8 +196,8 @@ double TVideoState::get_master_clock() {
 void TVideoState::TogglePauseEngine() {
   using std::chrono::milliseconds;
   if (!WaitServing(
-          Core.FWake, [this] { return Core.FSeekEvent.isSet() || abort_request; }, milliseconds(250)))
-    Core.Signal(Core.FSeekEvent);
+          Shared.FWake, [this] { return Shared.FSeekEvent.isSet() || abort_request; }, milliseconds(250)))
+    Shared.Signal(Shared.FSeekEvent);
   if (abort_request) return;
   if (paused) {
     const double now = NowSeconds();
@@ -191,8 +212,8 @@ void TVideoState::TogglePauseEngine() {
     video_current_pts_drift = video_current_pts - now;
   } else if (video_st) {
     if (!WaitServing(
-            Core.FWake, [this] { return Core.FPictEvent.isSet() || abort_request; }, milliseconds(250)))
-      Core.Signal(Core.FPictEvent);
+            Shared.FWake, [this] { return Shared.FPictEvent.isSet() || abort_request; }, milliseconds(250)))
+      Shared.Signal(Shared.FPictEvent);
     if (abort_request) return;
   }
   SetPaused(!paused);

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "player/component/player_core.h"
+#include "player/playback/video_state.h"
 
 namespace player {
 

@@ -6,7 +6,7 @@
 #include "media/codec.h"
 #include "media/ff_logger.h"
 #include "media/unicode_io.h"
-#include "player/component/player_core.h"
+#include "player/playback/video_state.h"
 
 namespace player {
 namespace {
@@ -34,28 +34,28 @@ void TVideoState::ReadThread() {
   const bool opened = OpenInput() && OpenStreams();
   if (opened) {
     Opened = TOpenState::osOpened;
-    Core.FWake.Notify();
+    Shared.FWake.Notify();
     ReadPackets();
     // Stays until the player closes: the streams' threads still work on what was read.
     reader_wake.Wait([this] { return abort_request.load(); });
   } else {
     Opened = TOpenState::osFailed;
-    Core.FWake.Notify();
+    Shared.FWake.Notify();
   }
   CloseInput();
   if (!opened) {
-    Owner.RequestQuit();
+    Host.PushLoopEvent({TLoopEventKind::leQuit});
     Opened = TOpenState::osFailedAndEnded;
-    Core.FWake.Notify();
+    Shared.FWake.Notify();
   }
 }
 
 // Opens the file and reads what it says about itself; false (with the reason reported) on failure.
 bool TVideoState::OpenInput() {
-  TCustomPlayer& p = Owner;
+  TPlayerSettings& p = Settings;
   ic = av::avformat_alloc_context();
   if (!ic) {
-    p.ReportError("av_mallocz() failed.", true);
+    Host.ReportError("av_mallocz() failed.");
     return false;
   }
   ic->interrupt_callback.callback = DecodeInterrupt;
@@ -70,12 +70,12 @@ bool TVideoState::OpenInput() {
   av::av_dict_free(&options);
   if (err < 0) {
     ic = nullptr;  // freed by the failed open
-    p.ReportError(media::OpenErrorMessage(filename, err), true);
+    Host.ReportError(media::OpenErrorMessage(filename, err));
     return false;
   }
   if (p.GenPTS) ic->flags |= AVFMT_FLAG_GENPTS;
   if (media::FindStreamInfo(ic) < 0) {
-    p.ReportError(base::Format("%s: could not find codec parameters", filename.c_str()), true);
+    Host.ReportError(base::Format("%s: could not find codec parameters", filename.c_str()));
     return false;
   }
   ReadStreamInfo();
@@ -84,7 +84,7 @@ bool TVideoState::OpenInput() {
 }
 
 void TVideoState::ReadStreamInfo() {
-  TCustomPlayer& p = Owner;
+  TPlayerSettings& p = Settings;
   if (ic->pb) ic->pb->eof_reached = 0;
   if (p.SeekByBytes < 0) p.SeekByBytes = (ic->iformat->flags & AVFMT_TS_DISCONT) ? 1 : 0;
   const std::string fmt = ic->iformat->name;
@@ -97,18 +97,18 @@ void TVideoState::ReadStreamInfo() {
 }
 
 void TVideoState::SeekToStartTime() {
-  const int64_t start = Owner.StartTime;
+  const int64_t start = Settings.StartTime;
   if (start == kNoPTS) return;
   int64_t timestamp = start;
   if (ic->start_time != AV_NOPTS_VALUE) timestamp += ic->start_time;
   if (av::avformat_seek_file(ic, -1, INT64_MIN, timestamp, INT64_MAX, 0) < 0)
-    media::FFLogger().Log(&Owner, TLogLevel::llError, "%s: could not seek to position %0.3f",
+    media::FFLogger().Log(LogSender, TLogLevel::llError, "%s: could not seek to position %0.3f",
                           filename.c_str(), static_cast<double>(timestamp) / AV_TIME_BASE);
 }
 
 // Chooses a stream of each kind and opens it; false when there is nothing to play.
 bool TVideoState::OpenStreams() {
-  TCustomPlayer& p = Owner;
+  TPlayerSettings& p = Settings;
   for (unsigned i = 0; i < ic->nb_streams; ++i) ic->streams[i]->discard = AVDISCARD_ALL;
   const int video_index =
       p.DisableVideo || p.DisableDisplay ? -1 : ChooseStream(ic, AVMEDIA_TYPE_VIDEO, p.WantedVideoStream, -1);
@@ -123,7 +123,7 @@ bool TVideoState::OpenStreams() {
   if (subtitle_index >= 0) StreamComponentOpen(subtitle_index);
   if (video_stream < 0 && !p.DisableDisplay) show_audio = TShowAudio::saRDFT;
   if (video_stream < 0 && audio_stream < 0) {
-    p.ReportError(base::Format("%s: could not open codecs, no stream to play.", filename.c_str()), true);
+    Host.ReportError(base::Format("%s: could not open codecs, no stream to play.", filename.c_str()));
     return false;
   }
   return true;
@@ -133,7 +133,7 @@ bool TVideoState::OpenStreams() {
 void TVideoState::ReadPackets() {
   media::PacketPtr pkt(av::av_packet_alloc());
   if (!pkt) {
-    Owner.ReportError("av_mallocz() failed.", true);
+    Host.ReportError("av_mallocz() failed.");
     return;
   }
   const auto woken = [this] { return abort_request || seek_req || paused != last_paused; };
@@ -168,8 +168,8 @@ void TVideoState::CarryOutSeek() {
   if (ret < 0) ret = av::av_seek_frame(ic, -1, seek_target, seek_flags);
   if (ret < 0) ret = av::av_seek_frame(ic, -1, seek_target, seek_flags ^ AVSEEK_FLAG_BACKWARD);
   if (ret < 0) {
-    media::FFLogger().Log(&Owner, TLogLevel::llError, "%s: error while seeking", filename.c_str());
-    if (video_stream >= 0) Core.Signal(Core.FPictEvent);
+    media::FFLogger().Log(LogSender, TLogLevel::llError, "%s: error while seeking", filename.c_str());
+    if (video_stream >= 0) Shared.Signal(Shared.FPictEvent);
   } else {
     std::lock_guard lock(stream_mutex);
     // Marked before the markers go out, so the video thread cannot take its first new picture for an
@@ -188,7 +188,7 @@ void TVideoState::CarryOutSeek() {
     if (video_stream >= 0) {
       videoq.Flush();
       videoq.PutFlush();
-      Core.FPictEvent.reset();
+      Shared.FPictEvent.reset();
     }
     if (seek_flags & AVSEEK_FLAG_BYTE)
       external_clock = 0;
@@ -200,8 +200,8 @@ void TVideoState::CarryOutSeek() {
   ReachEOF = false;
   seek_done = true;
   seek_req = false;
-  Core.FSeekEvent.set();  // WakeAll below tells the waiters
-  if (video_stream < 0) Core.FSeeking = false;
+  Shared.FSeekEvent.set();  // WakeAll below tells the waiters
+  if (video_stream < 0) Shared.FSeeking = false;
   eof = false;
   InputEnded = false;
   NoSoundAhead = false;
@@ -238,7 +238,7 @@ void TVideoState::AtEndOfInput() {
   }
   if (!ReachEOF && PlayedOut()) {
     ReachEOF = true;
-    Owner.PushLoopEvent({TLoopEventKind::leCheckPosition});
+    Host.PushLoopEvent({TLoopEventKind::leCheckPosition});
   }
 }
 
@@ -260,13 +260,13 @@ bool TVideoState::ReadOnePacket(AVPacket* pkt) {
   }
   // At the end the video thread releases picture waiters once it has drained its decoder; earlier,
   // pictures of a seek may still be on their way.
-  if (video_stream >= 0 && ret != AVERROR_EOF) Core.Signal(Core.FPictEvent);
+  if (video_stream >= 0 && ret != AVERROR_EOF) Shared.Signal(Shared.FPictEvent);
   if (!ErrorEOF && !IsImage2) {
     ErrorEOF = true;
     if (ret == AVERROR_EOF)
-      media::FFLogger().Log(&Owner, TLogLevel::llInfo, "reach end of file: %s", filename.c_str());
+      media::FFLogger().Log(LogSender, TLogLevel::llInfo, "reach end of file: %s", filename.c_str());
     else
-      media::FFLogger().Log(&Owner, TLogLevel::llError, "error #%d while reading file: %s", ret,
+      media::FFLogger().Log(LogSender, TLogLevel::llError, "error #%d while reading file: %s", ret,
                             filename.c_str());
   }
   if (ret == AVERROR_EOF || (ic->pb && av::avio_feof(ic->pb))) eof = true;

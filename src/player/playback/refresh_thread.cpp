@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "player/component/player_core.h"
+#include "player/playback/video_state.h"
 
 namespace player {
 namespace {
@@ -21,7 +21,7 @@ Clock::time_point TVideoState::NextRefreshTime(Clock::time_point last) {
   auto next = Clock::time_point::max();
   if (audio_open && !paused && (show_audio != TShowAudio::saNone || !video_open)) {
     const auto period = show_audio != TShowAudio::saNone
-                            ? std::chrono::milliseconds(std::max<int>(Owner.RDFTSpeed, 1))
+                            ? std::chrono::milliseconds(std::max<int>(Settings.RDFTSpeed, 1))
                             : kAudioPositionPeriod;
     next = last + period;
   }
@@ -42,7 +42,7 @@ void TVideoState::RefreshThread() {
     auto next = refresh ? Clock::time_point::max() : NextRefreshTime(last);
     if (const auto now = Clock::now(); next <= now) {
       // One refresh at a time: the event loop wakes us when it has handled this one.
-      if (!refresh.exchange(true)) Owner.PushLoopEvent({TLoopEventKind::leRefresh});
+      if (!refresh.exchange(true)) Host.PushLoopEvent({TLoopEventKind::leRefresh});
       last = now;
       next = Clock::time_point::max();
     }

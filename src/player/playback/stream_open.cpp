@@ -5,7 +5,7 @@
 
 #include "media/codec.h"
 #include "media/ff_logger.h"
-#include "player/component/player_core.h"
+#include "player/playback/video_state.h"
 
 namespace player {
 
@@ -42,21 +42,21 @@ media::CodecContextPtr TVideoState::OpenDecoder(AVStream* st) {
   media::CodecContextPtr dec(av::avcodec_alloc_context3(nullptr));
   const AVCodec* codec = av::avcodec_find_decoder(par->codec_id);
   if (!dec || !codec || av::avcodec_parameters_to_context(dec.get(), par) < 0) {
-    media::FFLogger().Log(&Owner, TLogLevel::llError, "avcodec_open() failed.");
+    media::FFLogger().Log(LogSender, TLogLevel::llError, "avcodec_open() failed.");
     return nullptr;
   }
   dec->pkt_timebase = st->time_base;
-  dec->workaround_bugs = Owner.WorkaroundBugs;
-  dec->lowres = std::min<int>(Owner.LowRes, codec->max_lowres);
-  dec->idct_algo = Owner.IDCTAlgo;
-  if (Owner.Fast) dec->flags2 |= AV_CODEC_FLAG2_FAST;
-  const int er = Owner.ErrorRecognition;
+  dec->workaround_bugs = Settings.WorkaroundBugs;
+  dec->lowres = std::min<int>(Settings.LowRes, codec->max_lowres);
+  dec->idct_algo = Settings.IDCTAlgo;
+  if (Settings.Fast) dec->flags2 |= AV_CODEC_FLAG2_FAST;
+  const int er = Settings.ErrorRecognition;
   dec->err_recognition =
       (er >= 1 ? AV_EF_CAREFUL : 0) | (er >= 2 ? AV_EF_COMPLIANT : 0) | (er >= 3 ? AV_EF_AGGRESSIVE : 0);
-  dec->error_concealment = Owner.ErrorConcealment;
+  dec->error_concealment = Settings.ErrorConcealment;
   dec->thread_count = 1;
-  if (media::OpenCodec(dec.get(), codec, nullptr, &Owner) < 0) {
-    media::FFLogger().Log(&Owner, TLogLevel::llError, "avcodec_open() failed.");
+  if (media::OpenCodec(dec.get(), codec, nullptr, LogSender) < 0) {
+    media::FFLogger().Log(LogSender, TLogLevel::llError, "avcodec_open() failed.");
     return nullptr;
   }
   return dec;
@@ -65,27 +65,13 @@ media::CodecContextPtr TVideoState::OpenDecoder(AVStream* st) {
 // Opens the SDL device for the decoder's rate and channels (paused until StartAudio); false (logged)
 // when it cannot.
 bool TVideoState::OpenAudioDevice(const AVCodecContext& dec) {
-  SDL_AudioSpec wanted{}, spec{};
-  wanted.freq = dec.sample_rate;
-  wanted.format = AUDIO_S16SYS;
-  wanted.channels = static_cast<Uint8>(dec.ch_layout.nb_channels == 1 ? 1 : 2);
-  wanted.samples = SDL_AUDIO_BUFFER_SIZE;
-  wanted.callback = &TVideoState::AudioCallback;
-  wanted.userdata = this;
-  if (wanted.freq <= 0 || dec.ch_layout.nb_channels <= 0) {
-    media::FFLogger().Log(&Owner, TLogLevel::llError, "SDL_OpenAudio() failed: %s",
-                          "no sample rate or channels");
+  std::string reason;
+  if (!audio_device.Open(dec.sample_rate, dec.ch_layout.nb_channels, *this, reason)) {
+    media::FFLogger().Log(LogSender, TLogLevel::llError, "SDL_OpenAudio() failed: %s", reason.c_str());
     return false;
   }
-  // SDL converts to the device's own format, so the callback always delivers signed 16-bit samples.
-  audio_dev = sdl::SDL_OpenAudioDevice(nullptr, 0, &wanted, &spec, 0);
-  if (!audio_dev) {
-    media::FFLogger().Log(&Owner, TLogLevel::llError, "SDL_OpenAudio() failed: %s", sdl::SDL_GetError());
-    return false;
-  }
-  audio_hw_buf_size = static_cast<int>(spec.size);
-  audio_channels = wanted.channels;
-  audio_freq = wanted.freq;
+  audio_channels = audio_device.Channels();
+  audio_freq = audio_device.Freq();
   return true;
 }
 
@@ -108,7 +94,7 @@ void TVideoState::StartAudio(int stream_index, AVStream* st, media::CodecContext
   audioq.Init();
   audio_stream = stream_index;
   audio_open = true;
-  sdl::SDL_PauseAudioDevice(audio_dev, 0);
+  audio_device.Start();
 }
 
 void TVideoState::StartVideo(int stream_index, AVStream* st, media::CodecContextPtr dec) {

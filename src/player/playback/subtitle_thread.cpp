@@ -1,5 +1,5 @@
 // The subtitle thread: decodes subtitles into the four-slot subtitle queue.
-#include "player/component/player_core.h"
+#include "player/playback/video_state.h"
 
 namespace player {
 

@@ -16,24 +16,23 @@
 
 #include "media/av.h"
 #include "media/av_handles.h"
-#include "player/component/player_types.h"
 #include "player/output/audio_clock.h"
+#include "player/output/audio_device.h"
+#include "player/output/audio_display.h"
 #include "player/output/video_sink.h"
 #include "player/playback/packet_queue.h"
+#include "player/playback/playback_host.h"
 #include "player/playback/wakeup.h"
+#include "player/types/player_settings.h"
+#include "player/types/player_types.h"
 
 namespace player {
-
-class TCustomPlayer;
-class TPlayerCore;
 
 constexpr int VIDEO_PICTURE_QUEUE_SIZE = 2;
 constexpr int SUBPICTURE_QUEUE_SIZE = 4;
 constexpr int MAX_QUEUE_SIZE = 15 * 1024 * 1024;
 constexpr int MIN_AUDIOQ_SIZE = 20 * 16 * 1024;
 constexpr int MIN_FRAMES = 5;
-constexpr int SDL_AUDIO_BUFFER_SIZE = 1024;
-constexpr int SAMPLE_ARRAY_SIZE = 2 * 65536;
 constexpr double AV_NOSYNC_THRESHOLD = 10.0;
 constexpr double AV_REBASE_THRESHOLD = 0.1;  // without a master clock, a pace this far behind restarts now
 constexpr double AUDIO_PREROLL_MAX = 1.0;    // sound waits at most this long for the first picture
@@ -76,22 +75,18 @@ enum class TOpenPause {
 // What the video thread got from the decoder.
 enum class TFrameResult { frPicture, frNone, frAborted };
 
-// One event for the play thread's loop.
-enum class TLoopEventKind { leQuit, leAlloc, leRefresh, leRedisplay, leExpose, leResize, leCheckPosition };
-struct TLoopEvent {
-  TLoopEventKind kind;
-  int width = 0, height = 0;  // leResize
-};
-
-class TVideoState {
+class TVideoState final : public TAudioSource {
  public:
-  TVideoState(TCustomPlayer& owner, const std::string& fileName, const AVInputFormat* fmt, bool openPaused);
+  TVideoState(TPlaybackHost& host, TPlayerSettings& settings, TPlaybackShared& shared,
+              const std::string& fileName, const AVInputFormat* fmt, bool openPaused);
   ~TVideoState();
   TVideoState(const TVideoState&) = delete;
   TVideoState& operator=(const TVideoState&) = delete;
 
-  TCustomPlayer& Owner;
-  TPlayerCore& Core;  // the owner's private state
+  TPlaybackHost& Host;          // the player it plays for
+  TPlayerSettings& Settings;    // the player's properties
+  TPlaybackShared& Shared;      // what the player's methods and the engine share
+  const void* const LogSender;  // the player, as the sender of the engine's log lines
 
   // -- Threads. parse_tid and refresh_tid are joined by Close; video and subtitle threads by stream closing.
   std::thread parse_tid, video_tid, subtitle_tid, refresh_tid;
@@ -131,8 +126,9 @@ class TVideoState {
 
   // -- Streams. The indexes are read by any thread. The stream pointers and decoders are written by the
   // read thread while opening (before Opened is published) or at its end, and by SwitchStream under
-  // Core.FDataLock and stream_mutex; the play thread reads them under Core.FDataLock, a stream's own
-  // thread (or the audio callback) only while its stream is open. Other threads ask HasVideo/HasAudio.
+  // the player's data lock and stream_mutex; the play thread reads them under the player's data lock, a
+  // stream's own thread (or the audio callback) only while its stream is open. Other threads ask
+  // HasVideo/HasAudio.
   std::atomic<int> audio_stream{-1}, video_stream{-1}, subtitle_stream{-1};
   std::mutex stream_mutex;  // held while a packet is dispatched and while a stream is switched
 
@@ -141,8 +137,6 @@ class TVideoState {
   AVStream* audio_st = nullptr;
   media::CodecContextPtr audio_dec;
   TPacketQueue audioq;
-  SDL_AudioDeviceID audio_dev = 0;
-  int audio_hw_buf_size = 0;
   int audio_channels = 0, audio_freq = 0;  // of the device (signed 16-bit); constant while it is open
   uint8_t* audio_buf = nullptr;
   std::vector<uint8_t> audio_buf1, audio_buf2;
@@ -165,19 +159,12 @@ class TVideoState {
   std::atomic<bool> audio_preroll{false};
   std::atomic<int64_t> audio_preroll_deadline{0};  // av_gettime_relative()
 
-  // -- Audio drawing: the sample ring is written by the audio callback under sample_mutex; the rest
-  // belongs to the play thread.
+  // -- Audio drawing: the audio callback writes the ring, the play thread's painter draws from it.
   std::atomic<TShowAudio> show_audio{TShowAudio::saNone};
-  std::mutex sample_mutex;
-  std::vector<int16_t> sample_array;
-  int sample_array_index = 0;
-  int last_i_start = 0;
-  media::TxPtr rdft;
-  av_tx_fn rdft_fn = nullptr;
-  int rdft_bits = 0;
-  std::vector<float> rdft_data;
-  std::vector<AVComplexFloat> rdft_out;
-  int xpos = 0;
+  TSampleRing sample_ring;
+  TAudioPainter audio_painter;
+  // The device, last of the audio fields: its callback reads those above.
+  TAudioDevice audio_device;
 
   // -- Subtitles. The decoder belongs to the subtitle thread.
   std::atomic<bool> subtitle_stream_changed{false};
@@ -259,7 +246,7 @@ class TVideoState {
   std::atomic<int> AVDiffCount{0};
 
   // Engine operations (files: engine_open.cpp, stream_open.cpp, read_thread.cpp, video_thread.cpp,
-  // subtitle_thread.cpp, display.cpp, refresh_thread.cpp, ../output/audio_output.cpp).
+  // subtitle_thread.cpp, display.cpp, refresh_thread.cpp, audio_decode.cpp).
   bool StartReadThread();
   void Close();  // aborts and joins every thread, frees the pictures
   void ReadThread();
@@ -268,8 +255,7 @@ class TVideoState {
   void VideoThread();
   void SubtitleThread();
   void RefreshThread();
-  static void SDLCALL AudioCallback(void* opaque, Uint8* stream, int len);
-  void FillAudio(Uint8* stream, int len);
+  void FillAudio(uint8_t* stream, int len) override;  // SDL's audio thread
   void RequestSeek(int64_t pos, int64_t rel, int flags);
   void TogglePauseEngine();
   void SetPaused(bool on);
@@ -288,10 +274,16 @@ class TVideoState {
   bool VideoOpen(bool force);
   void VideoAudioDisplay();
   void ClearDisplay();
+  bool ShowDuePicture();
+  bool DropHeadIfLate(const TVideoPicture& vp, double target, double now);
+  void AdvanceSubtitles();
+  void ShowHead(const TVideoPicture& vp);
 
   // Video thread helpers.
   void WaitWhilePaused();
   TFrameResult GetVideoFrame(AVFrame* frame);
+  TFrameResult StampFrame(AVFrame* frame);
+  void FlushVideoDecoder(AVPacket* marker);
   bool OutputPicture(AVFrame* frame, bool stamped, double pts, int64_t pos);
 
   // Picture timing (picture_timing.cpp); pictq_mutex held.
@@ -304,10 +296,9 @@ class TVideoState {
   bool ConfigureFilters(const AVFrame* frame);
   void RunHook(AVFrame* frame, TOverlay& overlay, double pts);
 
-  // Audio helpers.
+  // Audio helpers (audio_decode.cpp; the audio callback).
   int AudioDecodeFrame(double* pts_ptr);
   int SynchronizeAudio(int16_t* samples, int samples_size);
-  void UpdateSampleDisplay(const int16_t* samples, int samples_size);
 
  private:
   // Read thread steps (read_thread.cpp).
@@ -326,12 +317,27 @@ class TVideoState {
   bool end_marker_sent = false;  // read thread: the video queue has its end marker for this end
   bool eof = false;              // read thread: the input has ended (until the next seek)
 
-  // Stream opening steps (stream_open.cpp).
+  // Audio callback steps (audio_decode.cpp).
+  struct THandedSound {
+    int from = -1;  // where the sound handed over starts in the device's block (bytes); -1: none yet
+    int bytes = 0;
+  };
+  bool NextAudioBlock(THandedSound& handed);
+  void NoteHandedSound(int64_t calledAt, const THandedSound& handed);
+  int ConvertAudioFrame(AVFrame* f);
+  bool TakeAudioPacket(AVCodecContext* dec);
+  int HeardDelay(int channels);  // audio_display: sample frames from the sound heard to the ring's newest
+
+  // Stream opening and closing steps (stream_open.cpp, engine_open.cpp).
   media::CodecContextPtr OpenDecoder(AVStream* st);
   bool OpenAudioDevice(const AVCodecContext& dec);
   void StartAudio(int stream_index, AVStream* st, media::CodecContextPtr dec);
   void StartVideo(int stream_index, AVStream* st, media::CodecContextPtr dec);
   void StartSubtitle(int stream_index, AVStream* st, media::CodecContextPtr dec);
+  void StopAudio();
+  void StopVideo();
+  void StopSubtitle();
+  void ForgetStream(AVMediaType type);
 
   // Refresh pacing (refresh_thread.cpp): when the event loop next has work (periodic work counts from
   // the last refresh queued), or max() for "when woken".

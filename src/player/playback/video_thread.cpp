@@ -4,7 +4,7 @@
 
 #include "base/text.h"
 #include "media/ff_logger.h"
-#include "player/component/player_core.h"
+#include "player/playback/video_state.h"
 
 namespace player {
 namespace {
@@ -22,7 +22,7 @@ bool TVideoState::ConfigureFilters(const AVFrame* frame) {
   graph.reset(av::avfilter_graph_alloc());
   in_video_filter = out_video_filter = nullptr;
   if (!graph) return false;
-  graph->scale_sws_opts = av::av_strdup(base::Format("flags=%d", Owner.SwsFlags.load()).c_str());
+  graph->scale_sws_opts = av::av_strdup(base::Format("flags=%d", Settings.SwsFlags.load()).c_str());
   AVRational sar = frame->sample_aspect_ratio;
   if (sar.num <= 0 || sar.den <= 0) sar = {0, 1};
   const std::string args = base::Format("video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d",
@@ -35,7 +35,7 @@ bool TVideoState::ConfigureFilters(const AVFrame* frame) {
   if (av::av_opt_set_bin(out_video_filter, "pix_fmts", reinterpret_cast<const uint8_t*>(formats),
                          sizeof formats, AV_OPT_SEARCH_CHILDREN) < 0)
     return false;
-  const std::string filters = Owner.VideoFilters();
+  const std::string filters = Host.VideoFilters();
   if (!filters.empty()) {
     AVFilterInOut* outputs = av::avfilter_inout_alloc();
     AVFilterInOut* inputs = av::avfilter_inout_alloc();
@@ -65,64 +65,18 @@ bool TVideoState::ConfigureFilters(const AVFrame* frame) {
 TFrameResult TVideoState::GetVideoFrame(AVFrame* frame) {
   for (;;) {
     const int got = av::avcodec_receive_frame(video_dec.get(), frame);
-    if (got >= 0) {
-      if (frame->pkt_dts != AV_NOPTS_VALUE) {
-        faulty_dts += frame->pkt_dts <= last_dts_for_fault_detection;
-        last_dts_for_fault_detection = frame->pkt_dts;
-      }
-      if (frame->pts != AV_NOPTS_VALUE) {
-        faulty_pts += frame->pts <= last_pts_for_fault_detection;
-        last_pts_for_fault_detection = frame->pts;
-      }
-      const int reorder = Owner.DecoderReorderPTS;
-      int64_t pts = AV_NOPTS_VALUE;
-      if (frame->pts != AV_NOPTS_VALUE &&
-          (reorder == 1 || (reorder && faulty_pts < faulty_dts) || frame->pkt_dts == AV_NOPTS_VALUE))
-        pts = frame->pts;
-      else if (frame->pkt_dts != AV_NOPTS_VALUE)
-        pts = frame->pkt_dts;
-      frame->pts = pts;
-      skip_frames_index += 1;
-      if (skip_frames_index >= skip_frames) {
-        skip_frames_index -= std::max(skip_frames.load(), 1.0);
-        return TFrameResult::frPicture;
-      }
-      av::av_frame_unref(frame);
-      PicturesDropped++;  // skipped to catch up: as lost to the viewer as one dropped at display
-      return TFrameResult::frNone;
-    }
+    if (got >= 0) return StampFrame(frame);
     if (got != AVERROR(EAGAIN) && got != AVERROR_EOF) return TFrameResult::frNone;  // a broken picture
     if (got == AVERROR_EOF && decoder_drained && !end_signalled) {
       end_signalled = true;
-      Core.Signal(Core.FPictEvent);  // no picture will come before the next seek
-      reader_wake.Notify();          // the end may have come
+      Shared.Signal(Shared.FPictEvent);  // no picture will come before the next seek
+      reader_wake.Notify();              // the end may have come
     }
 
     media::PacketPtr pkt(av::av_packet_alloc());
     if (videoq.Get(pkt.get(), true) == TQueueResult::qrAborted) return TFrameResult::frAborted;
     if (IsFlushPacket(pkt.get())) {
-      pkt->data = nullptr;
-      av::avcodec_flush_buffers(video_dec.get());
-      decoder_drained = false;
-      end_signalled = false;
-      {
-        std::unique_lock lock(pictq_mutex);
-        for (auto& vp : pictq) {
-          vp.target = 0;
-          vp.timed = true;
-        }
-        frame_last_pts = NAN;
-        lock.unlock();
-        NudgeRefresh();  // the old pictures are due now: the event loop drops them
-        lock.lock();
-        pictq_cond.wait(lock, [this] { return pictq_size == 0 || videoq.aborted(); });
-      }
-      video_current_pos = -1;
-      faulty_dts = faulty_pts = 0;
-      last_dts_for_fault_detection = last_pts_for_fault_detection = INT64_MIN;
-      skip_frames = 1;
-      skip_frames_index = 0;
-      seek_flushed = true;
+      FlushVideoDecoder(pkt.get());
       return TFrameResult::frNone;
     }
     if (pkt->size == 0) {  // the end of the file (an empty packet): drain the decoder
@@ -133,6 +87,62 @@ TFrameResult TVideoState::GetVideoFrame(AVFrame* frame) {
     if (decoder_drained) continue;  // only a seek (with its marker) restarts a drained decoder
     if (av::avcodec_send_packet(video_dec.get(), pkt.get()) < 0) return TFrameResult::frNone;
   }
+}
+
+// Chooses the decoded picture's stamp (the decoder's reordered one or the packet's, whichever has been
+// the more reliable) and lets it through, or skips it to catch up.
+TFrameResult TVideoState::StampFrame(AVFrame* frame) {
+  if (frame->pkt_dts != AV_NOPTS_VALUE) {
+    faulty_dts += frame->pkt_dts <= last_dts_for_fault_detection;
+    last_dts_for_fault_detection = frame->pkt_dts;
+  }
+  if (frame->pts != AV_NOPTS_VALUE) {
+    faulty_pts += frame->pts <= last_pts_for_fault_detection;
+    last_pts_for_fault_detection = frame->pts;
+  }
+  const int reorder = Settings.DecoderReorderPTS;
+  int64_t pts = AV_NOPTS_VALUE;
+  if (frame->pts != AV_NOPTS_VALUE &&
+      (reorder == 1 || (reorder && faulty_pts < faulty_dts) || frame->pkt_dts == AV_NOPTS_VALUE))
+    pts = frame->pts;
+  else if (frame->pkt_dts != AV_NOPTS_VALUE)
+    pts = frame->pkt_dts;
+  frame->pts = pts;
+  skip_frames_index += 1;
+  if (skip_frames_index >= skip_frames) {
+    skip_frames_index -= std::max(skip_frames.load(), 1.0);
+    return TFrameResult::frPicture;
+  }
+  av::av_frame_unref(frame);
+  PicturesDropped++;  // skipped to catch up: as lost to the viewer as one dropped at display
+  return TFrameResult::frNone;
+}
+
+// A seek's marker: the decoder starts afresh, and the pictures of the old position still queued are
+// dropped by the event loop before the new position's come.
+void TVideoState::FlushVideoDecoder(AVPacket* marker) {
+  marker->data = nullptr;
+  av::avcodec_flush_buffers(video_dec.get());
+  decoder_drained = false;
+  end_signalled = false;
+  {
+    std::unique_lock lock(pictq_mutex);
+    for (auto& vp : pictq) {
+      vp.target = 0;
+      vp.timed = true;
+    }
+    frame_last_pts = NAN;
+    lock.unlock();
+    NudgeRefresh();  // the old pictures are due now: the event loop drops them
+    lock.lock();
+    pictq_cond.wait(lock, [this] { return pictq_size == 0 || videoq.aborted(); });
+  }
+  video_current_pos = -1;
+  faulty_dts = faulty_pts = 0;
+  last_dts_for_fault_detection = last_pts_for_fault_detection = INT64_MIN;
+  skip_frames = 1;
+  skip_frames_index = 0;
+  seek_flushed = true;
 }
 
 // False when the queue was aborted.
@@ -156,7 +166,7 @@ bool TVideoState::OutputPicture(AVFrame* frame, bool stamped, double pts, int64_
     vp.height = frame->height;
     vp.pix_fmt = static_cast<AVPixelFormat>(frame->format);
     lock.unlock();
-    Owner.PushLoopEvent({TLoopEventKind::leAlloc});
+    Host.PushLoopEvent({TLoopEventKind::leAlloc});
     lock.lock();
     pictq_cond.wait(lock, [&] { return vp.allocated || videoq.aborted(); });
     if (videoq.aborted()) return false;
@@ -171,7 +181,7 @@ bool TVideoState::OutputPicture(AVFrame* frame, bool stamped, double pts, int64_
     int dstPitch[4] = {overlay->Pitch(0), overlay->Pitch(2), overlay->Pitch(1), 0};
     const uint8_t* src[4] = {frame->data[0], frame->data[1], frame->data[2], nullptr};
     int srcPitch[4] = {frame->linesize[0], frame->linesize[1], frame->linesize[2], 0};
-    if (Owner.VerticalFlip) {
+    if (Settings.VerticalFlip) {
       const int ch = (frame->height + 1) / 2;
       src[0] += static_cast<ptrdiff_t>(frame->linesize[0]) * (frame->height - 1);
       src[1] += static_cast<ptrdiff_t>(frame->linesize[1]) * (ch - 1);
@@ -180,7 +190,7 @@ bool TVideoState::OutputPicture(AVFrame* frame, bool stamped, double pts, int64_
     }
     av::av_image_copy(dst, dstPitch, src, srcPitch, AV_PIX_FMT_YUV420P, frame->width, frame->height);
     overlay->pts = pts;
-    if (Owner.Hook && Owner.OnHook) RunHook(frame, *overlay, pts);
+    if (Settings.Hook && Host.HasHook()) RunHook(frame, *overlay, pts);
   }
 
   lock.lock();
@@ -196,22 +206,22 @@ bool TVideoState::OutputPicture(AVFrame* frame, bool stamped, double pts, int64_
 }
 
 void TVideoState::RunHook(AVFrame*, TOverlay& overlay, double pts) {
-  TRGBConvertContext& ctx = Core.FHookContext;
+  TRGBConvertContext& ctx = Shared.FHookContext;
   const uint8_t* planes[4] = {overlay.Plane(0), overlay.Plane(2), overlay.Plane(1), nullptr};
   const int pitches[4] = {overlay.Pitch(0), overlay.Pitch(2), overlay.Pitch(1), 0};
   if (!ctx.ToBitmap(planes, pitches, overlay.Width(), overlay.Height(), AV_PIX_FMT_YUV420P)) {
-    media::FFLogger().Log(&Owner, TLogLevel::llError, "Cannot initialize the toRGB conversion context");
+    media::FFLogger().Log(LogSender, TLogLevel::llError, "Cannot initialize the toRGB conversion context");
     return;
   }
   try {
-    Owner.OnHook(&Owner, ctx.Bitmap, std::llround(pts * 1000000.0) - StartTime);
+    Host.CallHook(ctx.Bitmap, std::llround(pts * 1000000.0) - StartTime);
   } catch (const std::exception& e) {
-    media::FFLogger().Log(&Owner, TLogLevel::llError, std::string("Error occurs OnHook: ") + e.what());
+    media::FFLogger().Log(LogSender, TLogLevel::llError, std::string("Error occurs OnHook: ") + e.what());
     return;
   }
   uint8_t* out[4] = {overlay.Plane(0), overlay.Plane(2), overlay.Plane(1), nullptr};
   if (!ctx.FromBitmap(out, pitches))
-    media::FFLogger().Log(&Owner, TLogLevel::llError, "Cannot initialize the fromRGB conversion context");
+    media::FFLogger().Log(LogSender, TLogLevel::llError, "Cannot initialize the fromRGB conversion context");
 }
 
 // A seek while paused lets one picture through, once the read thread has carried the seek out (before
@@ -225,7 +235,6 @@ void TVideoState::WaitWhilePaused() {
 void TVideoState::VideoThread() {
   media::FramePtr frame(av::av_frame_alloc());
   media::FramePtr filtered(av::av_frame_alloc());
-  TCustomPlayer& p = Owner;
   for (;;) {
     WaitWhilePaused();
     if (videoq.aborted()) break;
@@ -234,7 +243,7 @@ void TVideoState::VideoThread() {
     if (got == TFrameResult::frNone) continue;
     if (!graph || frame->width != graph_w || frame->height != graph_h || frame->format != graph_fmt) {
       if (!ConfigureFilters(frame.get())) {
-        media::FFLogger().Log(&p, TLogLevel::llError, "%s: cannot set up the video filters",
+        media::FFLogger().Log(LogSender, TLogLevel::llError, "%s: cannot set up the video filters",
                               filename.c_str());
         break;
       }
@@ -260,16 +269,16 @@ void TVideoState::VideoThread() {
         break;
       }
       // A picture of the old position (still on its way when a seek was carried out) releases no waiter.
-      if (!seek_done) Core.FPictEvent.set();
+      if (!seek_done) Shared.FPictEvent.set();
       EventEOF = false;
-      if (Core.FSeeking && !seek_req) Core.FSeeking = false;
+      if (Shared.FSeeking && !seek_req) Shared.FSeeking = false;
       if (open_paused == TOpenPause::opFirstPicture) {
         open_paused = TOpenPause::opSecondPicture;
       } else if (open_paused == TOpenPause::opSecondPicture) {
         open_paused = TOpenPause::opNone;
-        p.PostState(TPlayState::psPause);
+        Host.PostState(TPlayState::psPause);
       }
-      if (Core.FStepping && !paused) TogglePauseEngine();
+      if (Shared.FStepping && !paused) TogglePauseEngine();
     }
     if (failed) break;
   }
