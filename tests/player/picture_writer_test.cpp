@@ -64,7 +64,7 @@ bool Decode(const std::string& file, TBitmap& out, std::string& codecName) {
   if (av::avcodec_receive_frame(dec.get(), frame.get()) < 0) return false;
   TRGBConvertContext rgb;
   const bool ok = rgb.ToBitmap(frame->data, frame->linesize, frame->width, frame->height, frame->format);
-  out = rgb.Bitmap;
+  out = rgb.FBitmap;
   return ok;
 }
 

@@ -11,28 +11,28 @@ namespace player {
 class TEventLoopLock {
  public:
   void lock() {
-    std::unique_lock guard(mutex_);
-    released_.wait(guard, [this] { return !held_; });
-    held_ = true;
+    std::unique_lock guard(FMutex);
+    FReleased.wait(guard, [this] { return !FHeld; });
+    FHeld = true;
   }
   bool try_lock_for(std::chrono::milliseconds timeout) {
-    std::unique_lock guard(mutex_);
-    if (!released_.wait_for(guard, timeout, [this] { return !held_; })) return false;
-    held_ = true;
+    std::unique_lock guard(FMutex);
+    if (!FReleased.wait_for(guard, timeout, [this] { return !FHeld; })) return false;
+    FHeld = true;
     return true;
   }
   void unlock() {
     {
-      std::lock_guard guard(mutex_);
-      held_ = false;
+      std::lock_guard guard(FMutex);
+      FHeld = false;
     }
-    released_.notify_one();
+    FReleased.notify_one();
   }
 
  private:
-  std::mutex mutex_;
-  std::condition_variable released_;
-  bool held_ = false;  // guarded by mutex_
+  std::mutex FMutex;
+  std::condition_variable FReleased;
+  bool FHeld = false;  // guarded by FMutex
 };
 
 }  // namespace player

@@ -12,9 +12,9 @@ namespace player {
 enum class TPlayEventKind : int32_t { pePosition = 1, peState = 2, peEndThread = 3 };
 
 struct TPlayEventEntry {
-  TPlayEventKind kind;
-  int32_t spare;
-  int64_t value;  // position in microseconds, or the TPlayState
+  TPlayEventKind Kind;
+  int32_t Spare;
+  int64_t Value;  // position in microseconds, or the TPlayState
 };
 
 class TPlayEvent {
@@ -27,14 +27,14 @@ class TPlayEvent {
   int Count() const;
   void Clear();
   // Set while the queue is not empty.
-  base::ManualResetEvent Event;
+  base::ManualResetEvent FEvent;
 
  private:
-  mutable std::mutex Lock;
+  mutable std::mutex FLock;
   // -- Guarded by Lock. Header = Tailer means empty; Tailer is the newest entry's slot.
-  int Header = 0;
-  int Tailer = 0;
-  TPlayEventEntry Events[kSlots]{};
+  int FHeader = 0;
+  int FTailer = 0;
+  TPlayEventEntry FEvents[kSlots]{};
 };
 
 }  // namespace player

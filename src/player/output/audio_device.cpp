@@ -27,24 +27,24 @@ bool TAudioDevice::Open(int freq, int channels, TAudioSource& source, std::strin
     return false;
   }
   // SDL converts to the device's own format, so the callback always delivers signed 16-bit samples.
-  id_ = sdl::SDL_OpenAudioDevice(nullptr, 0, &wanted, &spec, 0);
-  if (!id_) {
+  FId = sdl::SDL_OpenAudioDevice(nullptr, 0, &wanted, &spec, 0);
+  if (!FId) {
     reason = sdl::SDL_GetError();
     return false;
   }
-  hwBufSize_ = static_cast<int>(spec.size);
-  channels_ = wanted.channels;
-  freq_ = wanted.freq;
+  FHwBufSize = static_cast<int>(spec.size);
+  FChannels = wanted.channels;
+  FFreq = wanted.freq;
   return true;
 }
 
 void TAudioDevice::Start() {
-  if (id_) sdl::SDL_PauseAudioDevice(id_, 0);
+  if (FId) sdl::SDL_PauseAudioDevice(FId, 0);
 }
 
 void TAudioDevice::Close() {
-  if (id_) sdl::SDL_CloseAudioDevice(id_);
-  id_ = 0;
+  if (FId) sdl::SDL_CloseAudioDevice(FId);
+  FId = 0;
 }
 
 void MixBlock(uint8_t* stream, const uint8_t* block, int len, int volume, bool mute) {

@@ -32,13 +32,13 @@ class TAudioDevice {
   // Stops the callbacks and closes the device; nothing once closed.
   void Close();
   // Of the open device (SDL converts to the card's own format).
-  int Channels() const { return channels_; }
-  int Freq() const { return freq_; }
-  int HardwareBufferSize() const { return hwBufSize_; }  // bytes
+  int Channels() const { return FChannels; }
+  int Freq() const { return FFreq; }
+  int HardwareBufferSize() const { return FHwBufSize; }  // bytes
 
  private:
-  uint32_t id_ = 0;  // SDL_AudioDeviceID; 0 while closed
-  int channels_ = 0, freq_ = 0, hwBufSize_ = 0;
+  uint32_t FId = 0;  // SDL_AudioDeviceID; 0 while closed
+  int FChannels = 0, FFreq = 0, FHwBufSize = 0;
 };
 
 // Copies one piece of a block into the device's buffer at the volume (0..128): silence when muted or at 0,

@@ -19,26 +19,26 @@ constexpr int SAMPLE_ARRAY_SIZE = 2 * 65536;
 // play thread draws from it.
 class TSampleRing {
  public:
-  TSampleRing() : samples_(SAMPLE_ARRAY_SIZE, 0) {}
+  TSampleRing() : FSamples(SAMPLE_ARRAY_SIZE, 0) {}
   void Write(const int16_t* samples, int count);
 
  private:
   friend class TAudioPainter;
-  mutable std::mutex mutex_;
-  // -- Guarded by mutex_.
-  std::vector<int16_t> samples_;
-  int index_ = 0;  // where the next sample goes
+  mutable std::mutex FMutex;
+  // -- Guarded by FMutex.
+  std::vector<int16_t> FSamples;
+  int FIndex = 0;  // where the next sample goes
 };
 
 // One drawing's view of the sound.
 struct TAudioView {
-  TShowAudio mode = TShowAudio::saNone;
-  TRect area;        // the display area
-  int channels = 1;  // of the device
-  bool paused = false;
+  TShowAudio Mode = TShowAudio::saNone;
+  TRect Area;        // the display area
+  int Channels = 1;  // of the device
+  bool Paused = false;
   // Sample frames from the sound heard now to the ring's newest (while playing; paused, the drawing holds
   // where it was).
-  int heardDelay = 0;
+  int HeardDelay = 0;
 };
 
 // Draws into the sink and presents it. Play thread only; keeps the spectrum's transform and its column.
@@ -52,13 +52,13 @@ class TAudioPainter {
   bool DrawSpectrum(VideoSink& sink, const TSampleRing& ring, const TAudioView& view, int start, int bits);
   bool PrepareTransform(int bits, int channels);
 
-  int last_i_start = 0;  // the ring position drawn last, kept while paused
-  media::TxPtr rdft;
-  av_tx_fn rdft_fn = nullptr;
-  int rdft_bits = 0;
-  std::vector<float> rdft_data;
-  std::vector<AVComplexFloat> rdft_out;
-  int xpos = 0;  // the spectrum's next column
+  int FLastIStart = 0;  // the ring position drawn last, kept while paused
+  media::TxPtr FRDFT;
+  av_tx_fn FRDFTFn = nullptr;
+  int FRDFTBits = 0;
+  std::vector<float> FRDFTData;
+  std::vector<AVComplexFloat> FRDFTOut;
+  int FXPos = 0;  // the spectrum's next column
 };
 
 }  // namespace player

@@ -22,11 +22,11 @@ class TRGBConvertContext {
   bool FromBitmap(uint8_t* const planes[], const int pitches[]);
   void Free();
 
-  TBitmap Bitmap;
+  TBitmap FBitmap;
 
  private:
-  SwsContext* toRGB_ = nullptr;
-  SwsContext* fromRGB_ = nullptr;
+  SwsContext* FToRGB = nullptr;
+  SwsContext* FFromRGB = nullptr;
 };
 
 }  // namespace player

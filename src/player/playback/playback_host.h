@@ -19,8 +19,8 @@ class VideoSink;
 // One event for the play thread's loop.
 enum class TLoopEventKind { leQuit, leAlloc, leRefresh, leRedisplay, leExpose, leResize, leCheckPosition };
 struct TLoopEvent {
-  TLoopEventKind kind;
-  int width = 0, height = 0;  // leResize
+  TLoopEventKind Kind;
+  int Width = 0, Height = 0;  // leResize
 };
 
 class TPlaybackHost {
