@@ -57,7 +57,7 @@ class TCustomPlayer : public TPlayerSettings {
   TPositionEvent OnPosition;
   TPlayStateEvent OnState;
 
-  // -- The properties (TPlayerSettings) are the player's own; these read and write the engine's state.
+  // -- Besides the properties (the TPlayerSettings base): what the caller reads and sets while a file plays.
   int AudioVolume() const;
   void SetAudioVolume(int AVolume);  // 0..128, applied at once
   bool Mute() const;

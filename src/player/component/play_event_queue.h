@@ -22,7 +22,7 @@ class TPlayEvent {
   static constexpr int kSlots = 10;
 
   void Post(TPlayEventKind kind, int64_t value);
-  // Takes the oldest entry; false when empty. Clears Event when the queue becomes empty.
+  // Takes the oldest entry; false when empty. Clears FEvent when the queue becomes empty.
   bool Take(TPlayEventEntry& entry);
   int Count() const;
   void Clear();
@@ -31,7 +31,7 @@ class TPlayEvent {
 
  private:
   mutable std::mutex FLock;
-  // -- Guarded by Lock. Header = Tailer means empty; Tailer is the newest entry's slot.
+  // -- Guarded by FLock. FHeader = FTailer means empty; FTailer is the newest entry's slot.
   int FHeader = 0;
   int FTailer = 0;
   TPlayEventEntry FEvents[kSlots]{};

@@ -15,10 +15,10 @@ class TRGBConvertContext {
   TRGBConvertContext(const TRGBConvertContext&) = delete;
   TRGBConvertContext& operator=(const TRGBConvertContext&) = delete;
 
-  // Converts a picture of the given pixel format (AVPixelFormat) into Bitmap, sized to the picture.
+  // Converts a picture of the given pixel format (AVPixelFormat) into FBitmap, sized to the picture.
   // False (and a 0 x 0 bitmap) when no conversion context can be made.
   bool ToBitmap(const uint8_t* const planes[], const int pitches[], int width, int height, int pixFmt);
-  // Converts Bitmap back over a planar 4:2:0 picture of the bitmap's size.
+  // Converts FBitmap back over a planar 4:2:0 picture of the bitmap's size.
   bool FromBitmap(uint8_t* const planes[], const int pitches[]);
   void Free();
 

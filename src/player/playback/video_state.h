@@ -112,7 +112,8 @@ class TVideoState final : public TAudioSource {
   std::atomic<int> FReadPauseReturn{0};
   std::atomic<bool> FRefresh{false};  // a refresh event is queued for the event loop and not yet handled
 
-  // -- Input; ic belongs to the read thread (others only read its constant parts while it is open).
+  // -- Input; FFormatContext belongs to the read thread (others only read its constant parts while it is
+  // open).
   const AVInputFormat* FInputFormat = nullptr;  // constant
   AVFormatContext* FFormatContext = nullptr;
   std::string FFileName;  // constant
@@ -125,7 +126,7 @@ class TVideoState final : public TAudioSource {
   TAudioClock FAudioHeard;             // the sound being heard now
 
   // -- Streams. The indexes are read by any thread. The stream pointers and decoders are written by the
-  // read thread while opening (before Opened is published) or at its end, and by SwitchStream under
+  // read thread while opening (before FOpened is published) or at its end, and by SwitchStream under
   // the player's data lock and FStreamMutex; the play thread reads them under the player's data lock, a
   // stream's own thread (or the audio callback) only while its stream is open. Other threads ask
   // HasVideo/HasAudio.
