@@ -16,8 +16,8 @@
 #include "cli/exact_snapshot.h"
 #include "cli/stop_signals.h"
 #include "media/ffmpeg_loader.h"
-#include "player/output/picture_writer.h"
-#include "player/output/snapshot.h"
+#include "player/snapshot/picture_writer.h"
+#include "player/snapshot/snapshot.h"
 
 namespace cli {
 namespace {

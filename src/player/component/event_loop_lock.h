@@ -14,36 +14,36 @@ namespace player {
 class TEventLoopLock {
  public:
   void lock() {
-    std::unique_lock guard(mutex_);
-    released_.wait(guard, [this] { return !held_; });
-    held_ = true;
+    std::unique_lock guard(FMutex);
+    FReleased.wait(guard, [this] { return !FHeld; });
+    FHeld = true;
   }
   bool try_lock() {
-    std::lock_guard guard(mutex_);
-    if (held_) return false;
-    held_ = true;
+    std::lock_guard guard(FMutex);
+    if (FHeld) return false;
+    FHeld = true;
     return true;
   }
   void unlock() {
     {
-      std::lock_guard guard(mutex_);
-      held_ = false;
+      std::lock_guard guard(FMutex);
+      FHeld = false;
     }
-    released_.notify_one();
-    if (base::TWakeup* wake = onRelease_.load()) wake->Notify();
+    FReleased.notify_one();
+    if (base::TWakeup* wake = FOnRelease.load()) wake->Notify();
   }
   bool Held() const {
-    std::lock_guard guard(mutex_);
-    return held_;
+    std::lock_guard guard(FMutex);
+    return FHeld;
   }
   // Every release from now on notifies AWake, which must outlive the lock.
-  void NotifyOnRelease(base::TWakeup* AWake) { onRelease_ = AWake; }
+  void NotifyOnRelease(base::TWakeup* AWake) { FOnRelease = AWake; }
 
  private:
-  mutable std::mutex mutex_;
-  std::condition_variable released_;
-  bool held_ = false;  // guarded by mutex_
-  std::atomic<base::TWakeup*> onRelease_{nullptr};
+  mutable std::mutex FMutex;
+  std::condition_variable FReleased;
+  bool FHeld = false;  // guarded by FMutex
+  std::atomic<base::TWakeup*> FOnRelease{nullptr};
 };
 
 }  // namespace player
