@@ -165,20 +165,17 @@ TEST(Run, ProgressColumns) {
   };
   for (const Case& c : cases) {
     engine::TProgressInfo info;
-    info.TaskIndex = 0;
     info.CurrentDuration = c.current;
     info.TotalDuration = c.total;
     info.CurrentSize = c.size;
     info.FPS = c.fps;
-    s.form.ConverterProgress(info);
+    s.form.JobProgress(0, info);
     EXPECT_EQ(s.Cell(0, jcProgress), c.progress);
     EXPECT_EQ(s.Cell(0, jcCurrentTime), c.time);
     EXPECT_EQ(s.Cell(0, jcCurrentSize), MegabyteText(c.size));
   }
-  EXPECT_EQ(s.Cell(0, jcFPS), "25");  // kept while no positive rate is reported
-  engine::TProgressInfo other;
-  other.TaskIndex = 5;  // no such row: nothing happens
-  s.form.ConverterProgress(other);
+  EXPECT_EQ(s.Cell(0, jcFPS), "25");               // kept while no positive rate is reported
+  s.form.JobProgress(5, engine::TProgressInfo{});  // no such row: nothing happens
 }
 
 TEST(Run, AFailingJobShowsItsErrorAndTheOthersGoOn) {
