@@ -148,6 +148,10 @@ TEST(Run, TheRowMenuStopsOneJobWhileTheOthersGoOn) {
   EXPECT_FALSE(std::filesystem::exists(s.OutputPath(waitingRow)));
   EXPECT_FALSE(std::filesystem::exists(s.OutputPath(waitingRow) + ".part"));
   EXPECT_NEAR(fixtures::ProbeMedia(s.OutputPath(2)).duration, 1.0, 0.2);
+  // As the journal keeps them: a job stopped before it showed any progress still waits.
+  EXPECT_EQ(s.form.Jobs[0].State, TJobState::jsStopped);
+  EXPECT_EQ(s.form.Jobs[waitingRow].State, TJobState::jsWaiting);
+  EXPECT_EQ(s.form.Jobs[2].State, TJobState::jsFinished);
 }
 
 TEST(Run, ProgressColumns) {
@@ -190,6 +194,7 @@ TEST(Run, AFailingJobShowsItsErrorAndTheOthersGoOn) {
   EXPECT_EQ(s.dialogs.warnings[0].rfind("Vornel|", 0), 0u);
   EXPECT_NE(s.dialogs.warnings[0].find("gone"), std::string::npos) << s.dialogs.warnings[0];
   EXPECT_NE(s.Cell(0, jcProgress), "100%");
+  for (const TJob& job : s.form.Jobs) EXPECT_EQ(job.State, TJobState::jsFailed);
 }
 
 TEST(Run, AMissingInputAbandonsTheStart) {
