@@ -7,7 +7,7 @@
 
 #include "fixtures/media_fixtures.h"
 #include "media/picture_at.h"
-#include "player/output/snapshot.h"
+#include "player/snapshot/snapshot.h"
 #include "player_setup.h"
 
 namespace {

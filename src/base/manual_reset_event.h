@@ -1,8 +1,11 @@
 #pragma once
 // A manual-reset event: stays signalled until reset, like the platform event objects the engine waits on.
+// Built on TWakeup: set() notifies it, and a wait that looks at more than this event (the main thread's,
+// which also serves queued calls) sleeps on wakeup().
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
+
+#include "base/wakeup.h"
 
 namespace base {
 
@@ -11,34 +14,24 @@ class ManualResetEvent {
   explicit ManualResetEvent(bool signalled = false) : signalled_(signalled) {}
 
   void set() {
-    {
-      std::lock_guard lock(mutex_);
-      signalled_ = true;
-    }
-    cv_.notify_all();
+    signalled_ = true;
+    wake_.Notify();
   }
-  void reset() {
-    std::lock_guard lock(mutex_);
-    signalled_ = false;
-  }
-  bool isSet() const {
-    std::lock_guard lock(mutex_);
-    return signalled_;
-  }
+  void reset() { signalled_ = false; }
+  bool isSet() const { return signalled_; }
   void wait() const {
-    std::unique_lock lock(mutex_);
-    cv_.wait(lock, [this] { return signalled_; });
+    wake_.Wait([this] { return signalled_.load(); });
   }
   // Returns true when signalled within the timeout.
   bool waitFor(std::chrono::milliseconds timeout) const {
-    std::unique_lock lock(mutex_);
-    return cv_.wait_for(lock, timeout, [this] { return signalled_; });
+    return wake_.WaitFor(timeout, [this] { return signalled_.load(); });
   }
+  // Notified by every set().
+  TWakeup& wakeup() const { return wake_; }
 
  private:
-  mutable std::mutex mutex_;
-  mutable std::condition_variable cv_;
-  bool signalled_;  // guarded by mutex_
+  mutable TWakeup wake_;
+  std::atomic<bool> signalled_;
 };
 
 }  // namespace base

@@ -1,5 +1,6 @@
 #pragma once
 // Small text helpers shared by every layer. All strings are UTF-8.
+#include <cstdarg>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,6 +9,8 @@ namespace base {
 
 // printf-style formatting into a std::string.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same over a va_list, which it leaves for the caller to end.
+std::string FormatV(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 
 // The number of Unicode characters (code points) of UTF-8 text; invalid bytes count one each.
 size_t Utf8Length(std::string_view text);

@@ -16,8 +16,8 @@
 #include "cli/exact_snapshot.h"
 #include "cli/stop_signals.h"
 #include "media/ffmpeg_loader.h"
-#include "player/output/picture_writer.h"
-#include "player/output/snapshot.h"
+#include "player/snapshot/picture_writer.h"
+#include "player/snapshot/snapshot.h"
 
 namespace cli {
 namespace {
@@ -58,11 +58,12 @@ void DefineSnapshot(CLI::App& command) {
 // grace the program ends itself. Nothing is written before the picture is complete, so nothing partial stays.
 player::TSnapshotOutcome TakeSnapshotStoppable(const SnapshotArgs& a) {
   std::atomic<bool> finished{false};
-  std::thread watchdog([&finished] {
+  base::TWakeup& wake = StopSignalWakeup();
+  std::thread watchdog([&finished, &wake] {
     using namespace std::chrono_literals;
-    while (!finished && !StopSignal()) std::this_thread::sleep_for(20ms);
-    for (int i = 0; i < 100 && !finished; ++i) std::this_thread::sleep_for(20ms);
-    if (finished) return;
+    // Sleeps until the picture is done or a stop signal comes, then gives the work 2 s to notice.
+    wake.Wait([&finished] { return finished || StopSignal(); });
+    if (wake.WaitFor(2s, [&finished] { return finished.load(); })) return;
     std::fprintf(stderr, "vornel-cli: stopped\n");
     ::_exit(StoppedExitStatus());
   });
@@ -71,6 +72,7 @@ player::TSnapshotOutcome TakeSnapshotStoppable(const SnapshotArgs& a) {
   player::TSnapshotOutcome o = a.keyframe ? player::TakeSnapshot(a.file, at, a.type, a.out, stop)
                                           : TakeExactSnapshot(a.file, at, a.type, a.out, stop);
   finished = true;
+  wake.Notify();
   watchdog.join();
   return o;
 }

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "player/output/snapshot.h"
+#include "player/snapshot/snapshot.h"
 
 namespace cli {
 

@@ -165,12 +165,7 @@ void TFFLogger::Log(const void* Sender, TLogLevel ALogLevel, const char* format,
   if (!HasOnLog() || !wanted(ALogLevel)) return;  // no formatting for a message nobody takes
   va_list args;
   va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  const int length = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-  if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
+  const std::string text = base::FormatV(format, args);
   va_end(args);
   fire(Sender, CurrentThreadID(), ALogLevel, text);
 }

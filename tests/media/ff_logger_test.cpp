@@ -150,12 +150,15 @@ TEST_F(LoggerTest, LinesFromOtherThreadsRunOnTheMainThreadWhileTheProducerWaits)
   });
   std::atomic<bool> sawHandlerDone{false};
   std::atomic<bool> finished{false};
+  base::TWakeup done;
   std::thread worker([&] {
     av::av_log(nullptr, AV_LOG_ERROR, "from a worker\n");
     sawHandlerDone = handlerDone.load();
     finished = true;
+    done.Notify();
   });
-  EXPECT_TRUE(base::MainThread::waitUntil([&] { return finished.load(); }, 10s));
+  EXPECT_TRUE(base::MainThread::waitUntil(
+      done, [&] { return finished.load(); }, 10s));
   worker.join();
   EXPECT_TRUE(sawHandlerDone);
 }
@@ -197,6 +200,7 @@ TEST_F(LoggerTest, InterleavedThreadsKeepTheirOwnLinesAndNoneIsLost) {
   constexpr int kLines = 100;
   std::vector<uint32_t> ids(kThreads);
   std::atomic<int> finished{0};
+  base::TWakeup done;
   base::ManualResetEvent go;
   std::vector<std::thread> workers;
   for (int t = 0; t < kThreads; ++t) {
@@ -210,10 +214,12 @@ TEST_F(LoggerTest, InterleavedThreadsKeepTheirOwnLinesAndNoneIsLost) {
         av::av_log(nullptr, AV_LOG_INFO, "\n");
       }
       ++finished;
+      done.Notify();
     });
   }
   go.set();
-  EXPECT_TRUE(base::MainThread::waitUntil([&] { return finished == kThreads; }, 60s));
+  EXPECT_TRUE(base::MainThread::waitUntil(
+      done, [&] { return finished == kThreads; }, 60s));
   for (std::thread& w : workers) w.join();
   std::vector<int> next(kThreads, 0);
   const std::vector<Line> got = lines();

@@ -23,12 +23,12 @@ TEST(PacketQueue, CountsSizesAndKeepsTheMarkerFirst) {
   ASSERT_TRUE(testsupport::LoadLibraries(media::kPlayerLibraries));
   TPacketQueue q;
   q.Init();
-  EXPECT_EQ(q.nb_packets(), 1);
-  EXPECT_EQ(q.size(), TPacketQueue::kEntryOverhead);
+  EXPECT_EQ(q.NbPackets(), 1);
+  EXPECT_EQ(q.Size(), TPacketQueue::kEntryOverhead);
   auto a = MakePacket(100);
   a->data[0] = 42;
   ASSERT_TRUE(q.Put(a.get()));
-  EXPECT_EQ(q.size(), 2 * TPacketQueue::kEntryOverhead + 100);
+  EXPECT_EQ(q.Size(), 2 * TPacketQueue::kEntryOverhead + 100);
   a.reset();  // the queue keeps the data alive on its own
 
   PacketPtr got(av::av_packet_alloc());
@@ -41,7 +41,7 @@ TEST(PacketQueue, CountsSizesAndKeepsTheMarkerFirst) {
   EXPECT_EQ(got->data[0], 42);
   av::av_packet_unref(got.get());
   EXPECT_EQ(q.Get(got.get(), false), TQueueResult::qrEmpty);
-  EXPECT_EQ(q.size(), 0);
+  EXPECT_EQ(q.Size(), 0);
 }
 
 TEST(PacketQueue, AbortReleasesABlockedReader) {

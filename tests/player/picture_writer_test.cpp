@@ -14,8 +14,8 @@
 #include "media/av.h"
 #include "media/av_handles.h"
 #include "media/codec.h"
-#include "player/output/picture_writer.h"
 #include "player/output/rgb_convert.h"
+#include "player/snapshot/picture_writer.h"
 #include "support/media_libraries.h"
 
 namespace player {
@@ -64,7 +64,7 @@ bool Decode(const std::string& file, TBitmap& out, std::string& codecName) {
   if (av::avcodec_receive_frame(dec.get(), frame.get()) < 0) return false;
   TRGBConvertContext rgb;
   const bool ok = rgb.ToBitmap(frame->data, frame->linesize, frame->width, frame->height, frame->format);
-  out = rgb.Bitmap;
+  out = rgb.FBitmap;
   return ok;
 }
 

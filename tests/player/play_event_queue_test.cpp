@@ -18,7 +18,7 @@ struct Posted {
 std::vector<Posted> Drain(TPlayEvent& q) {
   std::vector<Posted> out;
   TPlayEventEntry e;
-  while (q.Take(e)) out.push_back({e.kind, e.value});
+  while (q.Take(e)) out.push_back({e.Kind, e.Value});
   return out;
 }
 
@@ -47,14 +47,14 @@ TEST(PlayEventQueue, FoldsAndDrops) {
     SCOPED_TRACE(c.name);
     TPlayEvent q;
     for (const auto& p : c.posts) q.Post(p.kind, p.value);
-    EXPECT_EQ(q.Event.isSet(), !c.expected.empty());
+    EXPECT_EQ(q.FEvent.isSet(), !c.expected.empty());
     const auto got = Drain(q);
     ASSERT_EQ(got.size(), c.expected.size());
     for (size_t i = 0; i < got.size(); ++i) {
       EXPECT_EQ(got[i].kind, c.expected[i].kind) << i;
       EXPECT_EQ(got[i].value, c.expected[i].value) << i;
     }
-    EXPECT_FALSE(q.Event.isSet()) << "an empty queue clears its signal";
+    EXPECT_FALSE(q.FEvent.isSet()) << "an empty queue clears its signal";
   }
 }
 
@@ -68,9 +68,9 @@ TEST(PlayEventQueue, TakingInterleavedWithPostingKeepsOrder) {
   q.Post(K::peState, 4);
   ASSERT_EQ(q.Count(), 2);
   ASSERT_TRUE(q.Take(e));
-  EXPECT_EQ(e.value, 2);
+  EXPECT_EQ(e.Value, 2);
   ASSERT_TRUE(q.Take(e));
-  EXPECT_EQ(e.kind, K::peState);
+  EXPECT_EQ(e.Kind, K::peState);
   EXPECT_FALSE(q.Take(e));
 }
 

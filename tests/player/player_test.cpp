@@ -26,9 +26,14 @@ namespace {
 using std::chrono::milliseconds;
 using S = TPlayState;
 
-// Serves the main thread (where events arrive) until pred holds; false after the timeout.
+// Serves the main thread (where events arrive) until pred holds; false after the timeout. Some states
+// tested here change on the player's threads without a hand-over (a sink's pictures), so this test
+// helper also looks again every few milliseconds.
 bool WaitFor(const std::function<bool()>& pred, int ms = 15000) {
-  return base::MainThread::waitUntil(pred, milliseconds(ms));
+  const auto deadline = std::chrono::steady_clock::now() + milliseconds(ms);
+  while (!base::MainThread::waitUntil(pred, milliseconds(5)))
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+  return true;
 }
 // Lets the player run for a while (serving events); used only where the test checks that nothing happens.
 void Idle(int ms) {

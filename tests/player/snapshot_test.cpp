@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "fixtures/player_clips.h"
-#include "player/output/picture_writer.h"
-#include "player/output/snapshot.h"
+#include "player/snapshot/picture_writer.h"
+#include "player/snapshot/snapshot.h"
 #include "support/media_libraries.h"
 
 namespace player {

@@ -10,7 +10,7 @@
 #include "fixtures/engine_clips.h"
 #include "media/av_probe.h"
 #include "media/picture_at.h"
-#include "player/output/snapshot.h"
+#include "player/snapshot/snapshot.h"
 #include "robust_support.h"
 
 namespace robust {

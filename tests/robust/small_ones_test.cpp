@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "base/text.h"
-#include "player/output/picture_writer.h"
+#include "player/snapshot/picture_writer.h"
 #include "robust_support.h"
 #include "support/media_libraries.h"
 

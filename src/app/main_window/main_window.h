@@ -32,8 +32,8 @@
 #include "app/run/run_controller.h"
 #include "base/ini_file.h"
 #include "catalogue/catalogue.h"
-#include "player/component/player_types.h"
-#include "player/output/picture_writer.h"
+#include "player/snapshot/picture_writer.h"
+#include "player/types/player_types.h"
 
 namespace base {
 class TFileLock;

@@ -8,8 +8,8 @@
 #include "base/text.h"
 #include "media/av_probe.h"
 #include "player/component/media_player.h"
-#include "player/output/picture_writer.h"
 #include "player/output/video_sink.h"
+#include "player/snapshot/picture_writer.h"
 
 namespace app {
 

@@ -1,6 +1,5 @@
 #include "engine/converter/ffmpeg_task.h"
 
-#include <chrono>
 #include <exception>
 
 #include "base/main_thread.h"
@@ -212,9 +211,8 @@ void TFFmpeg::WaitServing(const base::ManualResetEvent& AEvent) {
     AEvent.wait();
     return;
   }
-  // Slices of 20 ms; between slices the main thread serves the hand-overs workers are waiting for.
-  while (!base::MainThread::waitUntil([&] { return AEvent.isSet(); }, std::chrono::milliseconds(20))) {
-  }
+  // Serving the hand-overs workers are waiting for; the event's set() and each queued call wake it.
+  base::MainThread::waitUntil(AEvent.wakeup(), [&] { return AEvent.isSet(); });
 }
 
 void TFFmpeg::Stop(bool AWaitFor) {

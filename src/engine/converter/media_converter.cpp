@@ -10,6 +10,7 @@
 #include "engine/converter/ffmpeg_task.h"
 #include "engine/converter/thread_share.h"
 #include "media/av_probe.h"
+#include "media/ff_logger.h"
 
 namespace engine {
 namespace {
@@ -17,11 +18,32 @@ namespace {
 // The converter's library set.
 constexpr media::TLibraries kConverterLibs = media::kConverterLibraries;
 
+// Adds a file to a task's inputs or outputs (AKind): refused when the list is full; a refusal of the
+// task, or an exception, becomes AErrMsg.
+template <class TAdd>
+bool AddFileGuarded(TFFmpeg& ATask, const char* AKind, int ACount, std::string& AErrMsg, TAdd AAdd) {
+  if (ACount >= ATask.MaxFiles()) {
+    AErrMsg = base::Format("max %s files %d reached", AKind, ATask.MaxFiles());
+    return false;
+  }
+  try {
+    if (!AAdd()) {
+      AErrMsg = ATask.LastErrMsg();
+      return false;
+    }
+  } catch (const std::exception& e) {
+    AErrMsg = e.what();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 TCustomMediaConverter::TCustomMediaConverter() = default;
 
 TCustomMediaConverter::~TCustomMediaConverter() {
+  FPreviewMailbox.Close();
   // Stop first, serving the main thread while waiting: a worker may be holding a payload lock while it
   // waits for the main thread, so taking the locks before the workers end could never return.
   try {
@@ -94,20 +116,8 @@ bool TCustomMediaConverter::AddInputFile(int ATaskIndex, const std::string& AFil
                                          TInputOptions* AOptions) {
   CheckWorking("AddInputFile");
   TFFmpeg& task = TaskAt(ATaskIndex);
-  if (task.InputCount() >= task.MaxFiles()) {
-    FLastErrMsg = base::Format("max input files %d reached", task.MaxFiles());
-    return false;
-  }
-  try {
-    if (!task.AddInput(AFileName, AOptions)) {
-      FLastErrMsg = task.LastErrMsg();
-      return false;
-    }
-  } catch (const std::exception& e) {
-    FLastErrMsg = e.what();
-    return false;
-  }
-  return true;
+  return AddFileGuarded(task, "input", task.InputCount(), FLastErrMsg,
+                        [&] { return task.AddInput(AFileName, AOptions); });
 }
 
 bool TCustomMediaConverter::AddInputFile(int ATaskIndex, const std::string& AFileName,
@@ -121,26 +131,15 @@ bool TCustomMediaConverter::SetOutputFile(int ATaskIndex, const std::string& AFi
                                           TOutputOptions* AOptions) {
   CheckWorking("SetOutputFile");
   TFFmpeg& task = TaskAt(ATaskIndex);
-  if (task.OutputCount() >= task.MaxFiles()) {
-    FLastErrMsg = base::Format("max output files %d reached", task.MaxFiles());
-    return false;
-  }
-  try {
+  return AddFileGuarded(task, "output", task.OutputCount(), FLastErrMsg, [&] {
     if (AOptions && AOptions->CustomHook) {
       task.FOnCustomHook = [this](TCustomFFmpeg* ASender, TBitmap24& ABitmap, int AFrameNumber, int64_t APTS,
                                   bool& AUpdate, bool& AStopHook) {
         DoCustomHook(static_cast<TFFmpeg*>(ASender), &ABitmap, AFrameNumber, APTS, AUpdate, AStopHook);
       };
     }
-    if (!task.AddOutput(AFileName, AOptions)) {
-      FLastErrMsg = task.LastErrMsg();
-      return false;
-    }
-  } catch (const std::exception& e) {
-    FLastErrMsg = e.what();
-    return false;
-  }
-  return true;
+    return task.AddOutput(AFileName, AOptions);
+  });
 }
 
 bool TCustomMediaConverter::ProveOutputFile(int ATaskIndex, const std::string& AFileName,
@@ -159,11 +158,13 @@ bool TCustomMediaConverter::SetOutputFile(int ATaskIndex, const std::string& AFi
 
 void TCustomMediaConverter::Exchange(int ATaskIndex1, int ATaskIndex2) {
   CheckWorking("Exchange");
+  FPreviewMailbox.Close();  // a picture still waiting names a task by its old place
   FFFmpegList.Exchange(ATaskIndex1, ATaskIndex2);
 }
 
 void TCustomMediaConverter::RemoveTask(int ATaskIndex) {
   CheckWorking("RemoveTask");
+  FPreviewMailbox.Close();
   FFFmpegList.Delete(ATaskIndex);
 }
 
@@ -171,6 +172,7 @@ void TCustomMediaConverter::ClearTasks() {
   if (FWorking && !FTerminated) throw std::runtime_error("Cannot ClearTasks while working.");
   // The final notification may still be on its way to the handler.
   FTerminateDelivery.WaitIdle();
+  FPreviewMailbox.Close();
   std::lock_guard lock(FTerminateLock);
   FFFmpegList.Clear();
   FLastErrMsg.clear();
@@ -198,6 +200,7 @@ void TCustomMediaConverter::Start(int AThreadCount) {
   FThreadMode = AThreadCount > 0;
   FWorkers = FThreadMode ? AThreadCount : 1;
   FWorking = true;
+  FPreviewMailbox.Open();
   if (FPendingTasks == 0) {
     // Nothing to run: the run is over at once, and says so, or the caller would wait forever.
     DoTaskTerminate(nullptr);
@@ -271,6 +274,7 @@ void TCustomMediaConverter::Resume() {
 }
 
 void TCustomMediaConverter::Stop(bool AWaitFor) {
+  FPreviewMailbox.Close();  // pictures of a stopped run are not shown any more
   {
     std::lock_guard lock(FTerminateLock);
     // Outside a run there is nothing to stop; terminating idle tasks would leave them unable to start.
@@ -328,15 +332,27 @@ void TCustomMediaConverter::DoProgress(TFFmpeg* Sender, int AFileIndex, int AFra
 void TCustomMediaConverter::DoPreviewBitmap(TFFmpeg* Sender, const TBitmap24* ABitmap, int AFrameNumber,
                                             int64_t APTS) {
   if (!OnPreviewBitmap) return;
+  if (FTriggerEventInMainThread && !base::MainThread::isMainThread()) {
+    // Posted, not waited for: the worker goes on converting while the main thread shows the picture.
+    FPreviewMailbox.Post(
+        [this, Sender](const TPreviewInfo& AInfo) {
+          try {
+            if (OnPreviewBitmap) OnPreviewBitmap(this, AInfo);
+          } catch (const std::exception& e) {
+            // Told as when the handler ran on the worker; the conversion goes on.
+            media::FFLogger().Log(static_cast<const TFFmpegOptions*>(Sender), media::TLogLevel::llError,
+                                  std::string("Error occurs OnPreviewBitmap: ") + e.what());
+          }
+        },
+        FFFmpegList.IndexOf(Sender), *ABitmap, AFrameNumber, APTS);
+    return;
+  }
   std::lock_guard lock(FPreviewLock);
   FPreviewInfo.TaskIndex = FFFmpegList.IndexOf(Sender);
   FPreviewInfo.Bitmap = ABitmap;
   FPreviewInfo.FrameNumber = AFrameNumber;
   FPreviewInfo.PTS = APTS;
-  if (FTriggerEventInMainThread && !base::MainThread::isMainThread())
-    base::MainThread::invokeAndWait([this] { OnPreviewBitmap(this, FPreviewInfo); });
-  else
-    OnPreviewBitmap(this, FPreviewInfo);
+  OnPreviewBitmap(this, FPreviewInfo);
 }
 
 void TCustomMediaConverter::DoCustomHook(TFFmpeg* Sender, TBitmap24* ABitmap, int AFrameNumber, int64_t APTS,

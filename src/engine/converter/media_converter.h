@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/converter/ffmpeg_list.h"
+#include "engine/converter/preview_mailbox.h"
 #include "engine/converter/previewer.h"
 #include "engine/converter/terminate_delivery.h"
 #include "engine/converter/thread_priority.h"
@@ -155,7 +156,10 @@ class TCustomMediaConverter {
   THookInfo FHookInfo;            // FHookLock
   TProgressInfo FProgressInfo;    // FProgressLock
   TTerminateInfo FTerminateInfo;  // FTerminateLock
-  TPreviewInfo FPreviewInfo;      // FPreviewLock
+  TPreviewInfo FPreviewInfo;      // FPreviewLock: a handler on the worker's thread
+  // The pictures for a handler on the main thread: open during a run, closed by Stop, by the changes
+  // of the task list and by the destructor, so no picture reaches the handler after those.
+  TPreviewMailbox FPreviewMailbox;
 
   std::recursive_mutex FHookLock;
   std::recursive_mutex FPreviewLock;

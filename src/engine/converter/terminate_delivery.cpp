@@ -1,7 +1,5 @@
 #include "engine/converter/terminate_delivery.h"
 
-#include <chrono>
-
 #include "base/main_thread.h"
 #include "media/ff_logger.h"
 
@@ -53,7 +51,12 @@ void TDoTerminateThread::Run() {
     }
     lock.lock();
     FBusy = false;
+    lock.unlock();
     FChanged.notify_all();
+    FIdleWake.Notify();  // outside FLock: the main thread checks Idle() under the wakeup's lock
+    // The handler ran here, not on the main thread: a wait there may be looking at what it changed.
+    base::MainThread::notifyWaiters();
+    lock.lock();
   }
 }
 
@@ -70,8 +73,7 @@ bool TDoTerminateThread::OnDeliveryThread() const {
 void TDoTerminateThread::WaitIdle() {
   if (OnDeliveryThread()) return;  // a handler waiting for itself would never return
   if (base::MainThread::isMainThread()) {
-    while (!base::MainThread::waitUntil([this] { return Idle(); }, std::chrono::hours(1))) {
-    }
+    base::MainThread::waitUntil(FIdleWake, [this] { return Idle(); });
     return;
   }
   std::unique_lock lock(FLock);

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/wakeup.h"
 #include "engine/records/options_records.h"
 
 namespace engine {
@@ -45,6 +46,8 @@ class TDoTerminateThread {
   bool FBusy = false;  // a handler is running
   bool FQuit = false;
   std::thread FThread;  // started on the first notification
+  // Notified (outside FLock) whenever a handler has returned; the main thread's WaitIdle sleeps on it.
+  base::TWakeup FIdleWake;
 };
 
 }  // namespace engine

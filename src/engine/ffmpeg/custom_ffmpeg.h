@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/wakeup.h"
 #include "engine/converter/previewer.h"
 #include "engine/ffmpeg/hardware/hw_select.h"
 #include "engine/ffmpeg/options/ffmpeg_options.h"
@@ -111,7 +112,10 @@ class TCustomFFmpeg : public TFFmpegOptions {
   const std::string& SavedOutputName() const { return FSavedOutputName; }
 
   // Stop request: the loop ends at its next turn, and a blocked read returns at once.
-  void RequestStop() { FBroken = true; }
+  void RequestStop() {
+    FBroken = true;
+    FStopWake.Notify();  // ends a rate-emulation wait at once
+  }
 
   // Post hooks, changed under the process-wide post-hook lock. Without phPreview the task's preview
   // window closes (once the lock is released: closing waits for the main thread).
@@ -134,6 +138,7 @@ class TCustomFFmpeg : public TFFmpegOptions {
 
   // --- Life cycle, read and written across threads where atomic ---
   std::atomic<bool> FBroken{false};    // stop requested
+  base::TWakeup FStopWake;             // notified by RequestStop
   std::atomic<bool> FFinished{false};  // the loop ended by itself
   // Written by the thread running the worker body, read after it ended.
   bool FFatalException = false;

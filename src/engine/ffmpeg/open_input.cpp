@@ -101,7 +101,9 @@ bool TCustomFFmpeg::ForceInputDecoders(AVFormatContext* ACtx, std::array<const A
   if (Fpgmyuv_compatibility_hack) ACtx->video_codec_id = AV_CODEC_ID_PGMYUV;
   if (AForced[1]) ACtx->audio_codec_id = AForced[1]->id;
   if (AForced[2]) ACtx->subtitle_codec_id = AForced[2]->id;
-  ACtx->flags |= AVFMT_FLAG_NONBLOCK;
+  // Reads block (no AVFMT_FLAG_NONBLOCK): a source without data waits inside the read, which the task's
+  // stop flag interrupts through the interrupt callback, instead of answering EAGAIN to a loop that
+  // could only ask again on a timer.
   return true;
 }
 

@@ -1,6 +1,7 @@
 // One packet of an input stream: decoding (send/receive), the input clock, stream copy, and handing
 // decoded pictures, sound and subtitles to the output streams they feed.
 #include <algorithm>
+#include <chrono>
 
 #include "base/text.h"
 #include "engine/ffmpeg/custom_ffmpeg.h"
@@ -80,10 +81,13 @@ bool TCustomFFmpeg::ProcessPacket(TAVInputStream& AIst, AVPacket* APkt) {
   }
   if (APkt) CopyPacket(AIst, APkt);
 
-  // Reading at the input's own rate ("re"): wait until real time catches up with the stream.
+  // Reading at the input's own rate ("re"): wait until real time catches up with the stream. A timed
+  // wait by nature; a stop ends it at once (a timestamp jump can make it long).
   if (Frate_emu) {
     const int64_t elapsed = av::av_gettime_relative() - AIst.start;
-    if (AIst.pts - elapsed > 1000) av::av_usleep(static_cast<unsigned>((AIst.pts - elapsed) / 1000 * 1000));
+    if (AIst.pts - elapsed > 1000)
+      FStopWake.WaitFor(std::chrono::milliseconds((AIst.pts - elapsed) / 1000),
+                        [this] { return FBroken.load(); });
   }
   return ok;
 }

@@ -120,12 +120,14 @@ void TCustomFFmpeg::Loop() {
 }
 
 // No input had a packet this turn. False when the loop ends: every input is done, or join mode has
-// nothing more to switch to; otherwise the inputs that had nothing are asked again after a short pause.
+// nothing more to switch to; otherwise the inputs that had nothing are asked again at once. Inputs are
+// opened blocking (ForceInputDecoders), so EAGAIN comes only from a demuxer that had nothing to give
+// though asked to wait; asking again is the blocking wait it skipped, and the loop checks pause and stop
+// before each read.
 bool TCustomFFmpeg::WaitForInputs() {
   const bool anyNoPacket = std::find(Fno_packet.begin(), Fno_packet.end(), true) != Fno_packet.end();
   if (FJoinMode || !anyNoPacket) return false;
   std::fill(Fno_packet.begin(), Fno_packet.end(), false);
-  av::av_usleep(10000);
   return true;
 }
 

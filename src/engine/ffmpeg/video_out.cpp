@@ -37,6 +37,50 @@ constexpr double kSlotAllowance = 0.1;
 // A band scaled with the picture, rounded down to even.
 int ScaledBand(int ABand, int ANew, int AOld) { return AOld ? (ABand * ANew / AOld) & ~1 : ABand; }
 
+// The input's pictures changed size or format: the crop bands follow the new size, and from here on the
+// pictures are scaled, so the encoder keeps its size.
+void FollowInputSizeChange(TAVOutputStream& AOst, const AVFrame* APicture) {
+  AOst.topBand = ScaledBand(AOst.original_topBand, APicture->height, AOst.original_height);
+  AOst.bottomBand = ScaledBand(AOst.original_bottomBand, APicture->height, AOst.original_height);
+  AOst.leftBand = ScaledBand(AOst.original_leftBand, APicture->width, AOst.original_width);
+  AOst.rightBand = ScaledBand(AOst.original_rightBand, APicture->width, AOst.original_width);
+  AOst.resample_width = APicture->width - AOst.leftBand - AOst.rightBand;
+  AOst.resample_height = APicture->height - AOst.topBand - AOst.bottomBand;
+  AOst.resample_pix_fmt = static_cast<AVPixelFormat>(APicture->format);
+  AOst.video_resample = true;
+}
+
+// The scaler's target picture. The encoder or a held picture may still hold the last one; a new buffer
+// is made only then (its contents are all written by the scaler, so nothing is copied).
+void PrepareScaledPicture(TAVOutputStream& AOst, const AVCodecContext* AEnc) {
+  if (!AOst.pict_tmp) {
+    AOst.pict_tmp.reset(av::av_frame_alloc());
+    if (!AOst.pict_tmp) throw FFmpegException("Cannot allocate temp picture, check pix fmt");
+  }
+  if (AOst.pict_tmp->buf[0] && av::av_frame_is_writable(AOst.pict_tmp.get())) return;
+  av::av_frame_unref(AOst.pict_tmp.get());
+  AOst.pict_tmp->width = AEnc->width;
+  AOst.pict_tmp->height = AEnc->height;
+  AOst.pict_tmp->format = AEnc->pix_fmt;
+  if (av::av_frame_get_buffer(AOst.pict_tmp.get(), 0) < 0)
+    throw FFmpegException("Cannot allocate temp picture, check pix fmt");
+}
+
+// Moves each plane's start past the top and left crop bands (not for palette or bitstream formats).
+void SkipCropBands(const TAVOutputStream& AOst, const AVFrame* APicture, const uint8_t* ASrc[4]) {
+  const AVPixFmtDescriptor* desc = av::av_pix_fmt_desc_get(static_cast<AVPixelFormat>(APicture->format));
+  if (!(AOst.topBand || AOst.leftBand) || !desc ||
+      (desc->flags & (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM)))
+    return;
+  for (int p = 0; p < 4 && ASrc[p]; ++p) {
+    const bool chroma = (p == 1 || p == 2) && !(desc->flags & AV_PIX_FMT_FLAG_RGB);
+    const int x = chroma ? AOst.leftBand >> desc->log2_chroma_w : AOst.leftBand;
+    const int y = chroma ? AOst.topBand >> desc->log2_chroma_h : AOst.topBand;
+    ASrc[p] +=
+        static_cast<ptrdiff_t>(y) * APicture->linesize[p] + static_cast<ptrdiff_t>(x) * PlaneStep(desc, p);
+  }
+}
+
 }  // namespace
 
 bool TCustomFFmpeg::ConstantRateVideo(const TAVOutputStream& AOst) const {
@@ -145,20 +189,10 @@ AVFrame* TCustomFFmpeg::ScaleVideo(TAVOutputStream& AOst, TAVInputStream& AIst, 
   const auto format = static_cast<AVPixelFormat>(APicture->format);
   if (APicture->width != AOst.original_width || APicture->height != AOst.original_height ||
       format != AOst.resample_pix_fmt) {
-    AOst.topBand = ScaledBand(AOst.original_topBand, APicture->height, AOst.original_height);
-    AOst.bottomBand = ScaledBand(AOst.original_bottomBand, APicture->height, AOst.original_height);
-    AOst.leftBand = ScaledBand(AOst.original_leftBand, APicture->width, AOst.original_width);
-    AOst.rightBand = ScaledBand(AOst.original_rightBand, APicture->width, AOst.original_width);
-    const int width = APicture->width - AOst.leftBand - AOst.rightBand;
-    const int height = APicture->height - AOst.topBand - AOst.bottomBand;
+    FollowInputSizeChange(AOst, APicture);
     LogMsg(media::TLogLevel::llQuiet,
            base::Format("Input Stream #%d.%d frame size changed to %dx%d, %s", AIst.file_index, AIst.index,
-                        width, height, av::av_get_pix_fmt_name(format)));
-    AOst.resample_width = width;
-    AOst.resample_height = height;
-    AOst.resample_pix_fmt = format;
-    // Scaling from here on, so the encoder keeps its size.
-    AOst.video_resample = true;
+                        AOst.resample_width, AOst.resample_height, av::av_get_pix_fmt_name(format)));
   }
   if (!AOst.video_resample && !AOst.video_crop) return APicture;
 
@@ -167,33 +201,9 @@ AVFrame* TCustomFFmpeg::ScaleVideo(TAVOutputStream& AOst, TAVInputStream& AIst, 
                                              enc->pix_fmt, ScalerFlags(), nullptr, nullptr, nullptr);
   AOst.img_resample_ctx.reset(sws);
   if (!sws) throw FFmpegException("Cannot get resampling context");
-  if (!AOst.pict_tmp) {
-    AOst.pict_tmp.reset(av::av_frame_alloc());
-    if (!AOst.pict_tmp) throw FFmpegException("Cannot allocate temp picture, check pix fmt");
-  }
-  // The encoder or a held picture may still hold the last picture; a new buffer is made only then (its
-  // contents are all written below, so nothing is copied).
-  if (!AOst.pict_tmp->buf[0] || !av::av_frame_is_writable(AOst.pict_tmp.get())) {
-    av::av_frame_unref(AOst.pict_tmp.get());
-    AOst.pict_tmp->width = enc->width;
-    AOst.pict_tmp->height = enc->height;
-    AOst.pict_tmp->format = enc->pix_fmt;
-    if (av::av_frame_get_buffer(AOst.pict_tmp.get(), 0) < 0)
-      throw FFmpegException("Cannot allocate temp picture, check pix fmt");
-  }
-
+  PrepareScaledPicture(AOst, enc);
   const uint8_t* src[4] = {APicture->data[0], APicture->data[1], APicture->data[2], APicture->data[3]};
-  const AVPixFmtDescriptor* desc = av::av_pix_fmt_desc_get(format);
-  if ((AOst.topBand || AOst.leftBand) && desc &&
-      !(desc->flags & (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM))) {
-    for (int p = 0; p < 4 && src[p]; ++p) {
-      const bool chroma = (p == 1 || p == 2) && !(desc->flags & AV_PIX_FMT_FLAG_RGB);
-      const int x = chroma ? AOst.leftBand >> desc->log2_chroma_w : AOst.leftBand;
-      const int y = chroma ? AOst.topBand >> desc->log2_chroma_h : AOst.topBand;
-      src[p] +=
-          static_cast<ptrdiff_t>(y) * APicture->linesize[p] + static_cast<ptrdiff_t>(x) * PlaneStep(desc, p);
-    }
-  }
+  SkipCropBands(AOst, APicture, src);
   av::sws_scale(sws, src, APicture->linesize, 0, AOst.resample_height, AOst.pict_tmp->data,
                 AOst.pict_tmp->linesize);
   AOst.pict_tmp->sample_aspect_ratio = enc->sample_aspect_ratio;

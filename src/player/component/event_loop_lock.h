@@ -1,38 +1,49 @@
 #pragma once
-// A lock that a waiter can give up on after a while, made of a mutex and a condition variable so that
-// a timed attempt sleeps instead of polling (and thread checkers follow it, which they do not for the C
-// library's timed mutex lock). Meets the Lockable requirements of std::lock_guard.
-#include <chrono>
+// The event loop's lock: held by the play thread while it handles one event. Made of a mutex and a
+// condition variable so that a thread checker follows it; its release also notifies a wakeup (the
+// player's), so that Stop's fallback can sleep until either the stop event or the lock comes free.
+// Meets the Lockable requirements of std::lock_guard.
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
+
+#include "base/wakeup.h"
 
 namespace player {
 
 class TEventLoopLock {
  public:
   void lock() {
-    std::unique_lock guard(mutex_);
-    released_.wait(guard, [this] { return !held_; });
-    held_ = true;
+    std::unique_lock guard(FMutex);
+    FReleased.wait(guard, [this] { return !FHeld; });
+    FHeld = true;
   }
-  bool try_lock_for(std::chrono::milliseconds timeout) {
-    std::unique_lock guard(mutex_);
-    if (!released_.wait_for(guard, timeout, [this] { return !held_; })) return false;
-    held_ = true;
+  bool try_lock() {
+    std::lock_guard guard(FMutex);
+    if (FHeld) return false;
+    FHeld = true;
     return true;
   }
   void unlock() {
     {
-      std::lock_guard guard(mutex_);
-      held_ = false;
+      std::lock_guard guard(FMutex);
+      FHeld = false;
     }
-    released_.notify_one();
+    FReleased.notify_one();
+    if (base::TWakeup* wake = FOnRelease.load()) wake->Notify();
   }
+  bool Held() const {
+    std::lock_guard guard(FMutex);
+    return FHeld;
+  }
+  // Every release from now on notifies AWake, which must outlive the lock.
+  void NotifyOnRelease(base::TWakeup* AWake) { FOnRelease = AWake; }
 
  private:
-  std::mutex mutex_;
-  std::condition_variable released_;
-  bool held_ = false;  // guarded by mutex_
+  mutable std::mutex FMutex;
+  std::condition_variable FReleased;
+  bool FHeld = false;  // guarded by FMutex
+  std::atomic<base::TWakeup*> FOnRelease{nullptr};
 };
 
 }  // namespace player

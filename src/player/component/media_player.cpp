@@ -1,6 +1,8 @@
 // TCustomPlayer: opening, stopping, the play and event threads, and event posting.
 #include "player/component/media_player.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -20,7 +22,7 @@ constexpr auto kForever = std::chrono::hours(24 * 365);
 static_assert(kNoPTS == AV_NOPTS_VALUE && kSwsBicubic == SWS_BICUBIC,
               "the player's copies of library values");
 
-TCustomPlayer::TCustomPlayer() : FCore(std::make_unique<TPlayerCore>()) {}
+TCustomPlayer::TCustomPlayer() : FCore(std::make_unique<TPlayerCore>(*this)) {}
 
 TCustomPlayer::~TCustomPlayer() {
   OnPosition = nullptr;
@@ -121,30 +123,30 @@ void TCustomPlayer::SetShowAudio(TShowAudio AMode) {
   FCore->FShowAudio = AMode;
   auto is = State();
   if (is && is->HasAudio() && !DisableDisplay) {
-    is->show_audio = AMode;
+    is->FShowAudio = AMode;
     is->NudgeRefresh();
   }
 }
 
 bool TCustomPlayer::Paused() const {
   auto is = State();
-  return !is || is->paused;
+  return !is || is->FPaused;
 }
 
 const AVFormatContext* TCustomPlayer::FormatContext() const {
   auto is = State();
-  return is ? is->ic : nullptr;
+  return is ? is->FFormatContext : nullptr;
 }
 
 TCustomPlayer::TPlayStats TCustomPlayer::Stats() const {
   TPlayStats stats;
   auto is = State();
   if (!is) return stats;
-  stats.PicturesShown = is->PicturesShown;
-  stats.PicturesDropped = is->PicturesDropped;
-  if (is->FirstPictureTime)
-    stats.FirstPictureDelay = static_cast<double>(is->FirstPictureTime - FCore->FOpenTime) / 1e6;
-  if (is->AVDiffCount) stats.AverageAVDiff = is->AVDiffSum / is->AVDiffCount;
+  stats.PicturesShown = is->FPicturesShown;
+  stats.PicturesDropped = is->FPicturesDropped;
+  if (is->FFirstPictureTime)
+    stats.FirstPictureDelay = static_cast<double>(is->FFirstPictureTime - FCore->FOpenTime) / 1e6;
+  if (is->FAVDiffCount) stats.AverageAVDiff = is->FAVDiffSum / is->FAVDiffCount;
   return stats;
 }
 
@@ -202,17 +204,17 @@ bool TCustomPlayer::Open(const std::string& AFileName, VideoSink* AScreenHandle,
     std::lock_guard lock(FCore->FTextLock);
     fmt = FCore->FInputFormat;
   }
-  auto is = std::make_shared<TVideoState>(*this, AFileName, fmt, APaused);
+  auto is = std::make_shared<TVideoState>(FCore->FHost, *this, *FCore, AFileName, fmt, APaused);
   if (!is->StartReadThread()) {
     ReportError("SDL_CreateThread() failed.", true);
     QuitSDL();
     return false;
   }
   WaitServing(
-      FCore->FWake, [&] { return is->Opened != TOpenState::osOpening; }, kForever);
-  if (is->Opened != TOpenState::osOpened) {
+      FCore->FWake, [&] { return is->FOpened != TOpenState::osOpening; }, kForever);
+  if (is->FOpened != TOpenState::osOpened) {
     WaitServing(
-        FCore->FWake, [&] { return is->Opened == TOpenState::osFailedAndEnded; }, kForever);
+        FCore->FWake, [&] { return is->FOpened == TOpenState::osFailedAndEnded; }, kForever);
     is->Close();
     ResetPerPlay();
     QuitSDL();
@@ -220,9 +222,9 @@ bool TCustomPlayer::Open(const std::string& AFileName, VideoSink* AScreenHandle,
   }
   SetState(is);
   FCore->FPlaying = true;
-  if (!is->HasVideo() && !DisableDisplay) is->show_audio = ShowAudio();
-  if (DisableDisplay) is->show_audio = TShowAudio::saNone;
-  is->refresh_tid = std::thread([raw = is.get()] { raw->RefreshThread(); });
+  if (!is->HasVideo() && !DisableDisplay) is->FShowAudio = ShowAudio();
+  if (DisableDisplay) is->FShowAudio = TShowAudio::saNone;
+  is->FRefreshTid = std::thread([raw = is.get()] { raw->RefreshThread(); });
   {
     std::lock_guard lock(FCore->FTextLock);
     FCore->FFileName = AFileName;
@@ -243,9 +245,9 @@ void TCustomPlayer::FireFileOpen(TVideoState& is) {
     FCore->FHookContext.Free();
   }
   if (OnFileOpen) {
-    const int64_t duration = is.IsImage2 ? 0 : is.Duration.load();
-    const int fw = is.video_dec ? is.video_dec->width : -1;
-    const int fh = is.video_dec ? is.video_dec->height : -1;
+    const int64_t duration = is.FIsImage2 ? 0 : is.FDuration.load();
+    const int fw = is.FVideoDec ? is.FVideoDec->width : -1;
+    const int fh = is.FVideoDec ? is.FVideoDec->height : -1;
     int sw = ScreenWidth, sh = ScreenHeight;
     auto call = [&] { OnFileOpen(this, duration, fw, fh, sw, sh); };
     try {
@@ -268,7 +270,7 @@ void TCustomPlayer::FireFileOpen(TVideoState& is) {
 
 void TCustomPlayer::Stop(bool AWaitForStop) {
   if (auto is = State()) {
-    if (is->paused) is->SetPaused(false);
+    if (is->FPaused) is->SetPaused(false);
     FCore->FStepping = false;
     RequestQuit();
     if (AWaitForStop) WaitForStop();
@@ -279,22 +281,37 @@ void TCustomPlayer::Stop(bool AWaitForStop) {
   }
 }
 
+// The event loop answers a quit request at its next event. One that does not (stuck in a handler, or its
+// engine in a read that does not return) is asked once more, then its engine is closed here: 1 s after
+// the request while the read thread is inside a read, 2 s after it otherwise. The stop event, the release
+// of the loop's lock and each queued main-thread call wake the wait; the times are only its deadlines.
 bool TCustomPlayer::WaitForStop() {
-  int count = 0;
-  for (;;) {
-    if (WaitServing(
-            FCore->FWake, [this] { return FCore->FStopEvent.isSet(); }, milliseconds(100)))
-      return true;
-    if (!State()) return true;
-    // The event loop holds the lock only while it handles one event.
-    if (!FCore->FDataLock.try_lock_for(milliseconds(100))) continue;
-    ++count;
+  using Clock = std::chrono::steady_clock;
+  const auto stopped = [this] { return FCore->FStopEvent.isSet() || !State(); };
+  const auto waitStopped = [&](Clock::time_point ADeadline) {
+    const auto left = std::chrono::ceil<milliseconds>(ADeadline - Clock::now());
+    return WaitServing(FCore->FWake, stopped, std::max(left, milliseconds(0)));
+  };
+  // The loop holds its lock only while it handles one event; false when the stop came first.
+  const auto lockLoop = [&] {
+    while (!FCore->FDataLock.try_lock()) {
+      WaitServing(
+          FCore->FWake, [&] { return stopped() || !FCore->FDataLock.Held(); }, kForever);
+      if (stopped()) return false;
+    }
+    return true;
+  };
+  FCore->FDataLock.NotifyOnRelease(&FCore->FWake);
+  const Clock::time_point asked = Clock::now();
+  for (const auto patience : {std::chrono::seconds(1), std::chrono::seconds(2)}) {
+    if (waitStopped(asked + patience)) return true;
+    if (!lockLoop()) return true;
     auto is = State();
     if (!is) {
       FCore->FDataLock.unlock();
       return true;
     }
-    if ((count <= 10 || !is->Reading) && count <= 20) {
+    if (patience < std::chrono::seconds(2) && !is->FReading) {
       RequestQuit();
       FCore->FDataLock.unlock();
       continue;
@@ -307,6 +324,7 @@ bool TCustomPlayer::WaitForStop() {
     RequestQuit();  // wakes the event loop, which then finds the engine gone
     return false;
   }
+  return false;
 }
 
 void TCustomPlayer::JoinThreads() {
@@ -379,7 +397,7 @@ void TCustomPlayer::RunEventLoop() {
     std::lock_guard dataLock(FCore->FDataLock);
     auto is = State();
     if (!is) return;
-    switch (ev.kind) {
+    switch (ev.Kind) {
       case TLoopEventKind::leQuit:
         is->ClearDisplay();
         CloseEngine();
@@ -390,7 +408,7 @@ void TCustomPlayer::RunEventLoop() {
         break;
       case TLoopEventKind::leRefresh:
         is->VideoRefresh(true);
-        is->refresh = false;
+        is->FRefresh = false;
         is->NudgeRefresh();
         break;
       case TLoopEventKind::leCheckPosition:
@@ -401,19 +419,19 @@ void TCustomPlayer::RunEventLoop() {
         is->VideoDisplay();
         break;
       case TLoopEventKind::leExpose:
-        if (is->paused)
+        if (is->FPaused)
           is->VideoRefresh(false);
         else
           is->VideoDisplay();
         break;
       case TLoopEventKind::leResize:
-        if (FCore->FScreenHandle && FCore->FScreenHandle->SetVideoMode(ev.width, ev.height, false)) {
-          ScreenWidth = ev.width;
-          ScreenHeight = ev.height;
-          is->width = ev.width;
-          is->height = ev.height;
-          is->display_open = true;
-          if (is->paused) is->VideoRefresh(false);
+        if (FCore->FScreenHandle && FCore->FScreenHandle->SetVideoMode(ev.Width, ev.Height, false)) {
+          ScreenWidth = ev.Width;
+          ScreenHeight = ev.Height;
+          is->FWidth = ev.Width;
+          is->FHeight = ev.Height;
+          is->FDisplayOpen = true;
+          if (is->FPaused) is->VideoRefresh(false);
         }
         break;
     }
@@ -468,16 +486,16 @@ void TCustomPlayer::EventThread() {
   for (;;) {
     TPlayEventEntry entry;
     if (!FCore->FPlayEvent.Take(entry)) {
-      FCore->FPlayEvent.Event.wait();
+      FCore->FPlayEvent.FEvent.wait();
       continue;
     }
-    if (entry.kind == TPlayEventKind::pePosition) {
-      FCore->FEventPTS = entry.value;
+    if (entry.Kind == TPlayEventKind::pePosition) {
+      FCore->FEventPTS = entry.Value;
       if (OnPosition) deliver([this] { OnPosition(this, FCore->FEventPTS); });
-    } else if (entry.kind == TPlayEventKind::peState) {
-      FCore->FEventState = static_cast<TPlayState>(entry.value);
+    } else if (entry.Kind == TPlayEventKind::peState) {
+      FCore->FEventState = static_cast<TPlayState>(entry.Value);
       if (OnState) deliver([this] { OnState(this, FCore->FEventState); });
-      if (static_cast<TPlayState>(entry.value) == TPlayState::psStop) break;
+      if (static_cast<TPlayState>(entry.Value) == TPlayState::psStop) break;
     } else {
       break;
     }
@@ -488,20 +506,20 @@ void TCustomPlayer::EventThread() {
 
 // Position, end and play-time checks, after each picture shown (and at the end of the file).
 void TCustomPlayer::CheckPosition(TVideoState& is) {
-  if (is.IsImage2) return;
+  if (is.FIsImage2) return;
   double clock;
   if (is.HasVideo()) {
-    clock = is.get_video_clock();
+    clock = is.GetVideoClock();
   } else if (is.HasAudio()) {
     // Played out, the position is the end of the sound; the last block may still be sounding.
-    clock = is.ReachEOF ? is.audio_clock.load() : is.get_audio_clock();
+    clock = is.FReachEOF ? is.FAudioClock.load() : is.GetAudioClock();
   } else {
     Stop(false);
     return;
   }
-  const int64_t duration = is.Duration;
-  int64_t p = std::llround(clock * 1000000.0) - is.StartTime;
-  if (!is.HasVideo() && is.AudioDuration > 0 && p >= is.AudioDuration && duration > p) p = duration;
+  const int64_t duration = is.FDuration;
+  int64_t p = std::llround(clock * 1000000.0) - is.FStartTime;
+  if (!is.HasVideo() && is.FAudioDuration > 0 && p >= is.FAudioDuration && duration > p) p = duration;
   FCore->FCurrentPTS = p;
   if (duration > 0 && p >= duration) {
     p = duration;
@@ -511,8 +529,8 @@ void TCustomPlayer::CheckPosition(TVideoState& is) {
     FCore->FLastPTS = p;
     if (OnPosition) PostPosition(p);
   }
-  if (!is.IsDevice && !is.EventEOF && is.ReachEOF) {
-    if (is.HasVideo()) is.EventEOF = true;
+  if (!is.FIsDevice && !is.FEventEOF && is.FReachEOF) {
+    if (is.HasVideo()) is.FEventEOF = true;
     PostState(TPlayState::psEnd);
   }
   const int64_t playTime = PlayTime;

@@ -10,8 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "player/component/player_types.h"
 #include "player/output/video_sink.h"
+#include "player/types/player_settings.h"
+#include "player/types/player_types.h"
 
 struct AVFormatContext;
 
@@ -21,7 +22,7 @@ class TPlayerCore;
 class TVideoState;
 struct TLoopEvent;
 
-class TCustomPlayer {
+class TCustomPlayer : public TPlayerSettings {
  public:
   TCustomPlayer();
   ~TCustomPlayer();
@@ -56,31 +57,7 @@ class TCustomPlayer {
   TPositionEvent OnPosition;
   TPlayStateEvent OnState;
 
-  // -- Properties read when a file is opened (or by the engine while it plays).
-  std::atomic<TAudioDriver> AudioDriver{TAudioDriver::adDefault};
-  std::atomic<TVideoDriver> VideoDriver{TVideoDriver::vdDefault};  // recorded; pictures always go to the sink
-  std::atomic<bool> Hook{false};
-  std::atomic<bool> DisableAudio{false}, DisableVideo{false}, DisableDisplay{false};
-  std::atomic<int> FrameWidth{0}, FrameHeight{0};
-  std::atomic<int> ScreenWidth{0}, ScreenHeight{0};
-  std::atomic<bool> TriggerEventInMainThread{true};
-  std::atomic<bool> IsFullScreen{false};
-  std::atomic<Tav_sync_type> AVSyncType{Tav_sync_type::AV_SYNC_AUDIO_MASTER};
-  std::atomic<int> WorkaroundBugs{1}, DebugMV{0}, LowRes{0}, IDCTAlgo{0};
-  std::atomic<bool> Fast{false}, GenPTS{false};
-  std::atomic<int> ErrorRecognition{1}, ErrorConcealment{3};
-  std::atomic<int> DecoderReorderPTS{-1};
-  std::atomic<int> FrameDrop{1};
-  std::atomic<int> RDFTSpeed{20};
-  std::atomic<int> SwsFlags{kSwsBicubic};
-  // -- Per play: reset when the engine closes.
-  std::atomic<bool> VerticalFlip{false};
-  std::atomic<TRepeatType> RepeatType{TRepeatType::rtStop};
-  std::atomic<int64_t> PlayTime{kNoPTS};
-  std::atomic<int64_t> StartTime{kNoPTS};
-  std::atomic<int> WantedVideoStream{-1}, WantedAudioStream{-1}, WantedSubtitleStream{-1};
-  std::atomic<int> SeekByBytes{-1};
-
+  // -- Besides the properties (the TPlayerSettings base): what the caller reads and sets while a file plays.
   int AudioVolume() const;
   void SetAudioVolume(int AVolume);  // 0..128, applied at once
   bool Mute() const;
@@ -128,7 +105,7 @@ class TCustomPlayer {
   int PendingEvents() const;
 
  private:
-  friend class TVideoState;
+  friend class TPlayerHost;  // the engine's calls back into the player
   // The kinds of stream SwitchStream changes.
   enum class TStreamKind { skVideo, skAudio, skSubtitle };
 

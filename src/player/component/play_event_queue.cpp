@@ -4,37 +4,37 @@ namespace player {
 
 void TPlayEvent::Post(TPlayEventKind kind, int64_t value) {
   {
-    std::lock_guard lock(Lock);
-    if (Header == Tailer || Events[Tailer].kind != kind) {
-      Tailer = (Tailer + 1) % kSlots;
-      if (Tailer == Header) Header = (Header + 1) % kSlots;  // full: drop the oldest
+    std::lock_guard lock(FLock);
+    if (FHeader == FTailer || FEvents[FTailer].Kind != kind) {
+      FTailer = (FTailer + 1) % kSlots;
+      if (FTailer == FHeader) FHeader = (FHeader + 1) % kSlots;  // full: drop the oldest
     }
-    Events[Tailer] = {kind, 0, value};
+    FEvents[FTailer] = {kind, 0, value};
   }
-  Event.set();
+  FEvent.set();
 }
 
 bool TPlayEvent::Take(TPlayEventEntry& entry) {
-  std::lock_guard lock(Lock);
-  if (Header == Tailer) {
-    Event.reset();
+  std::lock_guard lock(FLock);
+  if (FHeader == FTailer) {
+    FEvent.reset();
     return false;
   }
-  Header = (Header + 1) % kSlots;
-  entry = Events[Header];
-  if (Header == Tailer) Event.reset();
+  FHeader = (FHeader + 1) % kSlots;
+  entry = FEvents[FHeader];
+  if (FHeader == FTailer) FEvent.reset();
   return true;
 }
 
 int TPlayEvent::Count() const {
-  std::lock_guard lock(Lock);
-  return (Tailer - Header + kSlots) % kSlots;
+  std::lock_guard lock(FLock);
+  return (FTailer - FHeader + kSlots) % kSlots;
 }
 
 void TPlayEvent::Clear() {
-  std::lock_guard lock(Lock);
-  Header = Tailer = 0;
-  Event.reset();
+  std::lock_guard lock(FLock);
+  FHeader = FTailer = 0;
+  FEvent.reset();
 }
 
 }  // namespace player

@@ -12,9 +12,9 @@ namespace player {
 enum class TPlayEventKind : int32_t { pePosition = 1, peState = 2, peEndThread = 3 };
 
 struct TPlayEventEntry {
-  TPlayEventKind kind;
-  int32_t spare;
-  int64_t value;  // position in microseconds, or the TPlayState
+  TPlayEventKind Kind;
+  int32_t Spare;
+  int64_t Value;  // position in microseconds, or the TPlayState
 };
 
 class TPlayEvent {
@@ -22,19 +22,19 @@ class TPlayEvent {
   static constexpr int kSlots = 10;
 
   void Post(TPlayEventKind kind, int64_t value);
-  // Takes the oldest entry; false when empty. Clears Event when the queue becomes empty.
+  // Takes the oldest entry; false when empty. Clears FEvent when the queue becomes empty.
   bool Take(TPlayEventEntry& entry);
   int Count() const;
   void Clear();
   // Set while the queue is not empty.
-  base::ManualResetEvent Event;
+  base::ManualResetEvent FEvent;
 
  private:
-  mutable std::mutex Lock;
-  // -- Guarded by Lock. Header = Tailer means empty; Tailer is the newest entry's slot.
-  int Header = 0;
-  int Tailer = 0;
-  TPlayEventEntry Events[kSlots]{};
+  mutable std::mutex FLock;
+  // -- Guarded by FLock. FHeader = FTailer means empty; FTailer is the newest entry's slot.
+  int FHeader = 0;
+  int FTailer = 0;
+  TPlayEventEntry FEvents[kSlots]{};
 };
 
 }  // namespace player

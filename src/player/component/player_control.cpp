@@ -11,10 +11,10 @@ using media::TLogLevel;
 
 void TCustomPlayer::Pause() {
   auto is = State();
-  if (!is || is->paused) return;
+  if (!is || is->FPaused) return;
   // A seek asked for just before and not shown yet still shows its picture, as a seek while paused does
   // (the window seeks to the start and pauses at the end of the file).
-  if (is->seek_req || is->seek_done) is->seek_paused = true;
+  if (is->FSeekReq || is->FSeekDone) is->FSeekPaused = true;
   is->TogglePauseEngine();
   FCore->FStepping = false;
   PostState(TPlayState::psPause);
@@ -22,7 +22,7 @@ void TCustomPlayer::Pause() {
 
 void TCustomPlayer::Resume() {
   auto is = State();
-  if (!is || !is->paused) return;
+  if (!is || !is->FPaused) return;
   is->TogglePauseEngine();
   FCore->FStepping = false;
   PostState(TPlayState::psResume);
@@ -31,10 +31,10 @@ void TCustomPlayer::Resume() {
 void TCustomPlayer::TogglePause() {
   auto is = State();
   if (!is) return;
-  if (!is->paused && (is->seek_req || is->seek_done)) is->seek_paused = true;  // as in Pause
+  if (!is->FPaused && (is->FSeekReq || is->FSeekDone)) is->FSeekPaused = true;  // as in Pause
   is->TogglePauseEngine();
   FCore->FStepping = false;
-  PostState(is->paused ? TPlayState::psPause : TPlayState::psResume);
+  PostState(is->FPaused ? TPlayState::psPause : TPlayState::psResume);
 }
 
 void TCustomPlayer::StepToNextFrame() {
@@ -43,7 +43,7 @@ void TCustomPlayer::StepToNextFrame() {
   // Stepping is marked before the engine resumes: the video thread, woken at once, must see it with its
   // first picture and pause again there.
   const bool wasStepping = FCore->FStepping.exchange(true);
-  if (is->paused) is->TogglePauseEngine();
+  if (is->FPaused) is->TogglePauseEngine();
   if (!wasStepping) PostState(TPlayState::psStep);
 }
 
@@ -51,7 +51,7 @@ void TCustomPlayer::ToggleAudioDisplay() {
   auto is = State();
   if (!is) return;
   // None, wave, spectrum, none again.
-  is->show_audio = static_cast<TShowAudio>((static_cast<int>(is->show_audio.load()) + 1) % 3);
+  is->FShowAudio = static_cast<TShowAudio>((static_cast<int>(is->FShowAudio.load()) + 1) % 3);
   is->NudgeRefresh();
   PushLoopEvent({TLoopEventKind::leRedisplay});
 }
@@ -64,8 +64,9 @@ void TCustomPlayer::Seek(int64_t APTS, TSeekFlags ASeekFlags, bool AWaitForSeekE
     return;
   }
   int64_t target = std::max<int64_t>(APTS, 0);
-  if (is->Duration > 0 && target > is->Duration) target = is->Duration;
-  if (is->ic && is->ic->start_time != AV_NOPTS_VALUE) target += is->ic->start_time;
+  if (is->FDuration > 0 && target > is->FDuration) target = is->FDuration;
+  if (is->FFormatContext && is->FFormatContext->start_time != AV_NOPTS_VALUE)
+    target += is->FFormatContext->start_time;
   DoRequestSeek(target, APTS <= 0 ? 1 : 0, ASeekFlags, AWaitForSeekEnd);
 }
 
@@ -74,28 +75,28 @@ void TCustomPlayer::Seek(double ADelta, TSeekFlags ASeekFlags, bool AWaitForSeek
   if (!is) return;
   if (ASeekFlags & sfByte) {
     const double bytes =
-        is->BitRate > 0 ? ADelta * (static_cast<double>(is->BitRate) / 8.0) : ADelta * 180000.0;
-    DoRequestSeek(is->ReaderPos + std::llround(bytes), std::llround(bytes), ASeekFlags, AWaitForSeekEnd);
+        is->FBitRate > 0 ? ADelta * (static_cast<double>(is->FBitRate) / 8.0) : ADelta * 180000.0;
+    DoRequestSeek(is->FReaderPos + std::llround(bytes), std::llround(bytes), ASeekFlags, AWaitForSeekEnd);
   } else {
-    DoRequestSeek(std::llround((is->get_master_clock() + ADelta) * 1000000.0),
-                  std::llround(ADelta * 1000000.0), ASeekFlags, AWaitForSeekEnd);
+    DoRequestSeek(std::llround((is->GetMasterClock() + ADelta) * 1000000.0), std::llround(ADelta * 1000000.0),
+                  ASeekFlags, AWaitForSeekEnd);
   }
 }
 
 void TCustomPlayer::DoRequestSeek(int64_t pos, int64_t rel, int flags, bool wait) {
   auto is = State();
-  if (!is || is->seek_req) return;  // one pending seek at a time
+  if (!is || is->FSeekReq) return;  // one pending seek at a time
   FCore->FSeeking = true;
-  is->seek_paused = is->paused.load();
-  is->seek_pos = pos;
-  is->seek_rel = rel;
-  is->seek_flags = flags;
+  is->FSeekPaused = is->FPaused.load();
+  is->FSeekPos = pos;
+  is->FSeekRel = rel;
+  is->FSeekFlags = flags;
   FCore->FSeekEvent.reset();
-  is->seek_req = true;
+  is->FSeekReq = true;
   is->WakeAll();
   if (!wait) return;
   const auto done = [&] {
-    if (is->abort_request) return true;
+    if (is->FAbortRequest) return true;
     if (!FCore->FSeekEvent.isSet()) return false;
     return !is->HasVideo() || FCore->FPictEvent.isSet();
   };
@@ -111,27 +112,27 @@ const TBitmap& TCustomPlayer::CurrentFrame(int64_t& APTS) {
   APTS = -1;
   auto is = State();
   if (!is || !is->HasVideo()) {
-    FCore->FRGBContext.Bitmap.SetSize(0, 0);
-    return FCore->FRGBContext.Bitmap;
+    FCore->FRGBContext.FBitmap.SetSize(0, 0);
+    return FCore->FRGBContext.FBitmap;
   }
-  std::unique_lock lock(is->pictq_mutex);
+  std::unique_lock lock(is->FPictQMutex);
   // The next picture when one is queued (as after a seek), else the one on screen. The slot at the read
   // index of an empty queue holds an older picture, not the current one.
-  const int index = is->pictq_size > 0 || is->last_shown < 0 ? is->pictq_rindex : is->last_shown;
-  TVideoPicture& vp = is->pictq[index];
-  const int width = is->video_dec ? is->video_dec->width : 0,
-            height = is->video_dec ? is->video_dec->height : 0;
-  FCore->FRGBContext.Bitmap.SetSize(width, height);
-  if (!vp.bmp) return FCore->FRGBContext.Bitmap;
-  APTS = std::llround(vp.pts * 1000000.0) - is->StartTime;
-  TOverlay& overlay = *vp.bmp;
+  const int index = is->FPictQSize > 0 || is->FLastShown < 0 ? is->FPictQRIndex : is->FLastShown;
+  TVideoPicture& vp = is->FPictQ[index];
+  const int width = is->FVideoDec ? is->FVideoDec->width : 0,
+            height = is->FVideoDec ? is->FVideoDec->height : 0;
+  FCore->FRGBContext.FBitmap.SetSize(width, height);
+  if (!vp.Bmp) return FCore->FRGBContext.FBitmap;
+  APTS = std::llround(vp.PTS * 1000000.0) - is->FStartTime;
+  TOverlay& overlay = *vp.Bmp;
   std::lock_guard overlayLock(overlay.Lock());
   lock.unlock();
   const uint8_t* planes[4] = {overlay.Plane(0), overlay.Plane(2), overlay.Plane(1), nullptr};
   const int pitches[4] = {overlay.Pitch(0), overlay.Pitch(2), overlay.Pitch(1), 0};
   if (!FCore->FRGBContext.ToBitmap(planes, pitches, overlay.Width(), overlay.Height(), AV_PIX_FMT_YUV420P))
-    FCore->FRGBContext.Bitmap.SetSize(0, 0);
-  return FCore->FRGBContext.Bitmap;
+    FCore->FRGBContext.FBitmap.SetSize(0, 0);
+  return FCore->FRGBContext.FBitmap;
 }
 
 void TCustomPlayer::UpdateScreenPosition() {
@@ -140,20 +141,20 @@ void TCustomPlayer::UpdateScreenPosition() {
 
 bool TCustomPlayer::InputEnded() const {
   auto is = State();
-  return !is || is->ReachEOF || is->ErrorEOF || is->Opened != TOpenState::osOpened;
+  return !is || is->FReachEOF || is->FErrorEOF || is->FOpened != TOpenState::osOpened;
 }
 
 int TCustomPlayer::VideoStreamIndex() const {
   auto is = State();
-  return is ? is->video_stream.load() : -1;
+  return is ? is->FVideoStream.load() : -1;
 }
 int TCustomPlayer::AudioStreamIndex() const {
   auto is = State();
-  return is ? is->audio_stream.load() : -1;
+  return is ? is->FAudioStream.load() : -1;
 }
 int TCustomPlayer::SubtitleStreamIndex() const {
   auto is = State();
-  return is ? is->subtitle_stream.load() : -1;
+  return is ? is->FSubtitleStream.load() : -1;
 }
 bool TCustomPlayer::SetVideoStreamIndex(int AIndex) { return SwitchStream(TStreamKind::skVideo, AIndex); }
 bool TCustomPlayer::SetAudioStreamIndex(int AIndex) { return SwitchStream(TStreamKind::skAudio, AIndex); }
@@ -163,25 +164,25 @@ bool TCustomPlayer::SetSubtitleStreamIndex(int AIndex) {
 
 bool TCustomPlayer::SwitchStream(TStreamKind kind, int index) {
   auto is = State();
-  if (!is || !is->ic) return false;
+  if (!is || !is->FFormatContext) return false;
   const AVMediaType type = kind == TStreamKind::skVideo   ? AVMEDIA_TYPE_VIDEO
                            : kind == TStreamKind::skAudio ? AVMEDIA_TYPE_AUDIO
                                                           : AVMEDIA_TYPE_SUBTITLE;
   const bool subtitle = type == AVMEDIA_TYPE_SUBTITLE;
-  const int current = type == AVMEDIA_TYPE_VIDEO   ? is->video_stream
-                      : type == AVMEDIA_TYPE_AUDIO ? is->audio_stream
-                                                   : is->subtitle_stream;
+  const int current = type == AVMEDIA_TYPE_VIDEO   ? is->FVideoStream
+                      : type == AVMEDIA_TYPE_AUDIO ? is->FAudioStream
+                                                   : is->FSubtitleStream;
   if (index == current) return true;
   if (current < (subtitle ? -1 : 0)) {
     ReportError("the current stream is not valid.", true);
     return false;
   }
-  if (index < (subtitle ? -1 : 0) || index >= static_cast<int>(is->ic->nb_streams)) {
+  if (index < (subtitle ? -1 : 0) || index >= static_cast<int>(is->FFormatContext->nb_streams)) {
     ReportError("the stream index is not valid.", true);
     return false;
   }
   if (index >= 0) {
-    const AVCodecParameters* par = is->ic->streams[index]->codecpar;
+    const AVCodecParameters* par = is->FFormatContext->streams[index]->codecpar;
     if (par->codec_type != type) {
       ReportError("the stream type is not matched.", true);
       return false;
@@ -194,7 +195,7 @@ bool TCustomPlayer::SwitchStream(TStreamKind kind, int index) {
   }
   // Serialised with the event loop (which draws from these streams) and the read thread's dispatch.
   std::lock_guard dataLock(FCore->FDataLock);
-  std::lock_guard lock(is->stream_mutex);
+  std::lock_guard lock(is->FStreamMutex);
   if (current >= 0) is->StreamComponentClose(current);
   if (index >= 0 && !is->StreamComponentOpen(index)) {
     // Keep something playing: reopen the previous stream.

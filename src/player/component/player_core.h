@@ -15,19 +15,25 @@
 #include "player/component/event_loop_lock.h"
 #include "player/component/media_player.h"
 #include "player/component/play_event_queue.h"
-#include "player/component/player_types.h"
+#include "player/component/player_host.h"
 #include "player/output/rgb_convert.h"
 #include "player/output/video_sink.h"
+#include "player/playback/playback_host.h"
 #include "player/playback/video_state.h"
-#include "player/playback/wakeup.h"
+#include "player/types/player_types.h"
 
 namespace player {
 
-class TPlayerCore {
+// The part the engine shares (TPlaybackShared: volume, seek and picture events, the wake-up, ...) is the
+// base; the rest belongs to the player's methods and threads.
+class TPlayerCore : public TPlaybackShared {
  public:
-  // -- Set by the caller's thread; read by the engine.
-  std::atomic<int> FAudioVolume{128};
-  std::atomic<bool> FMute{false};
+  explicit TPlayerCore(TCustomPlayer& player) : FHost(player) {}
+
+  // The engine's way back to the player.
+  TPlayerHost FHost;
+
+  // -- Set by the caller's thread; read by the engine through the host.
   std::atomic<float> FAspectRatio{0};
   std::atomic<TShowAudio> FShowAudio{TShowAudio::saWave};
   VideoSink* FScreenHandle = nullptr;  // the caller's thread sets it before the threads start
@@ -42,25 +48,16 @@ class TPlayerCore {
   std::shared_ptr<TVideoState> FVideoState;
 
   // -- Shared by the engine's threads and the caller's thread.
-  std::atomic<int64_t> FAudioCallbackTime{0};  // av_gettime_relative() of the last audio callback
   std::atomic<int64_t> FLastPTS{kNoPTS};
   std::atomic<int64_t> FCurrentPTS{-1};
   std::atomic<bool> FPlaying{false};
-  std::atomic<bool> FStepping{false};
-  std::atomic<bool> FSeeking{false};
   std::atomic<TPlayState> FState{TPlayState::psStop};
   std::atomic<int64_t> FOpenTime{0};
   // Held by the event loop while it handles one event, by SwitchStream and by Stop's fallback (which
   // waits for it a bounded time).
   TEventLoopLock FDataLock;
-  base::ManualResetEvent FSeekEvent{true}, FPictEvent{true}, FStopEvent{true};
-  // The caller's waits off the main thread (opening, stopping, seeking, pausing) sleep here: set the
-  // events above through Signal, and notify it after any other change such a wait looks at.
-  TWakeup FWake;
-  void Signal(base::ManualResetEvent& event) {
-    event.set();
-    FWake.Notify();
-  }
+  // Set through Signal (TPlaybackShared) when the play thread has ended.
+  base::ManualResetEvent FStopEvent{true};
   TPlayEvent FPlayEvent;
   std::atomic<int64_t> FEventPTS{0};
   std::atomic<TPlayState> FEventState{TPlayState::psStop};
@@ -76,10 +73,9 @@ class TPlayerCore {
   std::atomic<int> FDeliveringEvent{0};  // event handlers running on the main thread right now
   std::atomic<bool> FSDLStarted{false};
 
-  // -- Picture conversions: FRGBContext for CurrentFrame (caller's thread), FHookContext for the hook
-  // (video thread; Open resets it under FHookLock).
+  // -- Picture conversion for CurrentFrame (caller's thread); FHookLock guards Open's reset of the hook's
+  // (TPlaybackShared::FHookContext).
   TRGBConvertContext FRGBContext;
-  TRGBConvertContext FHookContext;
   std::mutex FHookLock;
 };
 

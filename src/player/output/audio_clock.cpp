@@ -6,35 +6,35 @@
 namespace player {
 
 void TAudioClock::Handed(double start, double end, double startsAt) {
-  std::lock_guard lock(mutex_);
-  if (awaitingFlush_) return;
-  known_ = true;
-  start_ = start;
-  end_ = std::max(start, end);
-  startsAt_ = startsAt;
+  std::lock_guard lock(FMutex);
+  if (FAwaitingFlush) return;
+  FKnown = true;
+  FStart = start;
+  FEnd = std::max(start, end);
+  FStartsAt = startsAt;
 }
 
 void TAudioClock::Forget() {
-  std::lock_guard lock(mutex_);
-  known_ = false;
-  awaitingFlush_ = false;
+  std::lock_guard lock(FMutex);
+  FKnown = false;
+  FAwaitingFlush = false;
 }
 
 void TAudioClock::ForgetUntilFlush() {
-  std::lock_guard lock(mutex_);
-  known_ = false;
-  awaitingFlush_ = true;
+  std::lock_guard lock(FMutex);
+  FKnown = false;
+  FAwaitingFlush = true;
 }
 
 void TAudioClock::Flushed() {
-  std::lock_guard lock(mutex_);
-  awaitingFlush_ = false;
+  std::lock_guard lock(FMutex);
+  FAwaitingFlush = false;
 }
 
 double TAudioClock::At(double now) const {
-  std::lock_guard lock(mutex_);
-  if (!known_) return NAN;
-  return std::min(end_, start_ + std::max(now - startsAt_, 0.0));
+  std::lock_guard lock(FMutex);
+  if (!FKnown) return NAN;
+  return std::min(FEnd, FStart + std::max(now - FStartsAt, 0.0));
 }
 
 }  // namespace player

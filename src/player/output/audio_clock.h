@@ -23,10 +23,10 @@ class TAudioClock {
   double At(double now) const;
 
  private:
-  mutable std::mutex mutex_;
-  bool known_ = false;
-  bool awaitingFlush_ = false;
-  double start_ = 0, end_ = 0, startsAt_ = 0;
+  mutable std::mutex FMutex;
+  bool FKnown = false;
+  bool FAwaitingFlush = false;
+  double FStart = 0, FEnd = 0, FStartsAt = 0;
 };
 
 }  // namespace player

@@ -10,10 +10,10 @@ namespace player {
 class TMemoryVideoSink : public VideoSink {
  public:
   TMemoryVideoSink(int clientWidth = 0, int clientHeight = 0)
-      : clientW_(clientWidth), clientH_(clientHeight) {}
+      : FClientW(clientWidth), FClientH(clientHeight) {}
 
-  int ClientWidth() const override { return clientW_; }
-  int ClientHeight() const override { return clientH_; }
+  int ClientWidth() const override { return FClientW; }
+  int ClientHeight() const override { return FClientH; }
   bool SetVideoMode(int width, int height, bool fullScreen) override;
   void FillRect(const TRect& rect, uint32_t rgb) override;
   void DisplayOverlay(const TOverlay& overlay, const TRect& rect) override;
@@ -35,14 +35,14 @@ class TMemoryVideoSink : public VideoSink {
   TRect LastOverlayRect() const;
 
  private:
-  const int clientW_, clientH_;
-  mutable std::mutex lock_;
-  // -- Guarded by lock_.
-  int width_ = 0, height_ = 0;
-  std::vector<uint32_t> surface_;
-  std::vector<double> shown_;
-  TRect lastRect_;
-  int modeChanges_ = 0, presents_ = 0, positionChanges_ = 0;
+  const int FClientW, FClientH;
+  mutable std::mutex FLock;
+  // -- Guarded by FLock.
+  int FWidth = 0, FHeight = 0;
+  std::vector<uint32_t> FSurface;
+  std::vector<double> FShown;
+  TRect FLastRect;
+  int FModeChanges = 0, FPresents = 0, FPositionChanges = 0;
 };
 
 }  // namespace player

@@ -43,16 +43,16 @@ class TSoundChannel {
     sdl::SDL_PauseAudioDevice(device, 0);
     // The device's own buffer still holds up to one period after the queue runs dry.
     const auto tail = std::chrono::milliseconds(1000 * (spec.samples + 0LL) / std::max(spec.freq, 1) + 20);
-    std::lock_guard lock(lock_);
-    cut_ = false;
-    finished_ = false;
-    watcher_ = std::thread([this, device, tail] { Watch(device, tail); });
+    std::lock_guard lock(FLock);
+    FCut = false;
+    FFinished = false;
+    FWatcher = std::thread([this, device, tail] { Watch(device, tail); });
     return true;
   }
 
   bool Wait(std::chrono::milliseconds timeout) {
-    std::unique_lock lock(lock_);
-    return finished_cv_.wait_for(lock, timeout, [this] { return finished_; });
+    std::unique_lock lock(FLock);
+    return FFinishedCv.wait_for(lock, timeout, [this] { return FFinished; });
   }
 
  private:
@@ -63,32 +63,32 @@ class TSoundChannel {
     WaitCut(tail);
     sdl::SDL_CloseAudioDevice(device);
     sdl::SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    std::lock_guard lock(lock_);
-    finished_ = true;
-    finished_cv_.notify_all();
+    std::lock_guard lock(FLock);
+    FFinished = true;
+    FFinishedCv.notify_all();
   }
 
   // True when cut within the time.
   bool WaitCut(std::chrono::milliseconds time) {
-    std::unique_lock lock(lock_);
-    return finished_cv_.wait_for(lock, time, [this] { return cut_.load(); });
+    std::unique_lock lock(FLock);
+    return FFinishedCv.wait_for(lock, time, [this] { return FCut.load(); });
   }
 
   // Stops the sound playing now, if any, and waits for its device to close.
   void Cut() {
     {
-      std::lock_guard lock(lock_);
-      cut_ = true;
+      std::lock_guard lock(FLock);
+      FCut = true;
     }
-    finished_cv_.notify_all();
-    if (watcher_.joinable()) watcher_.join();
+    FFinishedCv.notify_all();
+    if (FWatcher.joinable()) FWatcher.join();
   }
 
-  std::atomic<bool> cut_{false};
-  std::thread watcher_;  // owned by the caller's thread (the UI thread)
-  std::mutex lock_;
-  std::condition_variable finished_cv_;  // the sound has finished, or is cut
-  bool finished_ = true;                 // guarded by lock_
+  std::atomic<bool> FCut{false};
+  std::thread FWatcher;  // owned by the caller's thread (the UI thread)
+  std::mutex FLock;
+  std::condition_variable FFinishedCv;  // the sound has finished, or is cut
+  bool FFinished = true;                // guarded by FLock
 };
 
 TSoundChannel& Channel() {

@@ -15,20 +15,20 @@ struct TRect {
 class TOverlay {
  public:
   TOverlay(int width, int height);
-  int Width() const { return width_; }
-  int Height() const { return height_; }
-  uint8_t* Plane(int i) { return planes_[i].data(); }
-  const uint8_t* Plane(int i) const { return planes_[i].data(); }
-  int Pitch(int i) const { return pitches_[i]; }
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+  uint8_t* Plane(int i) { return FPlanes[i].data(); }
+  const uint8_t* Plane(int i) const { return FPlanes[i].data(); }
+  int Pitch(int i) const { return FPitches[i]; }
   // Held while the overlay is written or read (copying in, CurrentFrame, drawing).
-  std::mutex& Lock() const { return lock_; }
-  double pts = 0;  // presentation time of the picture in it (seconds), for the sink's bookkeeping
+  std::mutex& Lock() const { return FLock; }
+  double FPTS = 0;  // presentation time of the picture in it (seconds), for the sink's bookkeeping
 
  private:
-  int width_, height_;
-  int pitches_[3];
-  std::vector<uint8_t> planes_[3];
-  mutable std::mutex lock_;
+  int FWidth, FHeight;
+  int FPitches[3];
+  std::vector<uint8_t> FPlanes[3];
+  mutable std::mutex FLock;
 };
 
 class VideoSink {

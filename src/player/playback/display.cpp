@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "media/ff_logger.h"
-#include "player/component/player_core.h"
+#include "player/playback/video_state.h"
 
 namespace player {
 namespace {
@@ -39,178 +39,218 @@ void BlendSubrect(TOverlay& overlay, const AVSubtitleRect& rect) {
 }  // namespace
 
 void TVideoState::AllocPicture() {
-  std::unique_lock lock(pictq_mutex);
-  TVideoPicture& vp = pictq[pictq_windex];
-  const int w = vp.width, h = vp.height;
+  std::unique_lock lock(FPictQMutex);
+  TVideoPicture& vp = FPictQ[FPictQWIndex];
+  const int w = vp.Width, h = vp.Height;
   lock.unlock();
-  if (!display_open && !Owner.DisableDisplay) VideoOpen(false);
+  if (!FDisplayOpen && !FSettings.DisableDisplay) VideoOpen(false);
   auto overlay = std::make_unique<TOverlay>(w, h);
   lock.lock();
-  vp.bmp = std::move(overlay);
-  if (last_shown == pictq_windex) last_shown = -1;
-  vp.allocated = true;
-  pictq_cond.notify_all();
+  vp.Bmp = std::move(overlay);
+  if (FLastShown == FPictQWIndex) FLastShown = -1;
+  vp.Allocated = true;
+  FPictQCond.notify_all();
 }
 
 bool TVideoState::VideoOpen(bool force) {
-  VideoSink* sink = Owner.ScreenHandle();
+  VideoSink* sink = FHost.ScreenHandle();
   int w, h;
-  if (Owner.IsFullScreen && sink && sink->DesktopWidth() > 0) {
+  if (FSettings.IsFullScreen && sink && sink->DesktopWidth() > 0) {
     w = sink->DesktopWidth();
     h = sink->DesktopHeight();
-  } else if (Owner.ScreenWidth > 0 && Owner.ScreenHeight > 0) {
-    w = Owner.ScreenWidth;
-    h = Owner.ScreenHeight;
-  } else if (graph_w > 0 && graph_h > 0) {
-    w = graph_w & ~1;
-    h = graph_h & ~1;
+  } else if (FSettings.ScreenWidth > 0 && FSettings.ScreenHeight > 0) {
+    w = FSettings.ScreenWidth;
+    h = FSettings.ScreenHeight;
+  } else if (FGraphW > 0 && FGraphH > 0) {
+    w = FGraphW & ~1;
+    h = FGraphH & ~1;
   } else {
     w = 640;
     h = 480;
   }
-  if (!force && display_open && width == w && height == h) return true;
-  if (sink && !sink->SetVideoMode(w, h, Owner.IsFullScreen)) {
-    media::FFLogger().Log(&Owner, TLogLevel::llError, "SDL: could not set video mode.");
+  if (!force && FDisplayOpen && FWidth == w && FHeight == h) return true;
+  if (sink && !sink->SetVideoMode(w, h, FSettings.IsFullScreen)) {
+    media::FFLogger().Log(FLogSender, TLogLevel::llError, "SDL: could not set video mode.");
     return false;
   }
-  width = w;
-  height = h;
-  display_open = true;
+  FWidth = w;
+  FHeight = h;
+  FDisplayOpen = true;
   return true;
 }
 
 void TVideoState::ClearDisplay() {
-  if (VideoSink* sink = Owner.ScreenHandle(); sink && display_open) {
-    sink->FillRect({0, 0, width, height}, 0);
+  if (VideoSink* sink = FHost.ScreenHandle(); sink && FDisplayOpen) {
+    sink->FillRect({0, 0, FWidth, FHeight}, 0);
     sink->Present();
   }
 }
 
 void TVideoState::VideoDisplay() {
-  if (Owner.DisableDisplay) return;  // decoded (for CurrentFrame and the hook) but never shown
-  if (!display_open) VideoOpen(false);
-  VideoSink* sink = Owner.ScreenHandle();
-  if (audio_st && show_audio != TShowAudio::saNone) {
+  if (FSettings.DisableDisplay) return;  // decoded (for CurrentFrame and the hook) but never shown
+  if (!FDisplayOpen) VideoOpen(false);
+  VideoSink* sink = FHost.ScreenHandle();
+  if (FAudioSt && FShowAudio != TShowAudio::saNone) {
     VideoAudioDisplay();
     return;
   }
-  if (!video_st) return;
-  std::unique_lock lock(pictq_mutex);
-  const int index = pictq_size > 0 && last_shown < 0 ? pictq_rindex : last_shown;
-  if (index < 0 || !pictq[index].bmp) return;
-  TVideoPicture& vp = pictq[index];
-  TOverlay& overlay = *vp.bmp;
+  if (!FVideoSt) return;
+  std::unique_lock lock(FPictQMutex);
+  const int index = FPictQSize > 0 && FLastShown < 0 ? FPictQRIndex : FLastShown;
+  if (index < 0 || !FPictQ[index].Bmp) return;
+  TVideoPicture& vp = FPictQ[index];
+  TOverlay& overlay = *vp.Bmp;
   lock.unlock();
 
   double aspect;
-  const float wanted = Owner.AspectRatio();
-  if (wanted < 0 && width > 0 && height > 0) {
-    aspect = static_cast<double>(width) / height;
+  const float wanted = FHost.AspectRatio();
+  if (wanted < 0 && FWidth > 0 && FHeight > 0) {
+    aspect = static_cast<double>(FWidth) / FHeight;
   } else if (wanted > 0) {
     aspect = wanted;
   } else {
-    const AVRational sar = video_st->codecpar->sample_aspect_ratio;
+    const AVRational sar = FVideoSt->codecpar->sample_aspect_ratio;
     aspect = sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 1.0;
     aspect *= static_cast<double>(overlay.Width()) / std::max(overlay.Height(), 1);
   }
   std::lock_guard overlayLock(overlay.Lock());
   {
-    std::lock_guard sublock(subpq_mutex);
-    if (subtitle_st && subpq_size > 0) {
-      TSubPicture& sp = subpq[subpq_rindex];
-      if (vp.pts >= sp.pts + static_cast<double>(sp.sub.start_display_time) / 1000)
-        for (unsigned i = 0; i < sp.sub.num_rects; ++i) BlendSubrect(overlay, *sp.sub.rects[i]);
+    std::lock_guard sublock(FSubPQMutex);
+    if (FSubtitleSt && FSubPQSize > 0) {
+      TSubPicture& sp = FSubPQ[FSubPQRIndex];
+      if (vp.PTS >= sp.PTS + static_cast<double>(sp.Sub.start_display_time) / 1000)
+        for (unsigned i = 0; i < sp.Sub.num_rects; ++i) BlendSubrect(overlay, *sp.Sub.rects[i]);
     }
   }
   if (!sink) return;
-  int h = height;
+  int h = FHeight;
   int w = static_cast<int>(std::lrint(h * aspect)) & ~1;
-  if (w > width) {
-    w = width;
+  if (w > FWidth) {
+    w = FWidth;
     h = static_cast<int>(std::lrint(w / aspect)) & ~1;
   }
-  const TRect rect{xleft + (width - w) / 2, ytop + (height - h) / 2, std::max(w, 1), std::max(h, 1)};
+  const TRect rect{FXLeft + (FWidth - w) / 2, FYTop + (FHeight - h) / 2, std::max(w, 1), std::max(h, 1)};
   sink->DisplayOverlay(overlay, rect);
   sink->Present();
 }
 
 void TVideoState::VideoRefresh(bool advance) {
-  if (video_st) {
+  if (FVideoSt) {
     if (!advance) {
       VideoDisplay();
       return;
     }
-    for (;;) {
-      std::unique_lock lock(pictq_mutex);
-      if (pictq_size == 0) return;
-      TVideoPicture& vp = pictq[pictq_rindex];
-      const double target = HeadTarget();
-      const double now = NowSeconds();
-      if (now < target) return;
-      video_current_pts = vp.pts;
-      video_current_pts_drift = vp.pts - now;
-      video_current_pos = vp.pos;
-      // Nothing is late while paused: the pictures queued then (opening paused, a step) are all shown.
-      if ((Owner.FrameDrop && !paused && !IsDevice && NextIsDue(vp, target, now)) || seek_done) {
-        skip_frames = skip_frames * (1.0 + FRAME_SKIP_FACTOR);
-        if (pictq_size > 1 || now > target + DurationAfter(vp) + 0.5 || seek_done) {
-          pictq_rindex = (pictq_rindex + 1) % VIDEO_PICTURE_QUEUE_SIZE;
-          pictq_size--;
-          pictq_cond.notify_all();
-          PicturesDropped++;
-          continue;
-        }
-      }
-      lock.unlock();
-
-      if (subtitle_st) {
-        std::lock_guard sublock(subpq_mutex);
-        if (subtitle_stream_changed) {
-          while (subpq_size > 0) {
-            av::avsubtitle_free(&subpq[subpq_rindex].sub);
-            subpq_rindex = (subpq_rindex + 1) % SUBPICTURE_QUEUE_SIZE;
-            subpq_size--;
-          }
-          subtitle_stream_changed = false;
-        } else if (subpq_size > 0) {
-          TSubPicture& sp = subpq[subpq_rindex];
-          const TSubPicture* next =
-              subpq_size > 1 ? &subpq[(subpq_rindex + 1) % SUBPICTURE_QUEUE_SIZE] : nullptr;
-          const double cur = video_current_pts;
-          if (cur > sp.pts + static_cast<double>(sp.sub.end_display_time) / 1000 ||
-              (next && cur > next->pts + static_cast<double>(next->sub.start_display_time) / 1000)) {
-            av::avsubtitle_free(&sp.sub);
-            subpq_rindex = (subpq_rindex + 1) % SUBPICTURE_QUEUE_SIZE;
-            subpq_size--;
-          }
-        }
-        subpq_cond.notify_all();
-      }
-
-      lock.lock();
-      last_shown = pictq_rindex;
-      lock.unlock();
-      VideoDisplay();
-      if (!FirstPictureTime) FirstPictureTime = av::av_gettime_relative();
-      PicturesShown++;
-      if (audio_st) {
-        AVDiffSum = AVDiffSum + std::fabs(vp.pts - get_audio_clock());
-        AVDiffCount++;
-      }
-      lock.lock();
-      pictq_rindex = (pictq_rindex + 1) % VIDEO_PICTURE_QUEUE_SIZE;
-      pictq_size--;
-      pictq_cond.notify_all();
-      break;
-    }
-    if (InputEnded && pictq_size == 0) reader_wake.Notify();  // the last picture shown: the end may have come
+    if (!ShowDuePicture()) return;
+    if (FInputEnded && FPictQSize == 0)
+      FReaderWake.Notify();  // the last picture shown: the end may have come
     // Every picture shown reports the position, also one shown after drops (the old position's pictures
     // skipped after a seek): nothing polls the position while paused, so it would stay stale.
-    Owner.CheckPosition(*this);
-  } else if (audio_st) {
+    FHost.CheckPosition(*this);
+  } else if (FAudioSt) {
     VideoDisplay();
-    Owner.CheckPosition(*this);
+    FHost.CheckPosition(*this);
   }
+}
+
+// Shows the picture at the head of the queue once it is due, after dropping those that are late; false
+// when none is due yet.
+bool TVideoState::ShowDuePicture() {
+  for (;;) {
+    std::unique_lock lock(FPictQMutex);
+    if (FPictQSize == 0) return false;
+    TVideoPicture& vp = FPictQ[FPictQRIndex];
+    const double target = HeadTarget();
+    const double now = NowSeconds();
+    if (now < target) return false;
+    FVideoCurrentPTS = vp.PTS;
+    FVideoCurrentPTSDrift = vp.PTS - now;
+    FVideoCurrentPos = vp.Pos;
+    if (DropHeadIfLate(vp, target, now)) continue;
+    lock.unlock();
+    AdvanceSubtitles();
+    ShowHead(vp);
+    return true;
+  }
+}
+
+// FPictQMutex held: drops the head picture when the next one is due already (or it is of the position
+// before a seek); true when it was dropped.
+bool TVideoState::DropHeadIfLate(const TVideoPicture& vp, double target, double now) {
+  // Nothing is late while paused: the pictures queued then (opening paused, a step) are all shown.
+  if (!((FSettings.FrameDrop && !FPaused && !FIsDevice && NextIsDue(vp, target, now)) || FSeekDone))
+    return false;
+  FSkipFrames = FSkipFrames * (1.0 + FRAME_SKIP_FACTOR);
+  if (!(FPictQSize > 1 || now > target + DurationAfter(vp) + 0.5 || FSeekDone)) return false;
+  FPictQRIndex = (FPictQRIndex + 1) % VIDEO_PICTURE_QUEUE_SIZE;
+  FPictQSize--;
+  FPictQCond.notify_all();
+  FPicturesDropped++;
+  return true;
+}
+
+// Drops the subtitles that have ended (all of them after a stream change).
+void TVideoState::AdvanceSubtitles() {
+  if (!FSubtitleSt) return;
+  std::lock_guard sublock(FSubPQMutex);
+  if (FSubtitleStreamChanged) {
+    while (FSubPQSize > 0) {
+      av::avsubtitle_free(&FSubPQ[FSubPQRIndex].Sub);
+      FSubPQRIndex = (FSubPQRIndex + 1) % SUBPICTURE_QUEUE_SIZE;
+      FSubPQSize--;
+    }
+    FSubtitleStreamChanged = false;
+  } else if (FSubPQSize > 0) {
+    TSubPicture& sp = FSubPQ[FSubPQRIndex];
+    const TSubPicture* next = FSubPQSize > 1 ? &FSubPQ[(FSubPQRIndex + 1) % SUBPICTURE_QUEUE_SIZE] : nullptr;
+    const double cur = FVideoCurrentPTS;
+    if (cur > sp.PTS + static_cast<double>(sp.Sub.end_display_time) / 1000 ||
+        (next && cur > next->PTS + static_cast<double>(next->Sub.start_display_time) / 1000)) {
+      av::avsubtitle_free(&sp.Sub);
+      FSubPQRIndex = (FSubPQRIndex + 1) % SUBPICTURE_QUEUE_SIZE;
+      FSubPQSize--;
+    }
+  }
+  FSubPQCond.notify_all();
+}
+
+// Shows the head picture, counts it and takes it off the queue.
+void TVideoState::ShowHead(const TVideoPicture& vp) {
+  std::unique_lock lock(FPictQMutex);
+  FLastShown = FPictQRIndex;
+  lock.unlock();
+  VideoDisplay();
+  if (!FFirstPictureTime) FFirstPictureTime = av::av_gettime_relative();
+  FPicturesShown++;
+  if (FAudioSt) {
+    FAVDiffSum = FAVDiffSum + std::fabs(vp.PTS - GetAudioClock());
+    FAVDiffCount++;
+  }
+  lock.lock();
+  FPictQRIndex = (FPictQRIndex + 1) % VIDEO_PICTURE_QUEUE_SIZE;
+  FPictQSize--;
+  FPictQCond.notify_all();
+}
+
+// Files without picture: the painter draws the sound (output/audio_display.h).
+void TVideoState::VideoAudioDisplay() {
+  VideoSink* sink = FHost.ScreenHandle();
+  if (!sink || FWidth <= 0 || FHeight <= 0) return;
+  TAudioView view;
+  view.Mode = FShowAudio;
+  view.Area = {FXLeft, FYTop, FWidth, FHeight};
+  view.Channels = std::max(FAudioChannels, 1);
+  view.Paused = FPaused;
+  if (!view.Paused) view.HeardDelay = HeardDelay(view.Channels);
+  FAudioPainter.Draw(*sink, FSampleRing, view);
+}
+
+// The sample frames the device still holds, less those it has played since its last callback.
+int TVideoState::HeardDelay(int channels) {
+  const int n = 2 * channels;
+  int delay = (FAudioBufSize - FAudioBufIndex) / n;
+  const int64_t since = av::av_gettime_relative() - FShared.FAudioCallbackTime;
+  if (FShared.FAudioCallbackTime) delay -= static_cast<int>(since * FAudioFreq / 1000000);
+  return delay;
 }
 
 }  // namespace player

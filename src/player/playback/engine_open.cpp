@@ -3,7 +3,7 @@
 
 #include "base/text.h"
 #include "media/ff_logger.h"
-#include "player/component/player_core.h"
+#include "player/playback/video_state.h"
 #include "player/playback/wait_util.h"
 
 namespace player {
@@ -12,30 +12,34 @@ using media::TLogLevel;
 
 double NowSeconds() { return static_cast<double>(av::av_gettime_relative()) / 1000000.0; }
 
-TVideoState::TVideoState(TCustomPlayer& owner, const std::string& fileName, const AVInputFormat* fmt,
-                         bool openPaused)
-    : Owner(owner), Core(*owner.FCore), iformat(fmt), filename(fileName) {
-  audioq.NotifyOnTake(&reader_wake);
-  videoq.NotifyOnTake(&reader_wake);
-  subtitleq.NotifyOnTake(&reader_wake);
+TVideoState::TVideoState(TPlaybackHost& host, TPlayerSettings& settings, TPlaybackShared& shared,
+                         const std::string& fileName, const AVInputFormat* fmt, bool openPaused)
+    : FHost(host),
+      FSettings(settings),
+      FShared(shared),
+      FLogSender(host.LogSender()),
+      FInputFormat(fmt),
+      FFileName(fileName) {
+  FAudioQ.NotifyOnTake(&FReaderWake);
+  FVideoQ.NotifyOnTake(&FReaderWake);
+  FSubtitleQ.NotifyOnTake(&FReaderWake);
   if (openPaused) {
-    paused = true;
-    open_paused = TOpenPause::opFirstPicture;
+    FPaused = true;
+    FOpenPaused = TOpenPause::opFirstPicture;
   }
-  av_sync_type = owner.AVSyncType;
-  audio_buf1.assign(AUDIO_BUF_BYTES, 0);
-  audio_buf2.assign(AUDIO_BUF_BYTES, 0);
-  sample_array.assign(SAMPLE_ARRAY_SIZE, 0);
-  audio_pkt.reset(av::av_packet_alloc());
-  audio_frame.reset(av::av_frame_alloc());
-  external_clock_time = av::av_gettime_relative();
+  FAVSyncType = settings.AVSyncType;
+  FAudioBuf1.assign(AUDIO_BUF_BYTES, 0);
+  FAudioBuf2.assign(AUDIO_BUF_BYTES, 0);
+  FAudioPkt.reset(av::av_packet_alloc());
+  FAudioFrame.reset(av::av_frame_alloc());
+  FExternalClockTime = av::av_gettime_relative();
 }
 
 TVideoState::~TVideoState() { Close(); }
 
 bool TVideoState::StartReadThread() {
   try {
-    parse_tid = std::thread([this] { ReadThread(); });
+    FParseTid = std::thread([this] { ReadThread(); });
   } catch (const std::system_error&) {
     return false;
   }
@@ -43,159 +47,176 @@ bool TVideoState::StartReadThread() {
 }
 
 void TVideoState::WakeAll() {
-  gate.Notify();
-  reader_wake.Notify();
+  FGate.Notify();
+  FReaderWake.Notify();
   NudgeRefresh();
-  Core.FWake.Notify();
+  FShared.FWake.Notify();
 }
 
 void TVideoState::NudgeRefresh() {
-  refresh_nudge = true;
-  refresh_wake.Notify();
+  FRefreshNudge = true;
+  FRefreshWake.Notify();
 }
 
 void TVideoState::SetPaused(bool on) {
-  paused = on;
+  FPaused = on;
   WakeAll();
 }
 
 void TVideoState::Close() {
-  abort_request = true;
+  FAbortRequest = true;
   WakeAll();
   // Wakes a video thread waiting for room or an allocation; the read thread closes the components.
   {
-    std::lock_guard lock(pictq_mutex);
-    pictq_cond.notify_all();
+    std::lock_guard lock(FPictQMutex);
+    FPictQCond.notify_all();
   }
   // The refresh thread first: the read thread's closing clears the stream fields it reads.
-  if (refresh_tid.joinable()) refresh_tid.join();
-  if (parse_tid.joinable()) parse_tid.join();
-  std::lock_guard lock(pictq_mutex);
-  for (auto& vp : pictq) {
-    vp.bmp.reset();
-    vp.allocated = false;
+  if (FRefreshTid.joinable()) FRefreshTid.join();
+  if (FParseTid.joinable()) FParseTid.join();
+  std::lock_guard lock(FPictQMutex);
+  for (auto& vp : FPictQ) {
+    vp.Bmp.reset();
+    vp.Allocated = false;
   }
 }
 
-void TVideoState::StreamComponentClose(int stream_index) {
-  if (stream_index < 0 || stream_index >= static_cast<int>(ic->nb_streams)) return;
-  AVStream* st = ic->streams[stream_index];
+void TVideoState::StreamComponentClose(int streamIndex) {
+  if (streamIndex < 0 || streamIndex >= static_cast<int>(FFormatContext->nb_streams)) return;
+  AVStream* st = FFormatContext->streams[streamIndex];
   switch (st->codecpar->codec_type) {
     case AVMEDIA_TYPE_AUDIO:
-      audio_open = false;
-      audioq.Abort();
-      reader_wake.Notify();
-      if (audio_dev) sdl::SDL_CloseAudioDevice(audio_dev);
-      audio_dev = 0;
-      reformat_ctx.reset();
-      audioq.End();
+      StopAudio();
       break;
     case AVMEDIA_TYPE_VIDEO:
-      video_open = false;
-      videoq.Abort();
-      gate.Notify();
-      {
-        std::lock_guard lock(pictq_mutex);
-        pictq_cond.notify_all();
-      }
-      if (video_tid.joinable()) video_tid.join();
-      videoq.End();
-      graph.reset();
-      in_video_filter = out_video_filter = nullptr;
+      StopVideo();
       break;
     case AVMEDIA_TYPE_SUBTITLE:
-      subtitleq.Abort();
-      gate.Notify();
-      subtitle_stream_changed = true;
-      {
-        std::lock_guard lock(subpq_mutex);
-        subpq_cond.notify_all();
-      }
-      if (subtitle_tid.joinable()) subtitle_tid.join();
-      subtitleq.End();
+      StopSubtitle();
       break;
     default:
       break;
   }
   st->discard = AVDISCARD_ALL;
-  switch (st->codecpar->codec_type) {
+  ForgetStream(st->codecpar->codec_type);
+}
+
+// The device stops before the queue ends: the callback takes from it.
+void TVideoState::StopAudio() {
+  FAudioOpen = false;
+  FAudioQ.Abort();
+  FReaderWake.Notify();
+  FAudioDevice.Close();
+  FReformatCtx.reset();
+  FAudioQ.End();
+}
+
+void TVideoState::StopVideo() {
+  FVideoOpen = false;
+  FVideoQ.Abort();
+  FGate.Notify();
+  {
+    std::lock_guard lock(FPictQMutex);
+    FPictQCond.notify_all();
+  }
+  if (FVideoTid.joinable()) FVideoTid.join();
+  FVideoQ.End();
+  FGraph.reset();
+  FInVideoFilter = FOutVideoFilter = nullptr;
+}
+
+void TVideoState::StopSubtitle() {
+  FSubtitleQ.Abort();
+  FGate.Notify();
+  FSubtitleStreamChanged = true;
+  {
+    std::lock_guard lock(FSubPQMutex);
+    FSubPQCond.notify_all();
+  }
+  if (FSubtitleTid.joinable()) FSubtitleTid.join();
+  FSubtitleQ.End();
+}
+
+// The closed stream's decoder and fields, once its thread (or the device) has stopped.
+void TVideoState::ForgetStream(AVMediaType type) {
+  switch (type) {
     case AVMEDIA_TYPE_AUDIO:
-      audio_dec.reset();
-      audio_st = nullptr;
-      audio_stream = -1;
-      AudioDuration = -1;
+      FAudioDec.reset();
+      FAudioSt = nullptr;
+      FAudioStream = -1;
+      FAudioDuration = -1;
       break;
     case AVMEDIA_TYPE_VIDEO:
-      video_dec.reset();
-      video_st = nullptr;
-      video_stream = -1;
+      FVideoDec.reset();
+      FVideoSt = nullptr;
+      FVideoStream = -1;
       break;
     case AVMEDIA_TYPE_SUBTITLE:
-      subtitle_dec.reset();
-      subtitle_st = nullptr;
-      subtitle_stream = -1;
+      FSubtitleDec.reset();
+      FSubtitleSt = nullptr;
+      FSubtitleStream = -1;
       break;
     default:
       break;
   }
 }
 
-double TVideoState::get_audio_clock() {
-  if (const double heard = audio_heard.At(NowSeconds()); !std::isnan(heard)) return heard;
-  double pts = audio_clock;
-  if (audio_buf_silence) return pts;
-  const int hw_buf_size = audio_buf_size - audio_buf_index;
-  const int bytes_per_sec = audio_channels * 2 * audio_freq;
-  if (bytes_per_sec > 0) pts -= static_cast<double>(hw_buf_size) / bytes_per_sec;
+double TVideoState::GetAudioClock() {
+  if (const double heard = FAudioHeard.At(NowSeconds()); !std::isnan(heard)) return heard;
+  double pts = FAudioClock;
+  if (FAudioBufSilence) return pts;
+  const int hwBufSize = FAudioBufSize - FAudioBufIndex;
+  const int bytesPerSec = FAudioChannels * 2 * FAudioFreq;
+  if (bytesPerSec > 0) pts -= static_cast<double>(hwBufSize) / bytesPerSec;
   return pts;
 }
 
-double TVideoState::get_video_clock() {
-  if (paused) return video_current_pts;
-  const double drift = video_current_pts_drift;
+double TVideoState::GetVideoClock() {
+  if (FPaused) return FVideoCurrentPTS;
+  const double drift = FVideoCurrentPTSDrift;
   if (drift != 0) return drift + NowSeconds();
-  return static_cast<double>(StartTime) / 1000000.0;
+  return static_cast<double>(FStartTime) / 1000000.0;
 }
 
-double TVideoState::get_external_clock() {
-  return external_clock + static_cast<double>(av::av_gettime_relative() - external_clock_time) / 1000000.0;
+double TVideoState::GetExternalClock() {
+  return FExternalClock + static_cast<double>(av::av_gettime_relative() - FExternalClockTime) / 1000000.0;
 }
 
-double TVideoState::get_master_clock() {
-  switch (av_sync_type) {
+double TVideoState::GetMasterClock() {
+  switch (FAVSyncType) {
     case Tav_sync_type::AV_SYNC_VIDEO_MASTER:
-      return video_open ? get_video_clock() : get_audio_clock();
+      return FVideoOpen ? GetVideoClock() : GetAudioClock();
     case Tav_sync_type::AV_SYNC_AUDIO_MASTER:
-      return audio_open ? get_audio_clock() : get_video_clock();
+      return FAudioOpen ? GetAudioClock() : GetVideoClock();
     default:
-      return get_external_clock();
+      return GetExternalClock();
   }
 }
 
 void TVideoState::TogglePauseEngine() {
   using std::chrono::milliseconds;
   if (!WaitServing(
-          Core.FWake, [this] { return Core.FSeekEvent.isSet() || abort_request; }, milliseconds(250)))
-    Core.Signal(Core.FSeekEvent);
-  if (abort_request) return;
-  if (paused) {
+          FShared.FWake, [this] { return FShared.FSeekEvent.isSet() || FAbortRequest; }, milliseconds(250)))
+    FShared.Signal(FShared.FSeekEvent);
+  if (FAbortRequest) return;
+  if (FPaused) {
     const double now = NowSeconds();
-    if (video_current_pts_drift == 0) {
+    if (FVideoCurrentPTSDrift == 0) {
       // Nothing has been shown while playing yet (a file opened paused): the clocks start now. Carrying
       // an unset drift over would put every picture's time a whole clock reading into the future.
-      frame_timer = now;
+      FFrameTimer = now;
     } else {
-      frame_timer = frame_timer + now + video_current_pts_drift - video_current_pts;
-      if (read_pause_return != AVERROR(ENOSYS)) video_current_pts = video_current_pts_drift + now;
+      FFrameTimer = FFrameTimer + now + FVideoCurrentPTSDrift - FVideoCurrentPTS;
+      if (FReadPauseReturn != AVERROR(ENOSYS)) FVideoCurrentPTS = FVideoCurrentPTSDrift + now;
     }
-    video_current_pts_drift = video_current_pts - now;
-  } else if (video_st) {
+    FVideoCurrentPTSDrift = FVideoCurrentPTS - now;
+  } else if (FVideoSt) {
     if (!WaitServing(
-            Core.FWake, [this] { return Core.FPictEvent.isSet() || abort_request; }, milliseconds(250)))
-      Core.Signal(Core.FPictEvent);
-    if (abort_request) return;
+            FShared.FWake, [this] { return FShared.FPictEvent.isSet() || FAbortRequest; }, milliseconds(250)))
+      FShared.Signal(FShared.FPictEvent);
+    if (FAbortRequest) return;
   }
-  SetPaused(!paused);
+  SetPaused(!FPaused);
 }
 
 }  // namespace player

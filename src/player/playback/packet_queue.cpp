@@ -14,7 +14,7 @@ TPacketQueue::~TPacketQueue() { Flush(); }
 
 void TPacketQueue::Init() {
   Flush();
-  abort_request_ = false;
+  FAbortRequest = false;
   PutFlush();
 }
 
@@ -29,12 +29,12 @@ bool TPacketQueue::Put(const AVPacket* pkt) {
     return false;
   }
   {
-    std::lock_guard lock(mutex_);
-    pkts_.push_back(copy);
-    nb_packets_ += 1;
-    size_ += copy->size + kEntryOverhead;
+    std::lock_guard lock(FMutex);
+    FPkts.push_back(copy);
+    FNbPackets += 1;
+    FSize += copy->size + kEntryOverhead;
   }
-  cond_.notify_all();
+  FCond.notify_all();
   return true;
 }
 
@@ -46,19 +46,19 @@ void TPacketQueue::PutFlush() {
 
 TQueueResult TPacketQueue::Get(AVPacket* pkt, bool block) {
   const TQueueResult got = Take(pkt, block);
-  if (got == TQueueResult::qrPacket && taken_) taken_->Notify();
+  if (got == TQueueResult::qrPacket && FTaken) FTaken->Notify();
   return got;
 }
 
 TQueueResult TPacketQueue::Take(AVPacket* pkt, bool block) {
-  std::unique_lock lock(mutex_);
-  if (block) cond_.wait(lock, [this] { return abort_request_.load() || !pkts_.empty(); });
-  if (abort_request_) return TQueueResult::qrAborted;
-  if (pkts_.empty()) return TQueueResult::qrEmpty;
-  AVPacket* first = pkts_.front();
-  pkts_.pop_front();
-  nb_packets_ -= 1;
-  size_ -= first->size + kEntryOverhead;
+  std::unique_lock lock(FMutex);
+  if (block) FCond.wait(lock, [this] { return FAbortRequest.load() || !FPkts.empty(); });
+  if (FAbortRequest) return TQueueResult::qrAborted;
+  if (FPkts.empty()) return TQueueResult::qrEmpty;
+  AVPacket* first = FPkts.front();
+  FPkts.pop_front();
+  FNbPackets -= 1;
+  FSize -= first->size + kEntryOverhead;
   if (IsFlushPacket(first)) {
     av::av_packet_unref(pkt);
     pkt->data = first->data;
@@ -73,21 +73,21 @@ TQueueResult TPacketQueue::Take(AVPacket* pkt, bool block) {
 
 void TPacketQueue::Abort() {
   {
-    std::lock_guard lock(mutex_);
-    abort_request_ = true;
+    std::lock_guard lock(FMutex);
+    FAbortRequest = true;
   }
-  cond_.notify_all();
+  FCond.notify_all();
 }
 
 void TPacketQueue::Flush() {
-  std::lock_guard lock(mutex_);
-  for (AVPacket* p : pkts_) {
+  std::lock_guard lock(FMutex);
+  for (AVPacket* p : FPkts) {
     if (IsFlushPacket(p)) p->data = nullptr;
     av::av_packet_free(&p);
   }
-  pkts_.clear();
-  nb_packets_ = 0;
-  size_ = 0;
+  FPkts.clear();
+  FNbPackets = 0;
+  FSize = 0;
 }
 
 void TPacketQueue::End() { Flush(); }

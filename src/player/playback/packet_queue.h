@@ -7,7 +7,7 @@
 #include <deque>
 #include <mutex>
 
-#include "player/playback/wakeup.h"
+#include "base/wakeup.h"
 
 struct AVPacket;
 
@@ -43,25 +43,25 @@ class TPacketQueue {
   void Abort();
   void Flush();
   // Notified whenever a packet is taken, so that a producer waiting for room wakes (null: nobody).
-  void NotifyOnTake(TWakeup* wake) { taken_ = wake; }
+  void NotifyOnTake(base::TWakeup* wake) { FTaken = wake; }
   // Flushes; the queue stays usable for the next Init.
   void End();
 
-  int nb_packets() const { return nb_packets_.load(); }
-  int size() const { return size_.load(); }
-  bool aborted() const { return abort_request_.load(); }
+  int NbPackets() const { return FNbPackets.load(); }
+  int Size() const { return FSize.load(); }
+  bool Aborted() const { return FAbortRequest.load(); }
 
  private:
   TQueueResult Take(AVPacket* pkt, bool block);
 
-  mutable std::mutex mutex_;
-  std::condition_variable cond_;
-  std::deque<AVPacket*> pkts_;  // guarded by mutex_; owned
-  // Written under mutex_, read without it by the read thread's fullness checks.
-  std::atomic<int> nb_packets_{0};
-  std::atomic<int> size_{0};
-  std::atomic<bool> abort_request_{false};
-  TWakeup* taken_ = nullptr;  // set before the queue is shared
+  mutable std::mutex FMutex;
+  std::condition_variable FCond;
+  std::deque<AVPacket*> FPkts;  // guarded by FMutex; owned
+  // Written under FMutex, read without it by the read thread's fullness checks.
+  std::atomic<int> FNbPackets{0};
+  std::atomic<int> FSize{0};
+  std::atomic<bool> FAbortRequest{false};
+  base::TWakeup* FTaken = nullptr;  // set before the queue is shared
 };
 
 }  // namespace player

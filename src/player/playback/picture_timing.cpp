@@ -4,34 +4,34 @@
 #include <algorithm>
 #include <cmath>
 
-#include "player/component/player_core.h"
+#include "player/playback/video_state.h"
 
 namespace player {
 
 // The sound has ended before the pictures, or pauses for longer than the reader reads ahead: its clock
 // stands still. (An empty queue while the reader still reads is a late read: the pictures wait then.)
 bool TVideoState::SoundPlayedOut() const {
-  return (InputEnded || NoSoundAhead) && audioq.nb_packets() == 0 && audio_buf_silence;
+  return (FInputEnded || FNoSoundAhead) && FAudioQ.NbPackets() == 0 && FAudioBufSilence;
 }
 
 // The clock the pictures follow; NaN when they keep their own pace.
 double TVideoState::VideoMasterClock(double now) {
-  switch (av_sync_type) {
+  switch (FAVSyncType) {
     case Tav_sync_type::AV_SYNC_AUDIO_MASTER:
-      return audio_open && !SoundPlayedOut() ? audio_heard.At(now) : NAN;
+      return FAudioOpen && !SoundPlayedOut() ? FAudioHeard.At(now) : NAN;
     case Tav_sync_type::AV_SYNC_EXTERNAL_CLOCK:
-      return get_external_clock();
+      return GetExternalClock();
     default:
       return NAN;  // the pictures are the master: they keep their own pace
   }
 }
 
 double TVideoState::HeadTarget() {
-  TVideoPicture& vp = pictq[pictq_rindex];
-  if (vp.timed) return vp.target;
-  vp.target = TargetFor(vp.pts);
-  vp.timed = true;
-  return vp.target;
+  TVideoPicture& vp = FPictQ[FPictQRIndex];
+  if (vp.Timed) return vp.Target;
+  vp.Target = TargetFor(vp.PTS);
+  vp.Timed = true;
+  return vp.Target;
 }
 
 // The stream's own pace (the time between stamps), pulled onto the master clock: a picture is due when
@@ -41,23 +41,23 @@ double TVideoState::HeadTarget() {
 // once and the display drops it if the next is due too.
 double TVideoState::TargetFor(double pts) {
   const double now = NowSeconds();
-  double delay = pts - frame_last_pts;
-  if (std::isnan(frame_last_pts)) {
-    frame_timer = now - frame_last_delay;  // the first picture after opening or a seek starts the pace
-    delay = frame_last_delay;
+  double delay = pts - FFrameLastPTS;
+  if (std::isnan(FFrameLastPTS)) {
+    FFrameTimer = now - FFrameLastDelay;  // the first picture after opening or a seek starts the pace
+    delay = FFrameLastDelay;
   } else if (delay <= 0 || delay >= 10.0) {
-    delay = frame_last_delay;
+    delay = FFrameLastDelay;
   } else {
-    frame_last_delay = delay;
+    FFrameLastDelay = delay;
   }
-  frame_last_pts = pts;
-  double target = frame_timer + delay;
-  const double master = paused ? NAN : VideoMasterClock(now);
+  FFrameLastPTS = pts;
+  double target = FFrameTimer + delay;
+  const double master = FPaused ? NAN : VideoMasterClock(now);
   if (!std::isnan(master) && std::fabs(pts - master) < AV_NOSYNC_THRESHOLD)
     target = std::min(now + (pts - master), target + delay);
   else if (target < now - AV_REBASE_THRESHOLD)
     target = now;  // a stall: going on from here beats racing through the pictures it held up
-  frame_timer = target;
+  FFrameTimer = target;
   return target;
 }
 
@@ -67,20 +67,20 @@ double TVideoState::TargetFor(double pts) {
 bool TVideoState::NextIsDue(const TVideoPicture& vp, double target, double now) {
   const double duration = DurationAfter(vp);
   const double master = VideoMasterClock(now);
-  if (!std::isnan(master) && std::fabs(vp.pts - master) < AV_NOSYNC_THRESHOLD)
-    return master > vp.pts + duration;
+  if (!std::isnan(master) && std::fabs(vp.PTS - master) < AV_NOSYNC_THRESHOLD)
+    return master > vp.PTS + duration;
   return now > target + duration;
 }
 
 // How long a picture stays on screen: until the next one queued is due by the stamps, else one frame.
 double TVideoState::DurationAfter(const TVideoPicture& vp) const {
-  if (pictq_size > 1) {
-    const double d = pictq[(pictq_rindex + 1) % VIDEO_PICTURE_QUEUE_SIZE].pts - vp.pts;
+  if (FPictQSize > 1) {
+    const double d = FPictQ[(FPictQRIndex + 1) % VIDEO_PICTURE_QUEUE_SIZE].PTS - vp.PTS;
     if (d > 0 && d < 10.0) return d;
-  } else if (const double d = video_clock - vp.pts; d > 0 && d < 10.0) {
+  } else if (const double d = FVideoClock - vp.PTS; d > 0 && d < 10.0) {
     return d;
   }
-  return frame_last_delay;
+  return FFrameLastDelay;
 }
 
 }  // namespace player

@@ -6,15 +6,22 @@
 #include "media/codec.h"
 #include "media/ff_logger.h"
 #include "media/unicode_io.h"
-#include "player/component/player_core.h"
+#include "player/playback/video_state.h"
 
 namespace player {
 namespace {
 
 using media::TLogLevel;
-using std::chrono::milliseconds;
 
-int DecodeInterrupt(void* opaque) { return static_cast<TVideoState*>(opaque)->abort_request ? 1 : 0; }
+// Reads of this thread that failed in a row without ending the input. One read thread per engine, so a
+// thread's own counter is the engine's.
+thread_local int tFailedReads = 0;
+
+int QueuedPackets(const TVideoState& is) {
+  return is.FAudioQ.NbPackets() + is.FVideoQ.NbPackets() + is.FSubtitleQ.NbPackets();
+}
+
+int DecodeInterrupt(void* opaque) { return static_cast<TVideoState*>(opaque)->FAbortRequest ? 1 : 0; }
 
 // The stream of a kind to play: the wanted ordinal among streams of that kind, else the libraries' best.
 int ChooseStream(AVFormatContext* ic, AVMediaType type, int wanted, int related) {
@@ -28,54 +35,67 @@ int ChooseStream(AVFormatContext* ic, AVMediaType type, int wanted, int related)
   return best >= 0 ? best : -1;
 }
 
+// After a read that failed without ending the input. The first such read is retried at once; after
+// more, the thread sleeps until a consumer takes a packet (the queues notify FReaderWake), a seek, a
+// pause or the close: each of them is a reason to try again, while waiting on a timer would only poll
+// a source that told us nothing. Inputs are opened blocking, so a source without data normally waits
+// inside the read instead.
+void WaitToReadAgain(TVideoState& is) {
+  if (tFailedReads++ == 0) return;
+  const int queued = QueuedPackets(is);
+  is.FReaderWake.Wait([&] {
+    return is.FAbortRequest || is.FSeekReq || is.FPaused != is.FLastPaused || QueuedPackets(is) < queued;
+  });
+}
+
 }  // namespace
 
 void TVideoState::ReadThread() {
   const bool opened = OpenInput() && OpenStreams();
   if (opened) {
-    Opened = TOpenState::osOpened;
-    Core.FWake.Notify();
+    FOpened = TOpenState::osOpened;
+    FShared.FWake.Notify();
     ReadPackets();
     // Stays until the player closes: the streams' threads still work on what was read.
-    reader_wake.Wait([this] { return abort_request.load(); });
+    FReaderWake.Wait([this] { return FAbortRequest.load(); });
   } else {
-    Opened = TOpenState::osFailed;
-    Core.FWake.Notify();
+    FOpened = TOpenState::osFailed;
+    FShared.FWake.Notify();
   }
   CloseInput();
   if (!opened) {
-    Owner.RequestQuit();
-    Opened = TOpenState::osFailedAndEnded;
-    Core.FWake.Notify();
+    FHost.PushLoopEvent({TLoopEventKind::leQuit});
+    FOpened = TOpenState::osFailedAndEnded;
+    FShared.FWake.Notify();
   }
 }
 
 // Opens the file and reads what it says about itself; false (with the reason reported) on failure.
 bool TVideoState::OpenInput() {
-  TCustomPlayer& p = Owner;
-  ic = av::avformat_alloc_context();
-  if (!ic) {
-    p.ReportError("av_mallocz() failed.", true);
+  TPlayerSettings& p = FSettings;
+  FFormatContext = av::avformat_alloc_context();
+  if (!FFormatContext) {
+    FHost.ReportError("av_mallocz() failed.");
     return false;
   }
-  ic->interrupt_callback.callback = DecodeInterrupt;
-  ic->interrupt_callback.opaque = this;
+  FFormatContext->interrupt_callback.callback = DecodeInterrupt;
+  FFormatContext->interrupt_callback.opaque = this;
   AVDictionary* options = nullptr;
   if (p.FrameWidth > 0 && p.FrameHeight > 0) {
     av::av_dict_set(&options, "video_size",
                     base::Format("%dx%d", p.FrameWidth.load(), p.FrameHeight.load()).c_str(), 0);
     av::av_dict_set(&options, "framerate", "25", 0);
   }
-  const int err = media::OpenInput(&ic, filename, iformat, &options);
+  const int err = media::OpenInput(&FFormatContext, FFileName, FInputFormat, &options);
   av::av_dict_free(&options);
   if (err < 0) {
-    ic = nullptr;  // freed by the failed open
-    p.ReportError(media::OpenErrorMessage(filename, err), true);
+    FFormatContext = nullptr;  // freed by the failed open
+    FHost.ReportError(media::OpenErrorMessage(FFileName, err));
     return false;
   }
-  if (p.GenPTS) ic->flags |= AVFMT_FLAG_GENPTS;
-  if (media::FindStreamInfo(ic) < 0) {
-    p.ReportError(base::Format("%s: could not find codec parameters", filename.c_str()), true);
+  if (p.GenPTS) FFormatContext->flags |= AVFMT_FLAG_GENPTS;
+  if (media::FindStreamInfo(FFormatContext) < 0) {
+    FHost.ReportError(base::Format("%s: could not find codec parameters", FFileName.c_str()));
     return false;
   }
   ReadStreamInfo();
@@ -84,46 +104,49 @@ bool TVideoState::OpenInput() {
 }
 
 void TVideoState::ReadStreamInfo() {
-  TCustomPlayer& p = Owner;
-  if (ic->pb) ic->pb->eof_reached = 0;
-  if (p.SeekByBytes < 0) p.SeekByBytes = (ic->iformat->flags & AVFMT_TS_DISCONT) ? 1 : 0;
-  const std::string fmt = ic->iformat->name;
-  IsImage2 = fmt == "image2";
-  IsDevice = fmt == "vfwcap" || fmt == "vfwcapture" || fmt == "video4linux2,v4l2";
-  StartTime = ic->start_time != AV_NOPTS_VALUE ? ic->start_time : 0;
-  Duration = ic->duration != AV_NOPTS_VALUE ? ic->duration : -1;
-  BitRate = ic->bit_rate;
-  external_clock = static_cast<double>(StartTime) / 1000000.0;
+  TPlayerSettings& p = FSettings;
+  if (FFormatContext->pb) FFormatContext->pb->eof_reached = 0;
+  if (p.SeekByBytes < 0) p.SeekByBytes = (FFormatContext->iformat->flags & AVFMT_TS_DISCONT) ? 1 : 0;
+  const std::string fmt = FFormatContext->iformat->name;
+  FIsImage2 = fmt == "image2";
+  FIsDevice = fmt == "vfwcap" || fmt == "vfwcapture" || fmt == "video4linux2,v4l2";
+  FStartTime = FFormatContext->start_time != AV_NOPTS_VALUE ? FFormatContext->start_time : 0;
+  FDuration = FFormatContext->duration != AV_NOPTS_VALUE ? FFormatContext->duration : -1;
+  FBitRate = FFormatContext->bit_rate;
+  FExternalClock = static_cast<double>(FStartTime) / 1000000.0;
 }
 
 void TVideoState::SeekToStartTime() {
-  const int64_t start = Owner.StartTime;
+  const int64_t start = FSettings.StartTime;
   if (start == kNoPTS) return;
   int64_t timestamp = start;
-  if (ic->start_time != AV_NOPTS_VALUE) timestamp += ic->start_time;
-  if (av::avformat_seek_file(ic, -1, INT64_MIN, timestamp, INT64_MAX, 0) < 0)
-    media::FFLogger().Log(&Owner, TLogLevel::llError, "%s: could not seek to position %0.3f",
-                          filename.c_str(), static_cast<double>(timestamp) / AV_TIME_BASE);
+  if (FFormatContext->start_time != AV_NOPTS_VALUE) timestamp += FFormatContext->start_time;
+  if (av::avformat_seek_file(FFormatContext, -1, INT64_MIN, timestamp, INT64_MAX, 0) < 0)
+    media::FFLogger().Log(FLogSender, TLogLevel::llError, "%s: could not seek to position %0.3f",
+                          FFileName.c_str(), static_cast<double>(timestamp) / AV_TIME_BASE);
 }
 
 // Chooses a stream of each kind and opens it; false when there is nothing to play.
 bool TVideoState::OpenStreams() {
-  TCustomPlayer& p = Owner;
-  for (unsigned i = 0; i < ic->nb_streams; ++i) ic->streams[i]->discard = AVDISCARD_ALL;
-  const int video_index =
-      p.DisableVideo || p.DisableDisplay ? -1 : ChooseStream(ic, AVMEDIA_TYPE_VIDEO, p.WantedVideoStream, -1);
-  const int audio_index =
-      p.DisableAudio ? -1 : ChooseStream(ic, AVMEDIA_TYPE_AUDIO, p.WantedAudioStream, video_index);
-  const int subtitle_index =
-      p.DisableVideo ? -1 : ChooseStream(ic, AVMEDIA_TYPE_SUBTITLE, p.WantedSubtitleStream, video_index);
-  audio_preroll = video_index >= 0;
-  if (audio_index >= 0) StreamComponentOpen(audio_index);
-  if (video_index >= 0) StreamComponentOpen(video_index);
-  if (video_stream < 0) audio_preroll = false;
-  if (subtitle_index >= 0) StreamComponentOpen(subtitle_index);
-  if (video_stream < 0 && !p.DisableDisplay) show_audio = TShowAudio::saRDFT;
-  if (video_stream < 0 && audio_stream < 0) {
-    p.ReportError(base::Format("%s: could not open codecs, no stream to play.", filename.c_str()), true);
+  TPlayerSettings& p = FSettings;
+  for (unsigned i = 0; i < FFormatContext->nb_streams; ++i)
+    FFormatContext->streams[i]->discard = AVDISCARD_ALL;
+  const int videoIndex = p.DisableVideo || p.DisableDisplay
+                             ? -1
+                             : ChooseStream(FFormatContext, AVMEDIA_TYPE_VIDEO, p.WantedVideoStream, -1);
+  const int audioIndex =
+      p.DisableAudio ? -1 : ChooseStream(FFormatContext, AVMEDIA_TYPE_AUDIO, p.WantedAudioStream, videoIndex);
+  const int subtitleIndex = p.DisableVideo ? -1
+                                           : ChooseStream(FFormatContext, AVMEDIA_TYPE_SUBTITLE,
+                                                          p.WantedSubtitleStream, videoIndex);
+  FAudioPreroll = videoIndex >= 0;
+  if (audioIndex >= 0) StreamComponentOpen(audioIndex);
+  if (videoIndex >= 0) StreamComponentOpen(videoIndex);
+  if (FVideoStream < 0) FAudioPreroll = false;
+  if (subtitleIndex >= 0) StreamComponentOpen(subtitleIndex);
+  if (FVideoStream < 0 && !p.DisableDisplay) FShowAudio = TShowAudio::saRDFT;
+  if (FVideoStream < 0 && FAudioStream < 0) {
+    FHost.ReportError(base::Format("%s: could not open codecs, no stream to play.", FFileName.c_str()));
     return false;
   }
   return true;
@@ -133,27 +156,27 @@ bool TVideoState::OpenStreams() {
 void TVideoState::ReadPackets() {
   media::PacketPtr pkt(av::av_packet_alloc());
   if (!pkt) {
-    Owner.ReportError("av_mallocz() failed.", true);
+    FHost.ReportError("av_mallocz() failed.");
     return;
   }
-  const auto woken = [this] { return abort_request || seek_req || paused != last_paused; };
-  while (!abort_request) {
-    if (paused != last_paused) {
-      last_paused = paused;
-      read_pause_return = paused ? av::av_read_pause(ic) : av::av_read_play(ic);
+  const auto woken = [this] { return FAbortRequest || FSeekReq || FPaused != FLastPaused; };
+  while (!FAbortRequest) {
+    if (FPaused != FLastPaused) {
+      FLastPaused = FPaused;
+      FReadPauseReturn = FPaused ? av::av_read_pause(FFormatContext) : av::av_read_play(FFormatContext);
     }
-    if (seek_req) CarryOutSeek();
+    if (FSeekReq) CarryOutSeek();
     if (QueuesFull()) {
       // Read ahead as far as it may go and still no sound: the sound has ended or pauses for longer
       // than the queues reach, and the pictures go on at their own pace until it comes back.
-      if (audio_stream >= 0 && audioq.nb_packets() == 0) NoSoundAhead = true;
-      reader_wake.Wait([&] { return woken() || !QueuesFull(); });
+      if (FAudioStream >= 0 && FAudioQ.NbPackets() == 0) FNoSoundAhead = true;
+      FReaderWake.Wait([&] { return woken() || !QueuesFull(); });
       continue;
     }
-    if (eof || (ic->pb && av::avio_feof(ic->pb))) {
+    if (FEOF || (FFormatContext->pb && av::avio_feof(FFormatContext->pb))) {
       AtEndOfInput();
       // Until a queue runs empty (the end is then reached) or the user seeks.
-      reader_wake.Wait([&] { return woken() || (!ReachEOF && PlayedOut()); });
+      FReaderWake.Wait([&] { return woken() || (!FReachEOF && PlayedOut()); });
       continue;
     }
     if (!ReadOnePacket(pkt.get())) return;
@@ -161,67 +184,68 @@ void TVideoState::ReadPackets() {
 }
 
 void TVideoState::CarryOutSeek() {
-  const int64_t seek_target = seek_pos;
-  const int64_t seek_min = seek_rel > 0 ? seek_target - seek_rel + 2 : INT64_MIN;
-  const int64_t seek_max = seek_rel < 0 ? seek_target - seek_rel - 2 : INT64_MAX;
-  int ret = av::avformat_seek_file(ic, -1, seek_min, seek_target, seek_max, seek_flags);
-  if (ret < 0) ret = av::av_seek_frame(ic, -1, seek_target, seek_flags);
-  if (ret < 0) ret = av::av_seek_frame(ic, -1, seek_target, seek_flags ^ AVSEEK_FLAG_BACKWARD);
+  const int64_t seekTarget = FSeekPos;
+  const int64_t seekMin = FSeekRel > 0 ? seekTarget - FSeekRel + 2 : INT64_MIN;
+  const int64_t seekMax = FSeekRel < 0 ? seekTarget - FSeekRel - 2 : INT64_MAX;
+  int ret = av::avformat_seek_file(FFormatContext, -1, seekMin, seekTarget, seekMax, FSeekFlags);
+  if (ret < 0) ret = av::av_seek_frame(FFormatContext, -1, seekTarget, FSeekFlags);
+  if (ret < 0) ret = av::av_seek_frame(FFormatContext, -1, seekTarget, FSeekFlags ^ AVSEEK_FLAG_BACKWARD);
   if (ret < 0) {
-    media::FFLogger().Log(&Owner, TLogLevel::llError, "%s: error while seeking", filename.c_str());
-    if (video_stream >= 0) Core.Signal(Core.FPictEvent);
+    media::FFLogger().Log(FLogSender, TLogLevel::llError, "%s: error while seeking", FFileName.c_str());
+    if (FVideoStream >= 0) FShared.Signal(FShared.FPictEvent);
   } else {
-    std::lock_guard lock(stream_mutex);
+    std::lock_guard lock(FStreamMutex);
     // Marked before the markers go out, so the video thread cannot take its first new picture for an
     // old one and decode a second.
-    if (video_stream >= 0) seek_flushed = false;
-    seek_done = true;
-    if (audio_stream >= 0) {
-      audio_heard.ForgetUntilFlush();
-      audioq.Flush();
-      audioq.PutFlush();
+    if (FVideoStream >= 0) FSeekFlushed = false;
+    FSeekDone = true;
+    if (FAudioStream >= 0) {
+      FAudioHeard.ForgetUntilFlush();
+      FAudioQ.Flush();
+      FAudioQ.PutFlush();
     }
-    if (subtitle_stream >= 0) {
-      subtitleq.Flush();
-      subtitleq.PutFlush();
+    if (FSubtitleStream >= 0) {
+      FSubtitleQ.Flush();
+      FSubtitleQ.PutFlush();
     }
-    if (video_stream >= 0) {
-      videoq.Flush();
-      videoq.PutFlush();
-      Core.FPictEvent.reset();
+    if (FVideoStream >= 0) {
+      FVideoQ.Flush();
+      FVideoQ.PutFlush();
+      FShared.FPictEvent.reset();
     }
-    if (seek_flags & AVSEEK_FLAG_BYTE)
-      external_clock = 0;
+    if (FSeekFlags & AVSEEK_FLAG_BYTE)
+      FExternalClock = 0;
     else
-      external_clock = static_cast<double>(seek_target) / AV_TIME_BASE;
-    external_clock_time = av::av_gettime_relative();
+      FExternalClock = static_cast<double>(seekTarget) / AV_TIME_BASE;
+    FExternalClockTime = av::av_gettime_relative();
   }
-  ErrorEOF = false;
-  ReachEOF = false;
-  seek_done = true;
-  seek_req = false;
-  Core.FSeekEvent.set();  // WakeAll below tells the waiters
-  if (video_stream < 0) Core.FSeeking = false;
-  eof = false;
-  InputEnded = false;
-  NoSoundAhead = false;
-  end_marker_sent = false;
+  FErrorEOF = false;
+  FReachEOF = false;
+  tFailedReads = 0;
+  FSeekDone = true;
+  FSeekReq = false;
+  FShared.FSeekEvent.set();  // WakeAll below tells the waiters
+  if (FVideoStream < 0) FShared.FSeeking = false;
+  FEOF = false;
+  FInputEnded = false;
+  FNoSoundAhead = false;
+  FEndMarkerSent = false;
   WakeAll();  // a paused video thread lets the new position's picture through
 }
 
 bool TVideoState::QueuesFull() const {
-  return audioq.size() + videoq.size() + subtitleq.size() > MAX_QUEUE_SIZE ||
-         ((audioq.size() > MIN_AUDIOQ_SIZE || audio_stream < 0) &&
-          (videoq.nb_packets() > MIN_FRAMES || video_stream < 0) &&
-          (subtitleq.nb_packets() > MIN_FRAMES || subtitle_stream < 0));
+  return FAudioQ.Size() + FVideoQ.Size() + FSubtitleQ.Size() > MAX_QUEUE_SIZE ||
+         ((FAudioQ.Size() > MIN_AUDIOQ_SIZE || FAudioStream < 0) &&
+          (FVideoQ.NbPackets() > MIN_FRAMES || FVideoStream < 0) &&
+          (FSubtitleQ.NbPackets() > MIN_FRAMES || FSubtitleStream < 0));
 }
 
 // Every queue has run empty, the audio callback has nothing left of the last packet, and the video
 // decoder has given its last picture and that has been shown.
 bool TVideoState::PlayedOut() const {
   const bool picturesOut =
-      video_stream < 0 || video_thread_done || (videoq.nb_packets() == 0 && end_signalled && pictq_size == 0);
-  return audioq.nb_packets() == 0 && subtitleq.nb_packets() == 0 && (audio_stream < 0 || audio_buf_silence) &&
+      FVideoStream < 0 || FVideoThreadDone || (FVideoQ.NbPackets() == 0 && FEndSignalled && FPictQSize == 0);
+  return FAudioQ.NbPackets() == 0 && FSubtitleQ.NbPackets() == 0 && (FAudioStream < 0 || FAudioBufSilence) &&
          picturesOut;
 }
 
@@ -229,71 +253,72 @@ bool TVideoState::PlayedOut() const {
 // waiters, as no picture can come before a seek); once everything is played out the end is reached and
 // the event loop reports it.
 void TVideoState::AtEndOfInput() {
-  InputEnded = true;
-  if (video_stream >= 0 && !video_thread_done && !end_marker_sent) {
+  FInputEnded = true;
+  if (FVideoStream >= 0 && !FVideoThreadDone && !FEndMarkerSent) {
     media::PacketPtr empty(av::av_packet_alloc());
-    empty->stream_index = video_stream;
-    videoq.Put(empty.get());
-    end_marker_sent = true;
+    empty->stream_index = FVideoStream;
+    FVideoQ.Put(empty.get());
+    FEndMarkerSent = true;
   }
-  if (!ReachEOF && PlayedOut()) {
-    ReachEOF = true;
-    Owner.PushLoopEvent({TLoopEventKind::leCheckPosition});
+  if (!FReachEOF && PlayedOut()) {
+    FReachEOF = true;
+    FHost.PushLoopEvent({TLoopEventKind::leCheckPosition});
   }
 }
 
 // Reads and dispatches one packet; false when a read error ends the input for good.
 bool TVideoState::ReadOnePacket(AVPacket* pkt) {
-  Reading = true;
-  const int ret = av::av_read_frame(ic, pkt);
-  Reading = false;
-  if (abort_request) return false;
+  FReading = true;
+  const int ret = av::av_read_frame(FFormatContext, pkt);
+  FReading = false;
+  if (FAbortRequest) return false;
   if (ret >= 0) {
-    if (pkt->pos >= 0) ReaderPos = pkt->pos;
+    tFailedReads = 0;
+    if (pkt->pos >= 0) FReaderPos = pkt->pos;
     Dispatch(pkt);
     av::av_packet_unref(pkt);
     return true;
   }
-  if (ret == AVERROR(EAGAIN)) {  // a live source without data yet
-    reader_wake.WaitFor(milliseconds(10), [this] { return abort_request || seek_req; });
+  if (ret == AVERROR(EAGAIN)) {  // a source without data yet
+    WaitToReadAgain(*this);
     return true;
   }
   // At the end the video thread releases picture waiters once it has drained its decoder; earlier,
   // pictures of a seek may still be on their way.
-  if (video_stream >= 0 && ret != AVERROR_EOF) Core.Signal(Core.FPictEvent);
-  if (!ErrorEOF && !IsImage2) {
-    ErrorEOF = true;
+  if (FVideoStream >= 0 && ret != AVERROR_EOF) FShared.Signal(FShared.FPictEvent);
+  if (!FErrorEOF && !FIsImage2) {
+    FErrorEOF = true;
     if (ret == AVERROR_EOF)
-      media::FFLogger().Log(&Owner, TLogLevel::llInfo, "reach end of file: %s", filename.c_str());
+      media::FFLogger().Log(FLogSender, TLogLevel::llInfo, "reach end of file: %s", FFileName.c_str());
     else
-      media::FFLogger().Log(&Owner, TLogLevel::llError, "error #%d while reading file: %s", ret,
-                            filename.c_str());
+      media::FFLogger().Log(FLogSender, TLogLevel::llError, "error #%d while reading file: %s", ret,
+                            FFileName.c_str());
   }
-  if (ret == AVERROR_EOF || (ic->pb && av::avio_feof(ic->pb))) eof = true;
-  if (ic->pb && ic->pb->error) return false;
-  // Another kind of error: try again a little later, unless a seek or the close comes first.
-  if (!eof) reader_wake.WaitFor(milliseconds(100), [this] { return abort_request || seek_req; });
+  if (ret == AVERROR_EOF || (FFormatContext->pb && av::avio_feof(FFormatContext->pb))) FEOF = true;
+  if (FFormatContext->pb && FFormatContext->pb->error) return false;
+  // Another kind of error, which a demuxer may read past.
+  if (!FEOF) WaitToReadAgain(*this);
   return true;
 }
 
 void TVideoState::Dispatch(AVPacket* pkt) {
-  std::lock_guard lock(stream_mutex);
-  if (pkt->stream_index == audio_stream) {
-    audioq.Put(pkt);
-    NoSoundAhead = false;
-  } else if (pkt->stream_index == video_stream) {
-    if (!video_thread_done) videoq.Put(pkt);
-  } else if (pkt->stream_index == subtitle_stream) {
-    subtitleq.Put(pkt);
+  std::lock_guard lock(FStreamMutex);
+  if (pkt->stream_index == FAudioStream) {
+    FAudioQ.Put(pkt);
+    FNoSoundAhead = false;
+  } else if (pkt->stream_index == FVideoStream) {
+    if (!FVideoThreadDone) FVideoQ.Put(pkt);
+  } else if (pkt->stream_index == FSubtitleStream) {
+    FSubtitleQ.Put(pkt);
   }
 }
 
 void TVideoState::CloseInput() {
-  if (!ic) return;
-  if (audio_stream >= 0) StreamComponentClose(audio_stream);
-  if (video_stream >= 0) StreamComponentClose(video_stream);
-  if (subtitle_stream >= 0) StreamComponentClose(subtitle_stream);
-  media::CloseInput(&ic);  // also takes apart the I/O context of a "unicode:utf8:" name
+  if (!FFormatContext) return;
+  if (FAudioStream >= 0) StreamComponentClose(FAudioStream);
+  if (FVideoStream >= 0) StreamComponentClose(FVideoStream);
+  if (FSubtitleStream >= 0) StreamComponentClose(FSubtitleStream);
+  media::CloseInput(&FFormatContext);  // also takes apart the I/O context of a "unicode:utf8:" name
 }
 
 }  // namespace player

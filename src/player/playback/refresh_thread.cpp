@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "player/component/player_core.h"
+#include "player/playback/video_state.h"
 
 namespace player {
 namespace {
@@ -19,15 +19,15 @@ constexpr std::chrono::milliseconds kAudioPositionPeriod{5};
 Clock::time_point TVideoState::NextRefreshTime(Clock::time_point last) {
   const auto now = Clock::now();
   auto next = Clock::time_point::max();
-  if (audio_open && !paused && (show_audio != TShowAudio::saNone || !video_open)) {
-    const auto period = show_audio != TShowAudio::saNone
-                            ? std::chrono::milliseconds(std::max<int>(Owner.RDFTSpeed, 1))
+  if (FAudioOpen && !FPaused && (FShowAudio != TShowAudio::saNone || !FVideoOpen)) {
+    const auto period = FShowAudio != TShowAudio::saNone
+                            ? std::chrono::milliseconds(std::max<int>(FSettings.RDFTSpeed, 1))
                             : kAudioPositionPeriod;
     next = last + period;
   }
-  if (video_open) {
-    std::lock_guard lock(pictq_mutex);
-    if (pictq_size > 0) {
+  if (FVideoOpen) {
+    std::lock_guard lock(FPictQMutex);
+    if (FPictQSize > 0) {
       const double wait = std::max(HeadTarget() - NowSeconds(), 0.0);
       next = std::min(next, now + std::chrono::microseconds(std::llround(wait * 1e6)));
     }
@@ -36,20 +36,20 @@ Clock::time_point TVideoState::NextRefreshTime(Clock::time_point last) {
 }
 
 void TVideoState::RefreshThread() {
-  const auto woken = [this] { return abort_request || refresh_nudge.exchange(false); };
+  const auto woken = [this] { return FAbortRequest || FRefreshNudge.exchange(false); };
   Clock::time_point last{};  // when the last refresh was queued
-  while (!abort_request) {
-    auto next = refresh ? Clock::time_point::max() : NextRefreshTime(last);
+  while (!FAbortRequest) {
+    auto next = FRefresh ? Clock::time_point::max() : NextRefreshTime(last);
     if (const auto now = Clock::now(); next <= now) {
       // One refresh at a time: the event loop wakes us when it has handled this one.
-      if (!refresh.exchange(true)) Owner.PushLoopEvent({TLoopEventKind::leRefresh});
+      if (!FRefresh.exchange(true)) FHost.PushLoopEvent({TLoopEventKind::leRefresh});
       last = now;
       next = Clock::time_point::max();
     }
     if (next == Clock::time_point::max())
-      refresh_wake.Wait(woken);
+      FRefreshWake.Wait(woken);
     else
-      refresh_wake.WaitUntil(next, woken);
+      FRefreshWake.WaitUntil(next, woken);
   }
 }
 

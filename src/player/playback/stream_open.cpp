@@ -5,15 +5,15 @@
 
 #include "media/codec.h"
 #include "media/ff_logger.h"
-#include "player/component/player_core.h"
+#include "player/playback/video_state.h"
 
 namespace player {
 
 using media::TLogLevel;
 
-bool TVideoState::StreamComponentOpen(int stream_index) {
-  if (stream_index < 0 || stream_index >= static_cast<int>(ic->nb_streams)) return false;
-  AVStream* st = ic->streams[stream_index];
+bool TVideoState::StreamComponentOpen(int streamIndex) {
+  if (streamIndex < 0 || streamIndex >= static_cast<int>(FFormatContext->nb_streams)) return false;
+  AVStream* st = FFormatContext->streams[streamIndex];
   media::CodecContextPtr dec = OpenDecoder(st);
   if (!dec) return false;
   const AVMediaType type = st->codecpar->codec_type;
@@ -21,13 +21,13 @@ bool TVideoState::StreamComponentOpen(int stream_index) {
   st->discard = AVDISCARD_DEFAULT;
   switch (type) {
     case AVMEDIA_TYPE_AUDIO:
-      StartAudio(stream_index, st, std::move(dec));
+      StartAudio(streamIndex, st, std::move(dec));
       break;
     case AVMEDIA_TYPE_VIDEO:
-      StartVideo(stream_index, st, std::move(dec));
+      StartVideo(streamIndex, st, std::move(dec));
       break;
     case AVMEDIA_TYPE_SUBTITLE:
-      StartSubtitle(stream_index, st, std::move(dec));
+      StartSubtitle(streamIndex, st, std::move(dec));
       break;
     default:
       break;
@@ -42,21 +42,21 @@ media::CodecContextPtr TVideoState::OpenDecoder(AVStream* st) {
   media::CodecContextPtr dec(av::avcodec_alloc_context3(nullptr));
   const AVCodec* codec = av::avcodec_find_decoder(par->codec_id);
   if (!dec || !codec || av::avcodec_parameters_to_context(dec.get(), par) < 0) {
-    media::FFLogger().Log(&Owner, TLogLevel::llError, "avcodec_open() failed.");
+    media::FFLogger().Log(FLogSender, TLogLevel::llError, "avcodec_open() failed.");
     return nullptr;
   }
   dec->pkt_timebase = st->time_base;
-  dec->workaround_bugs = Owner.WorkaroundBugs;
-  dec->lowres = std::min<int>(Owner.LowRes, codec->max_lowres);
-  dec->idct_algo = Owner.IDCTAlgo;
-  if (Owner.Fast) dec->flags2 |= AV_CODEC_FLAG2_FAST;
-  const int er = Owner.ErrorRecognition;
+  dec->workaround_bugs = FSettings.WorkaroundBugs;
+  dec->lowres = std::min<int>(FSettings.LowRes, codec->max_lowres);
+  dec->idct_algo = FSettings.IDCTAlgo;
+  if (FSettings.Fast) dec->flags2 |= AV_CODEC_FLAG2_FAST;
+  const int er = FSettings.ErrorRecognition;
   dec->err_recognition =
       (er >= 1 ? AV_EF_CAREFUL : 0) | (er >= 2 ? AV_EF_COMPLIANT : 0) | (er >= 3 ? AV_EF_AGGRESSIVE : 0);
-  dec->error_concealment = Owner.ErrorConcealment;
+  dec->error_concealment = FSettings.ErrorConcealment;
   dec->thread_count = 1;
-  if (media::OpenCodec(dec.get(), codec, nullptr, &Owner) < 0) {
-    media::FFLogger().Log(&Owner, TLogLevel::llError, "avcodec_open() failed.");
+  if (media::OpenCodec(dec.get(), codec, nullptr, FLogSender) < 0) {
+    media::FFLogger().Log(FLogSender, TLogLevel::llError, "avcodec_open() failed.");
     return nullptr;
   }
   return dec;
@@ -65,77 +65,63 @@ media::CodecContextPtr TVideoState::OpenDecoder(AVStream* st) {
 // Opens the SDL device for the decoder's rate and channels (paused until StartAudio); false (logged)
 // when it cannot.
 bool TVideoState::OpenAudioDevice(const AVCodecContext& dec) {
-  SDL_AudioSpec wanted{}, spec{};
-  wanted.freq = dec.sample_rate;
-  wanted.format = AUDIO_S16SYS;
-  wanted.channels = static_cast<Uint8>(dec.ch_layout.nb_channels == 1 ? 1 : 2);
-  wanted.samples = SDL_AUDIO_BUFFER_SIZE;
-  wanted.callback = &TVideoState::AudioCallback;
-  wanted.userdata = this;
-  if (wanted.freq <= 0 || dec.ch_layout.nb_channels <= 0) {
-    media::FFLogger().Log(&Owner, TLogLevel::llError, "SDL_OpenAudio() failed: %s",
-                          "no sample rate or channels");
+  std::string reason;
+  if (!FAudioDevice.Open(dec.sample_rate, dec.ch_layout.nb_channels, *this, reason)) {
+    media::FFLogger().Log(FLogSender, TLogLevel::llError, "SDL_OpenAudio() failed: %s", reason.c_str());
     return false;
   }
-  // SDL converts to the device's own format, so the callback always delivers signed 16-bit samples.
-  audio_dev = sdl::SDL_OpenAudioDevice(nullptr, 0, &wanted, &spec, 0);
-  if (!audio_dev) {
-    media::FFLogger().Log(&Owner, TLogLevel::llError, "SDL_OpenAudio() failed: %s", sdl::SDL_GetError());
-    return false;
-  }
-  audio_hw_buf_size = static_cast<int>(spec.size);
-  audio_channels = wanted.channels;
-  audio_freq = wanted.freq;
+  FAudioChannels = FAudioDevice.Channels();
+  FAudioFreq = FAudioDevice.Freq();
   return true;
 }
 
-void TVideoState::StartAudio(int stream_index, AVStream* st, media::CodecContextPtr dec) {
-  audio_st = st;
-  audio_dec = std::move(dec);
-  AudioDuration =
+void TVideoState::StartAudio(int streamIndex, AVStream* st, media::CodecContextPtr dec) {
+  FAudioSt = st;
+  FAudioDec = std::move(dec);
+  FAudioDuration =
       st->duration != AV_NOPTS_VALUE ? av::av_rescale_q(st->duration, st->time_base, AV_TIME_BASE_Q) : -1;
-  audio_buf_size = 0;
-  audio_buf_index = 0;
-  audio_pkt_pending = false;
-  audio_src_fmt = AV_SAMPLE_FMT_NONE;
-  audio_diff_avg_coef = std::exp(std::log(0.01) / AUDIO_DIFF_AVG_NB);
-  audio_diff_avg_count = 0;
-  audio_diff_cum = 0;
-  audio_diff_threshold = 2.0 * SDL_AUDIO_BUFFER_SIZE / audio_freq;
-  audio_flushed = false;
-  audio_heard.Forget();
-  audio_preroll_deadline = av::av_gettime_relative() + std::llround(AUDIO_PREROLL_MAX * 1e6);
-  audioq.Init();
-  audio_stream = stream_index;
-  audio_open = true;
-  sdl::SDL_PauseAudioDevice(audio_dev, 0);
+  FAudioBufSize = 0;
+  FAudioBufIndex = 0;
+  FAudioPktPending = false;
+  FAudioSrcFmt = AV_SAMPLE_FMT_NONE;
+  FAudioDiffAvgCoef = std::exp(std::log(0.01) / AUDIO_DIFF_AVG_NB);
+  FAudioDiffAvgCount = 0;
+  FAudioDiffCum = 0;
+  FAudioDiffThreshold = 2.0 * SDL_AUDIO_BUFFER_SIZE / FAudioFreq;
+  FAudioFlushed = false;
+  FAudioHeard.Forget();
+  FAudioPrerollDeadline = av::av_gettime_relative() + std::llround(AUDIO_PREROLL_MAX * 1e6);
+  FAudioQ.Init();
+  FAudioStream = streamIndex;
+  FAudioOpen = true;
+  FAudioDevice.Start();
 }
 
-void TVideoState::StartVideo(int stream_index, AVStream* st, media::CodecContextPtr dec) {
-  video_st = st;
-  video_dec = std::move(dec);
-  const AVRational rate = av::av_guess_frame_rate(ic, st, nullptr);
-  frame_delay = rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : 0.04;
+void TVideoState::StartVideo(int streamIndex, AVStream* st, media::CodecContextPtr dec) {
+  FVideoSt = st;
+  FVideoDec = std::move(dec);
+  const AVRational rate = av::av_guess_frame_rate(FFormatContext, st, nullptr);
+  FFrameDelay = rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : 0.04;
   {
-    std::lock_guard lock(pictq_mutex);
-    frame_last_pts = NAN;
-    frame_last_delay = frame_delay;
+    std::lock_guard lock(FPictQMutex);
+    FFrameLastPTS = NAN;
+    FFrameLastDelay = FFrameDelay;
   }
-  video_current_pos = -1;
-  video_thread_done = false;
-  end_signalled = false;
-  videoq.Init();
-  video_stream = stream_index;
-  video_open = true;
-  video_tid = std::thread([this] { VideoThread(); });
+  FVideoCurrentPos = -1;
+  FVideoThreadDone = false;
+  FEndSignalled = false;
+  FVideoQ.Init();
+  FVideoStream = streamIndex;
+  FVideoOpen = true;
+  FVideoTid = std::thread([this] { VideoThread(); });
 }
 
-void TVideoState::StartSubtitle(int stream_index, AVStream* st, media::CodecContextPtr dec) {
-  subtitle_st = st;
-  subtitle_dec = std::move(dec);
-  subtitleq.Init();
-  subtitle_stream = stream_index;
-  subtitle_tid = std::thread([this] { SubtitleThread(); });
+void TVideoState::StartSubtitle(int streamIndex, AVStream* st, media::CodecContextPtr dec) {
+  FSubtitleSt = st;
+  FSubtitleDec = std::move(dec);
+  FSubtitleQ.Init();
+  FSubtitleStream = streamIndex;
+  FSubtitleTid = std::thread([this] { SubtitleThread(); });
 }
 
 }  // namespace player

@@ -4,8 +4,8 @@
 
 namespace player {
 
-bool WaitServing(TWakeup& wake, const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
-  if (base::MainThread::isMainThread()) return base::MainThread::waitUntil(pred, timeout);
+bool WaitServing(base::TWakeup& wake, const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
+  if (base::MainThread::isMainThread()) return base::MainThread::waitUntil(wake, pred, timeout);
   return wake.WaitFor(timeout, pred);
 }
 

@@ -5,10 +5,10 @@
 #include <chrono>
 #include <functional>
 
-#include "player/playback/wakeup.h"
+#include "base/wakeup.h"
 
 namespace player {
 
-bool WaitServing(TWakeup& wake, const std::function<bool()>& pred, std::chrono::milliseconds timeout);
+bool WaitServing(base::TWakeup& wake, const std::function<bool()>& pred, std::chrono::milliseconds timeout);
 
 }  // namespace player

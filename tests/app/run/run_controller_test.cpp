@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-#include "converter/converter_clips.h"
+#include "engine/converter/converter_clips.h"
 #include "engine/converter/media_converter.h"
 #include "support/media_libraries.h"
 

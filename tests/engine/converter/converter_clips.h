@@ -53,10 +53,15 @@ inline engine::TOutputOptions Mp4Record() {
   return record;
 }
 
-// Serves the main thread's hand-overs until APred holds; false after a generous limit (a hang).
+// Serves the main thread's hand-overs until APred holds; false after a generous limit (a hang). The
+// tests wait for states the component tells nobody about (a task halted, a counter moved on its
+// worker), so besides each hand-over this test helper looks again every few milliseconds.
 inline bool WaitFor(const std::function<bool()>& APred,
                     std::chrono::seconds ALimit = std::chrono::seconds(120)) {
-  return base::MainThread::waitUntil(APred, ALimit);
+  const auto deadline = std::chrono::steady_clock::now() + ALimit;
+  while (!base::MainThread::waitUntil(APred, std::chrono::milliseconds(5)))
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+  return true;
 }
 
 struct TMediaFacts {

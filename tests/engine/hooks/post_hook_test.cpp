@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "base/main_thread.h"
+#include "base/manual_reset_event.h"
 #include "engine/converter/converter_clips.h"
 #include "engine/converter/converter_run_log.h"
 #include "engine/converter/previewer.h"
@@ -149,6 +150,41 @@ TEST_F(PostHookTest, ThePreviewBitmapWinsOverTheWindowAtMostOncePerInterval) {
         EXPECT_GE(times[i] - times[i - 1], std::chrono::milliseconds(95)) << i;
       }
     }
+  }
+}
+
+TEST_F(PostHookTest, AConversionRunsToItsEndWhileTheMainThreadServesNothing) {
+  // The handler runs in the main thread, which serves nothing until the run has ended: the worker posts
+  // its pictures and goes on. Then only the newest is shown, and none once the component is gone.
+  for (const bool destroyFirst : {false, true}) {
+    SCOPED_TRACE(destroyFirst ? "component destroyed before serving" : "served after the run");
+    const std::string dir = fixtures::FreshOutputDir("post_hook_unserved");
+    std::vector<engine::TPreviewInfo> shown;  // main thread only
+    base::ManualResetEvent ended;             // outlives the component, whose delivery thread sets it
+    auto converter = std::make_unique<engine::TMediaConverter>();
+    converter->SetPreviewBitmap(true);
+    converter->SetTriggerEventInMainThread(true);
+    converter->OnPreviewBitmap = [&](void*, const engine::TPreviewInfo& AInfo) {
+      EXPECT_EQ(AInfo.Bitmap->Width, 160);
+      shown.push_back(AInfo);
+    };
+    // Delivered on the component's own delivery thread, not through the main thread.
+    converter->OnTerminate = [&](void*, const engine::TTerminateInfo& AInfo) {
+      if (AInfo.TaskIndex < 0) ended.set();
+    };
+    AddRealTimeTask(*converter, fixtures::HookClip(160, 120), dir + "/unserved.avi");
+    converter->Start(1);
+    ended.wait();
+    EXPECT_TRUE(shown.empty());
+    if (destroyFirst) converter.reset();
+    base::MainThread::processPending();
+    if (destroyFirst) {
+      EXPECT_TRUE(shown.empty()) << "a picture reached the handler of a destroyed component";
+      continue;
+    }
+    ASSERT_EQ(shown.size(), 1u) << "pictures the main thread was too late for are dropped";
+    EXPECT_EQ(shown[0].TaskIndex, 0);
+    EXPECT_GT(shown[0].FrameNumber, 5) << "the newest picture, not the first";
   }
 }
 

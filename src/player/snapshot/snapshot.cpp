@@ -1,4 +1,4 @@
-#include "player/output/snapshot.h"
+#include "player/snapshot/snapshot.h"
 
 #include "base/main_thread.h"
 #include "player/component/media_player.h"

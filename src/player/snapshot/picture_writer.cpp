@@ -1,4 +1,4 @@
-#include "player/output/picture_writer.h"
+#include "player/snapshot/picture_writer.h"
 
 #include <filesystem>
 #include <memory>

@@ -3,7 +3,7 @@
 // and the snapshot naming rule.
 #include <string>
 
-#include "player/component/player_types.h"
+#include "player/types/player_types.h"
 
 namespace player {
 

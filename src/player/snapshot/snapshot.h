@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "player/output/picture_writer.h"
+#include "player/snapshot/picture_writer.h"
 
 namespace player {
 

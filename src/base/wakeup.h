@@ -1,17 +1,24 @@
 #pragma once
-// A condition that threads wait on with their own predicates over atomic flags. Whoever changes a flag
-// that a waiter looks at calls Notify() after the change: taking the lock there orders the change before
-// the waiter's check, so no wake-up is lost even though the flags are not guarded by this mutex.
+// The one wait of the system: a thread sleeps here with its own predicate over state it shares with
+// other threads, and whoever changes that state calls Notify() after the change. Taking the lock in
+// Notify orders the change before the waiter's check, so no wake-up is lost even when the state is not
+// guarded by this mutex (atomics, or fields under their own locks). A timeout is only ever the caller's
+// deadline; nobody re-checks on a timer.
+//
+// The main thread waits through base::MainThread::waitUntil(TWakeup&, ...), which also wakes for every
+// call queued for it.
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 
-namespace player {
+namespace base {
 
 class TWakeup {
  public:
+  // Notifies under the lock: a waiter cannot return (and perhaps destroy this object) before Notify has
+  // let go of it.
   void Notify() {
-    { std::lock_guard lock(mutex_); }
+    std::lock_guard lock(mutex_);
     cond_.notify_all();
   }
   template <class Pred>
@@ -36,4 +43,4 @@ class TWakeup {
   std::condition_variable cond_;
 };
 
-}  // namespace player
+}  // namespace base
