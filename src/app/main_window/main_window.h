@@ -189,7 +189,7 @@ class TMainWindowModel : public TJobListPanel,
   // A job's progress and end as the run reports them; a row's index is its job's id.
   void JobProgress(int ARow, const engine::TProgressInfo& AInfo);
   void JobEnd(const run::TJobEnd& AEnd);
-  // The job list's row menu: stops the selected job of the run; the others go on (form1_stop_job.cpp).
+  // The job list's row menu: stops the selected job of the run; the others go on (run_stop_job.cpp).
   void StopSelectedJob();
   void FFLoggerLog(uint32_t AThreadID, int ALevel, const std::string& AText);
   TRunState RunState() const { return runState_; }
