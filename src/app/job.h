@@ -6,12 +6,14 @@
 #include <optional>
 #include <string>
 
+#include "app/run/job_state.h"
 #include "engine/records/options_records.h"
 
 namespace app {
 
-// Where a job stands: not converted yet (or converting now), or how its last conversion ended.
-enum class TJobState { jsWaiting, jsFinished, jsFailed, jsStopped };
+// Where a job stands: the run's own states. A job of the list keeps waiting, finished, failed or
+// stopped; converting and not-started live only inside a run (the journal writes both as waiting).
+using TJobState = run::TJobState;
 
 inline constexpr int kJobCapacity = 501;  // the job list holds at most this many jobs
 

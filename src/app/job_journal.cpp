@@ -22,11 +22,15 @@ constexpr std::string_view kHeaderV1 = "Vornel job journal 1";
 constexpr std::string_view kHeaderV2 = "Vornel job journal 2";
 constexpr std::string_view kEnd = "end ";
 
-constexpr std::array<std::pair<TJobState, std::string_view>, 4> kStateNames = {{
+// A name reads back as its first state: a job caught converting, or never started by a stop, is written
+// as waiting and restores as one.
+constexpr std::array<std::pair<TJobState, std::string_view>, 6> kStateNames = {{
     {TJobState::jsWaiting, "waiting"},
     {TJobState::jsFinished, "finished"},
     {TJobState::jsFailed, "failed"},
     {TJobState::jsStopped, "stopped"},
+    {TJobState::jsConverting, "waiting"},
+    {TJobState::jsNotStarted, "waiting"},
 }};
 
 std::string_view StateName(TJobState AState) {

@@ -65,6 +65,20 @@ TEST(JobJournal, JobsAndStatesRoundTripWithAwkwardNames) {
   EXPECT_EQ(ReadJobJournal(file, read, error), TJournalRead::jrNone);
 }
 
+// Converting and not-started belong to a run only; a job caught in either is written as a waiting one,
+// so a journal never holds a word an earlier version cannot read.
+TEST(JobJournal, TheRunsOwnStatesAreWrittenAsWaiting) {
+  for (const TJobState state : {TJobState::jsConverting, TJobState::jsNotStarted}) {
+    const std::string text = FormatJobJournal({Job(state, "/v/a.avi")});
+    EXPECT_EQ(text, FormatJobJournal({Job(TJobState::jsWaiting, "/v/a.avi")}));
+    std::vector<TJob> read;
+    std::string error;
+    ASSERT_TRUE(ParseJobJournal(text, read, error)) << error;
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].State, TJobState::jsWaiting);
+  }
+}
+
 TEST(JobJournal, KeysOfALaterVersionArePassedOver) {
   const std::string text =
       "Vornel job journal 2\njob\nstate = failed\ninput = /v/a.avi\ncolour = blue\n"

@@ -7,7 +7,6 @@
 #include "base/atomic_file.h"
 #include "base/file_lock.h"
 #include "base/paths.h"
-#include "engine/converter/media_converter.h"
 
 namespace app {
 
@@ -43,17 +42,15 @@ void TMainWindowModel::JournalRunStart() {
   JournalJobs();
 }
 
-void TMainWindowModel::JournalTaskEnd(const engine::TTerminateInfo& AInfo) {
-  const int row = AInfo.TaskIndex;
-  if (row < 0 || row >= jobList.Count()) return;
-  TJobState& state = Jobs[static_cast<size_t>(row)].State;
-  if (AInfo.Exception)
-    state = TJobState::jsFailed;
-  else if (AInfo.Finished)
-    state = TJobState::jsFinished;
-  else if (!Jobs[static_cast<size_t>(row)]
-                .Progress.Percent.empty())  // a stop reaches the jobs never started as well
-    state = TJobState::jsStopped;
+void TMainWindowModel::JournalTaskEnd(int ARow, TJobState AEnd) {
+  if (ARow < 0 || ARow >= jobList.Count()) return;
+  TJob& job = Jobs[static_cast<size_t>(ARow)];
+  // A stop reaches the jobs never started as well: a job that showed no progress keeps its state.
+  const bool stopped = AEnd == TJobState::jsStopped || AEnd == TJobState::jsNotStarted;
+  if (AEnd == TJobState::jsFailed || AEnd == TJobState::jsFinished)
+    job.State = AEnd;
+  else if (stopped && !job.Progress.Percent.empty())
+    job.State = TJobState::jsStopped;
   JournalJobs();
 }
 

@@ -6,7 +6,6 @@
 #include "app/job_journal.h"
 #include "app/job_list_columns.h"
 #include "base/file_lock.h"
-#include "base/main_thread.h"
 #include "base/paths.h"
 #include "engine/converter/media_converter.h"
 #include "media/ff_logger.h"
@@ -25,6 +24,7 @@ TMainWindowModel::TMainWindowModel(base::TIniFile& AIni, TMainWindowPaths APaths
       paths_(std::move(APaths)),
       platform_(APlatform),
       converter_(std::make_unique<engine::TMediaConverter>()),
+      run_(*converter_, run::TRunController::TOutputFault::ofFailInRun),
       player_(std::make_unique<player::TMediaPlayer>()) {
   SetUpControls();
   WireCommands();
@@ -71,15 +71,7 @@ void TMainWindowModel::SetUpControls() {
 
 // Notifications reach the handlers on the UI thread; once the window closes they are ignored.
 void TMainWindowModel::ConnectNotifications() {
-  converter_->OnProgress = [this](void*, engine::TProgressInfo* AInfo) {
-    if (!closing_ && AInfo != nullptr) ConverterProgress(*AInfo);
-  };
-  converter_->OnTerminate = [this](void*, const engine::TTerminateInfo& AInfo) {
-    const engine::TTerminateInfo info = AInfo;  // the payload is overwritten by the next event
-    base::MainThread::invokeAndWait([this, info] {
-      if (!closing_) ConverterTerminate(info);
-    });
-  };
+  BindRun();
   media::FFLogger().SetOnLog(
       [this](const void*, uint32_t AThreadID, media::TLogLevel ALevel, const std::string& AMsg) {
         if (!closing_) FFLoggerLog(AThreadID, static_cast<int>(ALevel), AMsg);

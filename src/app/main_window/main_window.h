@@ -7,7 +7,6 @@
 // Controls and handlers are named by what they are and do; the name each had in the original window
 // stays in the comment beside it.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -30,7 +29,7 @@
 #include "app/main_window/run.h"
 #include "app/options_model.h"
 #include "app/platform.h"
-#include "app/run_estimate.h"
+#include "app/run/run_controller.h"
 #include "base/ini_file.h"
 #include "catalogue/catalogue.h"
 #include "player/snapshot/picture_writer.h"
@@ -187,9 +186,10 @@ class TMainWindowModel : public TJobListPanel,
   void ResumeRun();          // btnResumeClick
   void PauseButtonClick();   // bsSkinButton11Click: pause, then the resume button takes its place
   void ResumeButtonClick();  // bsSkinButton12Click: resume, then the pause button takes its place
-  void ConverterProgress(const engine::TProgressInfo& AInfo);
-  void ConverterTerminate(const engine::TTerminateInfo& AInfo);
-  // The job list's row menu: stops the selected job of the run; the others go on (form1_stop_job.cpp).
+  // A job's progress and end as the run reports them; a row's index is its job's id.
+  void JobProgress(int ARow, const engine::TProgressInfo& AInfo);
+  void JobEnd(const run::TJobEnd& AEnd);
+  // The job list's row menu: stops the selected job of the run; the others go on (run_stop_job.cpp).
   void StopSelectedJob();
   void FFLoggerLog(uint32_t AThreadID, int ALevel, const std::string& AText);
   TRunState RunState() const { return runState_; }
@@ -329,7 +329,7 @@ class TMainWindowModel : public TJobListPanel,
   // Journal (form1_journal.cpp): rewritten after each change of the list, once per user action.
   void JournalJobs();
   void JournalRunStart();
-  void JournalTaskEnd(const engine::TTerminateInfo& AInfo);
+  void JournalTaskEnd(int ARow, TJobState AEnd);
   bool RestoreJournalJob(const TJob& AJob);
   // Holds the journal writes back until the outermost hold ends, then writes once.
   class TJournalHold {
@@ -344,17 +344,12 @@ class TMainWindowModel : public TJobListPanel,
    private:
     TMainWindowModel& form_;
   };
-  // Whole-run estimate (form1_estimate.cpp).
-  void EstimateRunStart();
-  void EstimateProgress(const engine::TProgressInfo& AInfo);
-  void EstimateTaskEnd(const engine::TTerminateInfo& AInfo);
-  void EstimateRunEnd();
-  void EstimatePause(bool APaused);
+  // The run's reports reach the handlers above (run.cpp).
+  void BindRun();
+  // The whole run's estimate in the caption while it runs (run_caption.cpp).
   void ShowEstimate();
   void SetWindowCaption(const std::string& ACaption);
-  // The row menu's stop (form1_stop_job.cpp).
-  void BeginJobStops();
-  void JobEnded(int ARow);
+  // The row menu's stop (run_stop_job.cpp).
   void UpdateStopJobItem();
 
   base::TIniFile& ini_;
@@ -363,9 +358,7 @@ class TMainWindowModel : public TJobListPanel,
   int skinIndex_ = kBuiltInSkin;
   TRunState runState_ = TRunState::rsIdle;
   bool closing_ = false;
-  bool syncingTypeMark_ = false;
-  std::map<int, std::string> outputErrors_;  // why a task's output could not be set up at the start  // the
-                                             // type marks are set from option.ini, not picked
+  bool syncingTypeMark_ = false;  // the type marks are set from option.ini, not picked
   player::VideoSink* videoPanel_ = nullptr;
   // The journal belongs to one window at a time: a second Vornel neither restores nor writes it.
   std::unique_ptr<base::TFileLock> journalLock_;
@@ -382,10 +375,12 @@ class TMainWindowModel : public TJobListPanel,
   bool journalAdopted_ = false;  // the last session's journal has been read: this list replaces it
   int journalHolds_ = 0;
   std::string journalText_;  // what the journal holds now, so an unchanged list is not written again
-  TRunEstimate estimate_;
   std::string windowCaption_ = kProductName;
-  std::vector<bool> jobEnded_;  // per row of the run: ended, or asked to stop
   std::unique_ptr<engine::TMediaConverter> converter_;
+  // The run over converter_'s tasks, one task per row; it has the converter's progress and terminate
+  // events.
+  // A job whose output cannot be set up keeps its task and fails in the run, naming the reason.
+  run::TRunController run_;
   std::unique_ptr<player::TCustomPlayer> player_;
 };
 

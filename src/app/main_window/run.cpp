@@ -1,30 +1,20 @@
 // The main window's run control: start, pause, resume, stop, the progress and terminate notifications,
 // the after-run action and the log lines.
-#include <filesystem>
-#include <set>
+#include <charconv>
 
 #include "app/job_records.h"
 #include "app/job_row.h"
 #include "app/main_window/main_window.h"
-#include "app/output_naming.h"
 #include "app/preset_settings.h"
+#include "app/run/output_clashes.h"
 #include "app/settings/after_run.h"
 #include "base/paths.h"
 #include "base/text.h"
 #include "engine/converter/media_converter.h"
-#include "engine/ffmpeg/part_file.h"
 
 namespace app {
 
 namespace {
-
-// The same file however it is written ("a//b", links): compared by its canonical form, as far as the
-// path exists.
-std::string SameFileKey(const std::string& APath) {
-  std::error_code ec;
-  const std::filesystem::path canonical = std::filesystem::weakly_canonical(APath, ec);
-  return ec ? APath : canonical.string();
-}
 
 std::string RowList(const std::vector<int>& ARows) {
   std::string text;
@@ -33,40 +23,41 @@ std::string RowList(const std::vector<int>& ARows) {
   return text;
 }
 
+// A job's duration for the run's estimate as the list shows it, in whole seconds ("HH:MM:SS"), in µs;
+// 0 for "N/A" or anything else.
+int64_t ShownDuration(const TJob& AJob) {
+  const std::string text = DurationText(AJob.Duration);
+  int parts[3] = {0, 0, 0};
+  if (text.size() < 8) return 0;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  for (int i = 0; i < 3; ++i) {
+    const auto [next, ec] = std::from_chars(p, end, parts[i]);
+    if (ec != std::errc() || (i < 2 && (next == end || *next != ':'))) return 0;
+    p = next + (i < 2 ? 1 : 0);
+  }
+  return p == end ? (int64_t{parts[0]} * 3600 + parts[1] * 60 + parts[2]) * 1000000 : 0;
+}
+
 }  // namespace
 
 bool TMainWindowModel::ResolveRunClashes() {
-  // Every input of the run, and the outputs of the rows before: a row's output may be none of them.
-  std::set<std::string> inputs;
-  for (const TJob& job : Jobs) inputs.insert(SameFileKey(job.InputFile));
-  std::set<std::string> taken;
-  std::vector<int> clashing;
-  for (int row = 0; row < jobList.Count(); ++row) {
-    TJob& job = Jobs[static_cast<size_t>(row)];
-    const std::string output = OutputFolder + "/" + job.OutputName;
-    const std::string key = SameFileKey(output);
-    // An output is written as its part file first: that name may be none of them either.
-    const std::string partKey = key + engine::kPartSuffix;
-    if (taken.contains(key) || inputs.contains(key) || taken.contains(partKey) || inputs.contains(partKey)) {
-      if (Options.OverwriteFile()) {
-        clashing.push_back(row);
-        continue;
-      }
-      // The next free name, around the files on disk, the run's inputs and every other row's output.
-      std::vector<std::string> held(inputs.begin(), inputs.end());
-      held.insert(held.end(), taken.begin(), taken.end());
-      for (const std::string& other : HeldOutputPaths(row)) held.push_back(SameFileKey(other));
-      const std::string renamed = UniqueOutputName(key, false, held);
-      const std::string name = base::ExtractFileName(renamed);
-      job.OutputName = name;
-      job.OutputRecord.FileName = OutputFolder + "/" + name;
-      RefreshJobRow(row);
-      taken.insert({renamed, renamed + engine::kPartSuffix});
-    } else {
-      taken.insert({key, partKey});
-    }
+  // No row may write another row's output, one of the run's inputs, or the part file of either.
+  std::vector<std::string> inputs;
+  std::vector<std::string> outputs;
+  for (const TJob& job : Jobs) {
+    inputs.push_back(job.InputFile);
+    outputs.push_back(OutputFolder + "/" + job.OutputName);
   }
-  if (clashing.empty()) return true;
+  const run::TClashes clashes = run::ResolveOutputClashes(inputs, outputs, Options.OverwriteFile());
+  for (const size_t i : clashes.Renamed) {
+    TJob& job = Jobs[i];
+    job.OutputName = base::ExtractFileName(outputs[i]);
+    job.OutputRecord.FileName = OutputFolder + "/" + job.OutputName;
+    RefreshJobRow(static_cast<int>(i));
+  }
+  if (clashes.Clashing.empty()) return true;
+  const std::vector<int> clashing(clashes.Clashing.begin(), clashes.Clashing.end());
   platform_.Dialogs.Information(kPromptCaption, RowList(clashing) +
                                                     "的输出文件与前面任务的输出文件或某个输入文件相同，"
                                                     "转换会覆盖它。请重命名这些任务的输出文件后再开始转换。");
@@ -74,14 +65,12 @@ bool TMainWindowModel::ResolveRunClashes() {
 }
 
 bool TMainWindowModel::BuildRunTasks() {
-  converter_->ClearTasks();
-  outputErrors_.clear();
+  run_.Clear();
   for (int row = 0; row < jobList.Count(); ++row) {
     TJob& job = Jobs[static_cast<size_t>(row)];
     engine::TInputOptions& input = job.InputRecord;
     engine::TOutputOptions& output = job.OutputRecord;
-    const std::string& inputFile = job.InputFile;
-    input.FileName = inputFile;
+    input.FileName = job.InputFile;
     // The job's settings alone say what it asks for: what they leave empty is the source's, never a
     // value an earlier preset of the job put into the record.
     engine::ResetOutputOptions(output);
@@ -95,21 +84,19 @@ bool TMainWindowModel::BuildRunTasks() {
     ApplyPresetSettings(
         choices ? catalogue::PresetKey(choices->Preset.CategoryIndex, choices->Preset.PresetIndex) : -1,
         Options.HardwareEncoding(), output);
-    const int task = converter_->AddTask(inputFile, &input);
-    if (task < 0) {
-      platform_.Dialogs.Warning(kProductName, "无法开始转换，第 " + std::to_string(row + 1) +
-                                                  " 个任务的输入文件不能打开：\n" + converter_->LastErrMsg());
-      return false;
-    }
-    // A task whose output cannot be set up still runs and fails at once; its error box then says why.
-    const std::string outputFile = OutputFolder + "/" + job.OutputName;
-    output.FileName = outputFile;
+    output.FileName = OutputFolder + "/" + job.OutputName;
     // A run converts every row again over the row's own earlier output; any other file found under the
     // name (another program's) is replaced only with the overwrite choice.
-    const TJobState state = job.State;
     output.Overwrite =
-        Options.OverwriteFile() || state == TJobState::jsFinished || state == TJobState::jsStopped;
-    if (!converter_->SetOutputFile(task, outputFile, &output)) outputErrors_[task] = converter_->LastErrMsg();
+        Options.OverwriteFile() || job.State == TJobState::jsFinished || job.State == TJobState::jsStopped;
+    // A job whose output cannot be set up still runs and fails at once; its error box then says why.
+    const run::TRunController::TAdded added =
+        run_.Add({.Id = row, .Input = input, .Output = output, .Duration = ShownDuration(job)});
+    if (added == run::TRunController::TAdded::adInputFailed) {
+      platform_.Dialogs.Warning(kProductName, "无法开始转换，第 " + std::to_string(row + 1) +
+                                                  " 个任务的输入文件不能打开：\n" + run_.LastError());
+      return false;
+    }
   }
   return true;
 }
@@ -128,25 +115,24 @@ void TMainWindowModel::StartRun() {
   ResumeGroup.SetEnabled(false);
   runState_ = TRunState::rsRunning;
   JournalRunStart();
-  EstimateRunStart();
-  BeginJobStops();
-  converter_->Start(Options.ThreadCount());
+  UpdateStopJobItem();
+  run_.Start(Options.ThreadCount());
 }
 
 void TMainWindowModel::PauseRun() {
   PauseGroup.SetEnabled(false);
   ResumeGroup.SetEnabled(true);
-  converter_->Pause();
+  run_.Pause();
   if (runState_ == TRunState::rsRunning) runState_ = TRunState::rsPaused;
-  EstimatePause(true);
+  if (run_.Running()) ShowEstimate();
 }
 
 void TMainWindowModel::ResumeRun() {
   PauseGroup.SetEnabled(true);
   ResumeGroup.SetEnabled(false);
-  converter_->Resume();
+  run_.Resume();
   if (runState_ == TRunState::rsPaused) runState_ = TRunState::rsRunning;
-  EstimatePause(false);
+  if (run_.Running()) ShowEstimate();
 }
 
 void TMainWindowModel::PauseButtonClick() {
@@ -167,47 +153,61 @@ void TMainWindowModel::StopRun() {
   SetSettingsEnabled(true);
   if (runState_ == TRunState::rsRunning || runState_ == TRunState::rsPaused) runState_ = TRunState::rsStopped;
   UpdateStopJobItem();
-  converter_->Stop(true);
+  run_.Stop(true);
 }
 
-void TMainWindowModel::ConverterProgress(const engine::TProgressInfo& AInfo) {
-  const int row = AInfo.TaskIndex;
-  if (row < 0 || row >= jobList.Count()) return;
-  TJobProgress& progress = Jobs[static_cast<size_t>(row)].Progress;
+void TMainWindowModel::BindRun() {
+  // The run reports on the UI thread; once the window closes its reports are ignored.
+  run_.Events.RunStarting = [this] {
+    if (!closing_) ShowEstimate();
+  };
+  run_.Events.Progress = [this](int AId, const engine::TProgressInfo& AInfo, bool) {
+    if (!closing_) JobProgress(AId, AInfo);
+  };
+  run_.Events.Ended = [this](const run::TJobEnd& AEnd) {
+    if (!closing_) JobEnd(AEnd);
+  };
+  run_.Events.RunEnded = [this] {
+    if (closing_) return;
+    UpdateStopJobItem();
+    EndOfRun();
+  };
+}
+
+void TMainWindowModel::JobProgress(int ARow, const engine::TProgressInfo& AInfo) {
+  if (ARow < 0 || ARow >= jobList.Count()) return;
+  TJobProgress& progress = Jobs[static_cast<size_t>(ARow)].Progress;
   progress.Percent = AInfo.TotalDuration > 0
                          ? std::to_string(AInfo.CurrentDuration * 100 / AInfo.TotalDuration) + "%"
                          : "N/A";
   if (AInfo.FPS > 0) progress.FramesPerSecond = std::to_string(AInfo.FPS);
   progress.Position = SecToDate(static_cast<int32_t>(AInfo.CurrentDuration / 1000000));
   progress.OutputSize = MegabyteText(AInfo.CurrentSize);
-  RefreshJobRow(row);
-  EstimateProgress(AInfo);
+  RefreshJobRow(ARow);
+  if (run_.Running()) ShowEstimate();
 }
 
-void TMainWindowModel::ConverterTerminate(const engine::TTerminateInfo& AInfo) {
-  JobEnded(AInfo.TaskIndex);
-  if (AInfo.TaskIndex < 0) {
-    EndOfRun();
-  } else {
-    if (AInfo.Finished && AInfo.TaskIndex < jobList.Count()) {
-      Jobs[static_cast<size_t>(AInfo.TaskIndex)].Progress.Percent = "100%";
-      RefreshJobRow(AInfo.TaskIndex);
+void TMainWindowModel::JobEnd(const run::TJobEnd& AEnd) {
+  const int row = AEnd.Id;
+  UpdateStopJobItem();
+  if (row >= 0 && row < jobList.Count()) {
+    TJob& job = Jobs[static_cast<size_t>(row)];
+    if (AEnd.Info.Finished) {
+      job.Progress.Percent = "100%";
+      RefreshJobRow(row);
     }
     // Saved under the next free name (stopped over an existing file, or the name was taken meanwhile):
     // the row names the file it wrote, its own to convert again.
-    if (!AInfo.OutputFileName.empty() && AInfo.TaskIndex < jobList.Count()) {
-      TJob& job = Jobs[static_cast<size_t>(AInfo.TaskIndex)];
-      job.OutputName = base::ExtractFileName(AInfo.OutputFileName);
-      job.OutputRecord.FileName = AInfo.OutputFileName;
-      RefreshJobRow(AInfo.TaskIndex);
+    if (!AEnd.SavedAs.empty()) {
+      job.OutputName = base::ExtractFileName(AEnd.SavedAs);
+      job.OutputRecord.FileName = AEnd.SavedAs;
+      RefreshJobRow(row);
     }
-    JournalTaskEnd(AInfo);
-    EstimateTaskEnd(AInfo);
+    JournalTaskEnd(row, AEnd.State);
+    if (run_.Running()) ShowEstimate();
   }
-  if (!AInfo.Exception) return;
-  const auto outputError = outputErrors_.find(AInfo.TaskIndex);
-  platform_.Dialogs.Warning(kProductName,
-                            outputError != outputErrors_.end() ? outputError->second : AInfo.ExceptionMsg);
+  // A failed job's reason: why its output could not be set up, when that is what failed it.
+  if (AEnd.State == TJobState::jsFailed) platform_.Dialogs.Warning(kProductName, AEnd.Message);
 }
 
 void TMainWindowModel::EndOfRun() {
@@ -219,7 +219,7 @@ void TMainWindowModel::EndOfRun() {
   ResumeGroup.SetEnabled(false);
   SetSettingsEnabled(true);
   runState_ = TRunState::rsEnded;
-  EstimateRunEnd();
+  SetWindowCaption(Caption);
   UpdateStopJobItem();
   AfterRunAction();
 }

@@ -148,6 +148,10 @@ TEST(Run, TheRowMenuStopsOneJobWhileTheOthersGoOn) {
   EXPECT_FALSE(std::filesystem::exists(s.OutputPath(waitingRow)));
   EXPECT_FALSE(std::filesystem::exists(s.OutputPath(waitingRow) + ".part"));
   EXPECT_NEAR(fixtures::ProbeMedia(s.OutputPath(2)).duration, 1.0, 0.2);
+  // As the journal keeps them: a job stopped before it showed any progress still waits (the paused
+  // long job may or may not have reported some).
+  EXPECT_EQ(s.form.Jobs[waitingRow].State, TJobState::jsWaiting);
+  EXPECT_EQ(s.form.Jobs[2].State, TJobState::jsFinished);
 }
 
 TEST(Run, ProgressColumns) {
@@ -165,20 +169,17 @@ TEST(Run, ProgressColumns) {
   };
   for (const Case& c : cases) {
     engine::TProgressInfo info;
-    info.TaskIndex = 0;
     info.CurrentDuration = c.current;
     info.TotalDuration = c.total;
     info.CurrentSize = c.size;
     info.FPS = c.fps;
-    s.form.ConverterProgress(info);
+    s.form.JobProgress(0, info);
     EXPECT_EQ(s.Cell(0, jcProgress), c.progress);
     EXPECT_EQ(s.Cell(0, jcCurrentTime), c.time);
     EXPECT_EQ(s.Cell(0, jcCurrentSize), MegabyteText(c.size));
   }
-  EXPECT_EQ(s.Cell(0, jcFPS), "25");  // kept while no positive rate is reported
-  engine::TProgressInfo other;
-  other.TaskIndex = 5;  // no such row: nothing happens
-  s.form.ConverterProgress(other);
+  EXPECT_EQ(s.Cell(0, jcFPS), "25");               // kept while no positive rate is reported
+  s.form.JobProgress(5, engine::TProgressInfo{});  // no such row: nothing happens
 }
 
 TEST(Run, AFailingJobShowsItsErrorAndTheOthersGoOn) {
@@ -193,6 +194,7 @@ TEST(Run, AFailingJobShowsItsErrorAndTheOthersGoOn) {
   EXPECT_EQ(s.dialogs.warnings[0].rfind("Vornel|", 0), 0u);
   EXPECT_NE(s.dialogs.warnings[0].find("gone"), std::string::npos) << s.dialogs.warnings[0];
   EXPECT_NE(s.Cell(0, jcProgress), "100%");
+  for (const TJob& job : s.form.Jobs) EXPECT_EQ(job.State, TJobState::jsFailed);
 }
 
 TEST(Run, AMissingInputAbandonsTheStart) {
