@@ -23,7 +23,7 @@
 #include <sys/resource.h>
 
 #include "app/job_records.h"
-#include "app/run_estimate.h"
+#include "app/run/run_estimate.h"
 #include "base/main_thread.h"
 #include "engine/converter/media_converter.h"
 #include "fixtures/media_fixtures.h"
