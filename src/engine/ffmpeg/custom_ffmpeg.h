@@ -323,6 +323,17 @@ class TCustomFFmpeg : public TFFmpegOptions {
   bool WriteBackHookBitmap(AVFrame* APicture);
   // Reports (report.cpp).
   void PrintReport(bool AIsLastReport, int AFileIndex);
+  // Steps of PrintReport: what the line says of the first video output, and the time written so far.
+  struct TReportFigures {
+    bool Video = false;
+    int FrameNumber = -1, Fps = -1;
+    float Quality = -1.0f;
+    double OutputTime = 1e10;
+  };
+  bool DescribeStreams(bool AIsLastReport, double AElapsed, std::string& ALine,
+                       TReportFigures& AFigures) const;
+  void ReportProgress(int AFileIndex, int64_t ATotalSize, const TReportFigures& AFigures, std::string& ALine);
+  void LogMuxingOverhead(int64_t ATotalSize);
   void WriteVideoStats(TAVOutputStream& AOst, int AFrameSize);
   int64_t OutputSize() const;
   std::string PsnrText(const TAVOutputStream& AOst, bool AWholeStream) const;
