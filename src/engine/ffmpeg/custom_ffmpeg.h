@@ -311,6 +311,8 @@ class TCustomFFmpeg : public TFFmpegOptions {
   AVFrame* ScaleVideo(TAVOutputStream& AOst, TAVInputStream& AIst, AVFrame* APicture);
   void EncodeVideo(TAVOutputStream& AOst, AVFrame* APicture);
   void DoAudioOut(TAVOutputStream& AOst, TAVInputStream& AIst, AVFrame* AFrame);
+  bool ConvertAudio(TAVOutputStream& AOst, AVFrame* AFrame, const uint8_t* const*& AData, int& ASamples);
+  int SyncAudio(TAVOutputStream& AOst, TAVInputStream& AIst, int ASamples);
   void EnsureResampler(TAVOutputStream& AOst, const AVFrame* AFrame);
   void EncodeAudioFifo(TAVOutputStream& AOst, bool ADraining);
   void SendAndReceive(TAVOutputStream& AOst, const AVFrame* AFrame);
