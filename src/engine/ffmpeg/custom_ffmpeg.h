@@ -222,6 +222,23 @@ class TCustomFFmpeg : public TFFmpegOptions {
   std::string AddOutputStreams(AVFormatContext* AOc, int AFileIndex, const TOutputStreamKinds& AKinds);
   // The same for an output that carries every stream of the first input (all_streams.cpp).
   std::string AddAllStreams(AVFormatContext* AOc, int AFileIndex, const TOutputStreamKinds& AKinds);
+  // Steps of AddAllStreams: what it keeps while it walks the first input's streams, one step per kind.
+  struct TAllStreamsWalk {
+    AVFormatContext* Oc;
+    int FileIndex;
+    const AVFormatContext* Ic;
+    TOutputStreamKinds Kinds;
+    bool CopyOnly;
+    std::string VideoCodec, AudioCodec;  // the pending codec each stream of the kind gets
+    int VideoCopy, AudioCopy;
+    uint32_t VideoTag, AudioTag;
+    int MainVideo;
+    const AVStream* Cover;  // Matroska's, attached after the walk
+  };
+  std::string AddAllVideo(TAllStreamsWalk& AWalk, int AIndex);
+  std::string AddAllAudio(const TAllStreamsWalk& AWalk, int AIndex);
+  std::string AddAllSubtitle(const TAllStreamsWalk& AWalk, int AIndex);
+  TOutputStreamSetup& MapToFirstInput(int AFileIndex, int AStream);
   void SetOutputMetadata(AVFormatContext* AOc);
   std::string OpenOutputTarget(TOutputFileEntry& AEntry, const std::string& AFileName);
   void SetMuxerOptions(TOutputFileEntry& AEntry);
