@@ -85,113 +85,146 @@ std::string StreamName(int AIndex, const AVCodecParameters* APar) {
                       type ? type : "data");
 }
 
+// Why AOc cannot take stream AStream of the first input AIc as it is.
+std::string Refusal(const AVFormatContext* AIc, const AVFormatContext* AOc, int AStream) {
+  return base::Format("%s cannot be stored in '%s' without re-encoding; choose another container",
+                      StreamName(AStream, AIc->streams[AStream]->codecpar).c_str(), AOc->oformat->name);
+}
+
 }  // namespace
+
+// The setup of the stream just made, mapped to AStream of the first input.
+TOutputStreamSetup& TCustomFFmpeg::MapToFirstInput(int AFileIndex, int AStream) {
+  TOutputStreamSetup& setup = *Foutput_files[AFileIndex]->streams.back();
+  setup.source_file = 0;
+  setup.source_stream = AStream;
+  return setup;
+}
+
+// Each AddAll* step makes the output stream for one input stream, or leaves it out; "" or the reason the
+// output cannot be made.
+std::string TCustomFFmpeg::AddAllVideo(TAllStreamsWalk& AWalk, int AIndex) {
+  const AVStream* in = AWalk.Ic->streams[AIndex];
+  const AVCodecParameters* par = in->codecpar;
+  const AVOutputFormat* ofmt = AWalk.Oc->oformat;
+  if (IsCover(in)) {  // the cover goes with the sound too (an audio-only output keeps it)
+    if (MuxerIs(ofmt, {"matroska"}) && IsCoverPicture(par->codec_id)) {
+      AWalk.Cover = in;
+      return {};
+    }
+    if (!HoldsCover(ofmt, par->codec_id)) {
+      LogMsg(media::TLogLevel::llInfo, base::Format("%s is a cover picture '%s' does not hold: left out",
+                                                    StreamName(AIndex, par).c_str(), ofmt->name));
+      return {};
+    }
+    Fvideo_stream_copy = 1;
+    NewVideoStream(AWalk.Oc, AWalk.FileIndex);
+    MapToFirstInput(AWalk.FileIndex, AIndex).st->disposition = AV_DISPOSITION_ATTACHED_PIC;
+    return {};
+  }
+  if (!AWalk.Kinds.Video) return {};
+  if (AIndex != AWalk.MainVideo) {
+    LogMsg(media::TLogLevel::llInfo, StreamName(AIndex, par) + " is not the main picture: left out");
+    return {};
+  }
+  if (AWalk.VideoCopy && !ContainerAccepts(ofmt, par->codec_id)) return Refusal(AWalk.Ic, AWalk.Oc, AIndex);
+  Fvideo_codec_name = AWalk.VideoCodec;
+  Fvideo_stream_copy = AWalk.VideoCopy;
+  Fvideo_codec_tag = AWalk.VideoTag;
+  NewVideoStream(AWalk.Oc, AWalk.FileIndex);
+  MapToFirstInput(AWalk.FileIndex, AIndex);
+  return {};
+}
+
+std::string TCustomFFmpeg::AddAllAudio(const TAllStreamsWalk& AWalk, int AIndex) {
+  if (!AWalk.Kinds.Audio) return {};
+  const AVCodecParameters* par = AWalk.Ic->streams[AIndex]->codecpar;
+  const AVOutputFormat* ofmt = AWalk.Oc->oformat;
+  Faudio_codec_name = AWalk.AudioCodec;
+  Faudio_stream_copy = AWalk.AudioCopy;
+  Faudio_codec_tag = AWalk.AudioTag;
+  if (AWalk.AudioCopy && !HoldsAudio(ofmt, par->codec_id)) {
+    if (!IsMp4(ofmt)) return Refusal(AWalk.Ic, AWalk.Oc, AIndex);
+    LogMsg(media::TLogLevel::llWarning,
+           StreamName(AIndex, par) + " cannot be stored in MP4 as it is: converted to AAC");
+    Faudio_stream_copy = 0;
+    Faudio_codec_name = "aac";
+    Faudio_codec_tag = 0;
+  }
+  NewAudioStream(AWalk.Oc, AWalk.FileIndex);
+  MapToFirstInput(AWalk.FileIndex, AIndex);
+  return {};
+}
+
+std::string TCustomFFmpeg::AddAllSubtitle(const TAllStreamsWalk& AWalk, int AIndex) {
+  if (Fsubtitle_disable) return {};
+  const AVCodecParameters* par = AWalk.Ic->streams[AIndex]->codecpar;
+  const AVOutputFormat* ofmt = AWalk.Oc->oformat;
+  const bool text = (CodecProps(par->codec_id) & AV_CODEC_PROP_TEXT_SUB) != 0;
+  if (ContainerAccepts(ofmt, par->codec_id)) {
+    Fsubtitle_stream_copy = 1;
+  } else if (text && TextSubtitleEncoder(ofmt)) {
+    // Text is text: it moves into the container's own subtitle format without loss of words.
+    Fsubtitle_codec_name = TextSubtitleEncoder(ofmt);
+    if (AWalk.CopyOnly)
+      LogMsg(media::TLogLevel::llWarning, base::Format("%s is stored as %s", StreamName(AIndex, par).c_str(),
+                                                       Fsubtitle_codec_name.c_str()));
+  } else if (AWalk.CopyOnly) {
+    return Refusal(AWalk.Ic, AWalk.Oc, AIndex);
+  } else {
+    LogMsg(media::TLogLevel::llWarning, base::Format("%s cannot be stored in '%s': left out",
+                                                     StreamName(AIndex, par).c_str(), ofmt->name));
+    return {};
+  }
+  NewSubtitleStream(AWalk.Oc, AWalk.FileIndex);
+  MapToFirstInput(AWalk.FileIndex, AIndex);
+  return {};
+}
 
 std::string TCustomFFmpeg::AddAllStreams(AVFormatContext* AOc, int AFileIndex,
                                          const TOutputStreamKinds& AKinds) {
   if (Finput_files.empty()) return AddOutputStreams(AOc, AFileIndex, AKinds);
   const AVFormatContext* ic = Finput_files[0]->ctx;
-  const AVOutputFormat* ofmt = AOc->oformat;
-  const bool copyOnly = Fvideo_stream_copy && Faudio_stream_copy;
   // The pending codec of each kind is consumed by every stream made; each stream of the kind gets it.
-  const std::string videoCodec = Fvideo_codec_name, audioCodec = Faudio_codec_name;
-  const int videoCopy = Fvideo_stream_copy, audioCopy = Faudio_stream_copy;
-  const uint32_t videoTag = Fvideo_codec_tag, audioTag = Faudio_codec_tag;
-  const auto mapped = [&](int AStream) -> TOutputStreamSetup& {
-    TOutputStreamSetup& setup = *Foutput_files[AFileIndex]->streams.back();
-    setup.source_file = 0;
-    setup.source_stream = AStream;
-    return setup;
-  };
-  const auto refuse = [&](int AStream) {
-    return base::Format("%s cannot be stored in '%s' without re-encoding; choose another container",
-                        StreamName(AStream, ic->streams[AStream]->codecpar).c_str(), ofmt->name);
-  };
+  TAllStreamsWalk walk{.Oc = AOc,
+                       .FileIndex = AFileIndex,
+                       .Ic = ic,
+                       .Kinds = AKinds,
+                       .CopyOnly = Fvideo_stream_copy && Faudio_stream_copy,
+                       .VideoCodec = Fvideo_codec_name,
+                       .AudioCodec = Faudio_codec_name,
+                       .VideoCopy = Fvideo_stream_copy,
+                       .AudioCopy = Faudio_stream_copy,
+                       .VideoTag = Fvideo_codec_tag,
+                       .AudioTag = Faudio_codec_tag,
+                       .MainVideo = -1,
+                       .Cover = nullptr};
   try {
-    const AVStream* cover = nullptr;  // Matroska's, attached after the loop
-    const int mainVideo =
+    walk.MainVideo =
         av::av_find_best_stream(const_cast<AVFormatContext*>(ic), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     for (unsigned i = 0; i < ic->nb_streams; ++i) {
       const AVStream* in = ic->streams[i];
-      const AVCodecParameters* par = in->codecpar;
       const int index = static_cast<int>(i);
       if (in->discard == AVDISCARD_ALL) continue;
-      switch (par->codec_type) {
+      std::string refusal;
+      switch (in->codecpar->codec_type) {
         case AVMEDIA_TYPE_VIDEO:
-          if (IsCover(in)) {  // the cover goes with the sound too (an audio-only output keeps it)
-            if (MuxerIs(ofmt, {"matroska"}) && IsCoverPicture(par->codec_id)) {
-              cover = in;
-              break;
-            }
-            if (!HoldsCover(ofmt, par->codec_id)) {
-              LogMsg(media::TLogLevel::llInfo,
-                     base::Format("%s is a cover picture '%s' does not hold: left out",
-                                  StreamName(index, par).c_str(), ofmt->name));
-              break;
-            }
-            Fvideo_stream_copy = 1;
-            NewVideoStream(AOc, AFileIndex);
-            mapped(index).st->disposition = AV_DISPOSITION_ATTACHED_PIC;
-            break;
-          }
-          if (!AKinds.Video) break;
-          if (index != mainVideo) {
-            LogMsg(media::TLogLevel::llInfo, StreamName(index, par) + " is not the main picture: left out");
-            break;
-          }
-          if (videoCopy && !ContainerAccepts(ofmt, par->codec_id)) return refuse(index);
-          Fvideo_codec_name = videoCodec;
-          Fvideo_stream_copy = videoCopy;
-          Fvideo_codec_tag = videoTag;
-          NewVideoStream(AOc, AFileIndex);
-          mapped(index);
+          refusal = AddAllVideo(walk, index);
           break;
         case AVMEDIA_TYPE_AUDIO:
-          if (!AKinds.Audio) break;
-          Faudio_codec_name = audioCodec;
-          Faudio_stream_copy = audioCopy;
-          Faudio_codec_tag = audioTag;
-          if (audioCopy && !HoldsAudio(ofmt, par->codec_id)) {
-            if (!IsMp4(ofmt)) return refuse(index);
-            LogMsg(media::TLogLevel::llWarning,
-                   StreamName(index, par) + " cannot be stored in MP4 as it is: converted to AAC");
-            Faudio_stream_copy = 0;
-            Faudio_codec_name = "aac";
-            Faudio_codec_tag = 0;
-          }
-          NewAudioStream(AOc, AFileIndex);
-          mapped(index);
+          refusal = AddAllAudio(walk, index);
           break;
-        case AVMEDIA_TYPE_SUBTITLE: {
-          if (Fsubtitle_disable) break;
-          const bool text = (CodecProps(par->codec_id) & AV_CODEC_PROP_TEXT_SUB) != 0;
-          if (ContainerAccepts(ofmt, par->codec_id)) {
-            Fsubtitle_stream_copy = 1;
-          } else if (text && TextSubtitleEncoder(ofmt)) {
-            // Text is text: it moves into the container's own subtitle format without loss of words.
-            Fsubtitle_codec_name = TextSubtitleEncoder(ofmt);
-            if (copyOnly)
-              LogMsg(media::TLogLevel::llWarning,
-                     base::Format("%s is stored as %s", StreamName(index, par).c_str(),
-                                  Fsubtitle_codec_name.c_str()));
-          } else if (copyOnly) {
-            return refuse(index);
-          } else {
-            LogMsg(media::TLogLevel::llWarning, base::Format("%s cannot be stored in '%s': left out",
-                                                             StreamName(index, par).c_str(), ofmt->name));
-            break;
-          }
-          NewSubtitleStream(AOc, AFileIndex);
-          mapped(index);
+        case AVMEDIA_TYPE_SUBTITLE:
+          refusal = AddAllSubtitle(walk, index);
           break;
-        }
         default:
           // Time codes, chapters' data tracks, attached fonts: not streams a player plays; said, not fatal.
-          LogMsg(media::TLogLevel::llWarning, StreamName(index, par) + " is not carried");
+          LogMsg(media::TLogLevel::llWarning, StreamName(index, in->codecpar) + " is not carried");
           break;
       }
+      if (!refusal.empty()) return refusal;
     }
-    if (cover) AddCoverAttachment(AOc, cover);
+    if (walk.Cover) AddCoverAttachment(AOc, walk.Cover);  // Matroska's, attached after every stream
   } catch (const std::exception& e) {
     return std::string("new_stream fail: ") + e.what();
   }

@@ -75,46 +75,51 @@ void TCustomFFmpeg::EnsureResampler(TAVOutputStream& AOst, const AVFrame* AFrame
   AOst.resample_in_layout = inLayout;  // takes over the copy
 }
 
-void TCustomFFmpeg::DoAudioOut(TAVOutputStream& AOst, TAVInputStream& AIst, AVFrame* AFrame) {
+// The frame's sound in the encoder's format: AData and ASamples point into the conversion buffer when the
+// resampler runs. False when the conversion failed and the frame is dropped.
+bool TCustomFFmpeg::ConvertAudio(TAVOutputStream& AOst, AVFrame* AFrame, const uint8_t* const*& AData,
+                                 int& ASamples) {
   AVCodecContext* enc = AOst.enc.get();
   const int channels = enc->ch_layout.nb_channels;
-  EnsureResampler(AOst, AFrame);
-
-  const uint8_t* const* data = AFrame->extended_data;
-  int samples = AFrame->nb_samples;
-  if (AOst.resample) {
-    const int capacity = av::swr_get_out_samples(AOst.resample.get(), AFrame->nb_samples);
-    if (capacity > AOst.conv_buf_samples) {
-      if (!AOst.conv_planes.empty()) av::av_freep(&AOst.conv_planes[0]);
-      AOst.conv_planes.assign(std::max(channels, 1), nullptr);
-      AOst.conv_buf_samples = 0;
-      if (av::av_samples_alloc(AOst.conv_planes.data(), nullptr, channels, capacity, enc->sample_fmt, 0) < 0)
-        throw FFmpegException("Out of memory in do_audio_out");
-      AOst.conv_buf_samples = capacity;
-    }
-    samples = av::swr_convert(AOst.resample.get(), AOst.conv_planes.data(), AOst.conv_buf_samples,
-                              const_cast<const uint8_t**>(AFrame->extended_data), AFrame->nb_samples);
-    if (samples < 0) {
-      if (Fexit_on_error) throw FFmpegException("av_audio_convert() failed");
-      LogMsg(media::TLogLevel::llError, "av_audio_convert() failed");
-      return;
-    }
-    data = AOst.conv_planes.data();
+  AData = AFrame->extended_data;
+  ASamples = AFrame->nb_samples;
+  if (!AOst.resample) return true;
+  const int capacity = av::swr_get_out_samples(AOst.resample.get(), AFrame->nb_samples);
+  if (capacity > AOst.conv_buf_samples) {
+    if (!AOst.conv_planes.empty()) av::av_freep(&AOst.conv_planes[0]);
+    AOst.conv_planes.assign(std::max(channels, 1), nullptr);
+    AOst.conv_buf_samples = 0;
+    if (av::av_samples_alloc(AOst.conv_planes.data(), nullptr, channels, capacity, enc->sample_fmt, 0) < 0)
+      throw FFmpegException("Out of memory in do_audio_out");
+    AOst.conv_buf_samples = capacity;
   }
+  ASamples = av::swr_convert(AOst.resample.get(), AOst.conv_planes.data(), AOst.conv_buf_samples,
+                             const_cast<const uint8_t**>(AFrame->extended_data), AFrame->nb_samples);
+  if (ASamples < 0) {
+    if (Fexit_on_error) throw FFmpegException("av_audio_convert() failed");
+    LogMsg(media::TLogLevel::llError, "av_audio_convert() failed");
+    return false;
+  }
+  AData = AOst.conv_planes.data();
+  return true;
+}
 
-  const int rate = enc->sample_rate;
+// Keeps the sound in step with the input's time: silence for a gap, discarding or drift compensation for
+// an excess. Returns how many of the frame's ASamples to leave out at its start.
+int TCustomFFmpeg::SyncAudio(TAVOutputStream& AOst, TAVInputStream& AIst, int ASamples) {
+  const int rate = AOst.enc->sample_rate;
   const int64_t fifoSamples = av::av_audio_fifo_size(AOst.fifo.get());
   int skip = 0;
   const double position =
       ResyncOnJump(AOst, AIst, static_cast<double>(AIst.pts - Fstart_time) / AV_TIME_BASE * rate,
                    static_cast<double>(AOst.sync_opts + fifoSamples), rate,
-                   std::max(0.1 * rate, static_cast<double>(samples)));
+                   std::max(0.1 * rate, static_cast<double>(ASamples)));
   if (Faudio_sync_method) {
     const double delta = position - static_cast<double>(AOst.sync_opts) - static_cast<double>(fifoSamples);
     if (std::fabs(delta) > 50) {
       if (AIst.is_start || std::fabs(delta) > Faudio_drift_threshold * rate) {
         if (delta < 0) {
-          skip = std::min(static_cast<int>(-delta), samples);
+          skip = std::min(static_cast<int>(-delta), ASamples);
           if (Fverbose > 2)
             LogMsg(media::TLogLevel::llVerbose,
                    base::Format("discarding %d audio samples", static_cast<int>(-delta)));
@@ -139,10 +144,21 @@ void TCustomFFmpeg::DoAudioOut(TAVOutputStream& AOst, TAVInputStream& AIst, AVFr
     // is dropped, as a late picture is: appended, it would lengthen the output and shift the sound
     // after it away from the pictures.
     const double overlap = static_cast<double>(AOst.sync_opts + fifoSamples) - position;
-    if (overlap > kMaxAudioOverlap * rate) skip = std::min(static_cast<int>(overlap), samples);
+    if (overlap > kMaxAudioOverlap * rate) skip = std::min(static_cast<int>(overlap), ASamples);
     // The output position follows the input time, but never goes back over samples already sent.
     AOst.sync_opts = std::max<int64_t>(AOst.sync_opts, std::llround(position) - fifoSamples);
   }
+  return skip;
+}
+
+void TCustomFFmpeg::DoAudioOut(TAVOutputStream& AOst, TAVInputStream& AIst, AVFrame* AFrame) {
+  AVCodecContext* enc = AOst.enc.get();
+  const int channels = enc->ch_layout.nb_channels;
+  EnsureResampler(AOst, AFrame);
+  const uint8_t* const* data = nullptr;
+  int samples = 0;
+  if (!ConvertAudio(AOst, AFrame, data, samples)) return;
+  const int skip = SyncAudio(AOst, AIst, samples);
   if (samples - skip <= 0) return;
 
   uint8_t* planes[AV_NUM_DATA_POINTERS > 64 ? AV_NUM_DATA_POINTERS : 64];

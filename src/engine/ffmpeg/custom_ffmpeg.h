@@ -222,6 +222,23 @@ class TCustomFFmpeg : public TFFmpegOptions {
   std::string AddOutputStreams(AVFormatContext* AOc, int AFileIndex, const TOutputStreamKinds& AKinds);
   // The same for an output that carries every stream of the first input (all_streams.cpp).
   std::string AddAllStreams(AVFormatContext* AOc, int AFileIndex, const TOutputStreamKinds& AKinds);
+  // Steps of AddAllStreams: what it keeps while it walks the first input's streams, one step per kind.
+  struct TAllStreamsWalk {
+    AVFormatContext* Oc;
+    int FileIndex;
+    const AVFormatContext* Ic;
+    TOutputStreamKinds Kinds;
+    bool CopyOnly;
+    std::string VideoCodec, AudioCodec;  // the pending codec each stream of the kind gets
+    int VideoCopy, AudioCopy;
+    uint32_t VideoTag, AudioTag;
+    int MainVideo;
+    const AVStream* Cover;  // Matroska's, attached after the walk
+  };
+  std::string AddAllVideo(TAllStreamsWalk& AWalk, int AIndex);
+  std::string AddAllAudio(const TAllStreamsWalk& AWalk, int AIndex);
+  std::string AddAllSubtitle(const TAllStreamsWalk& AWalk, int AIndex);
+  TOutputStreamSetup& MapToFirstInput(int AFileIndex, int AStream);
   void SetOutputMetadata(AVFormatContext* AOc);
   std::string OpenOutputTarget(TOutputFileEntry& AEntry, const std::string& AFileName);
   void SetMuxerOptions(TOutputFileEntry& AEntry);
@@ -311,6 +328,8 @@ class TCustomFFmpeg : public TFFmpegOptions {
   AVFrame* ScaleVideo(TAVOutputStream& AOst, TAVInputStream& AIst, AVFrame* APicture);
   void EncodeVideo(TAVOutputStream& AOst, AVFrame* APicture);
   void DoAudioOut(TAVOutputStream& AOst, TAVInputStream& AIst, AVFrame* AFrame);
+  bool ConvertAudio(TAVOutputStream& AOst, AVFrame* AFrame, const uint8_t* const*& AData, int& ASamples);
+  int SyncAudio(TAVOutputStream& AOst, TAVInputStream& AIst, int ASamples);
   void EnsureResampler(TAVOutputStream& AOst, const AVFrame* AFrame);
   void EncodeAudioFifo(TAVOutputStream& AOst, bool ADraining);
   void SendAndReceive(TAVOutputStream& AOst, const AVFrame* AFrame);
@@ -323,6 +342,17 @@ class TCustomFFmpeg : public TFFmpegOptions {
   bool WriteBackHookBitmap(AVFrame* APicture);
   // Reports (report.cpp).
   void PrintReport(bool AIsLastReport, int AFileIndex);
+  // Steps of PrintReport: what the line says of the first video output, and the time written so far.
+  struct TReportFigures {
+    bool Video = false;
+    int FrameNumber = -1, Fps = -1;
+    float Quality = -1.0f;
+    double OutputTime = 1e10;
+  };
+  bool DescribeStreams(bool AIsLastReport, double AElapsed, std::string& ALine,
+                       TReportFigures& AFigures) const;
+  void ReportProgress(int AFileIndex, int64_t ATotalSize, const TReportFigures& AFigures, std::string& ALine);
+  void LogMuxingOverhead(int64_t ATotalSize);
   void WriteVideoStats(TAVOutputStream& AOst, int AFrameSize);
   int64_t OutputSize() const;
   std::string PsnrText(const TAVOutputStream& AOst, bool AWholeStream) const;

@@ -18,6 +18,59 @@ namespace {
 
 const char* TypeName(const AVStream* AStream) { return media::MediaTypeName(AStream->codecpar->codec_type); }
 
+// Steps of BuildVideoFilters; each failure is the one "Error opening filters" exception.
+FFmpegException FilterError(const std::string& AReason) {
+  return FFmpegException(AReason.empty() ? "Error opening filters!" : "Error opening filters: " + AReason);
+}
+
+// A filter of kind AFilter, named AName, created with AArgs and fed from ALast.
+AVFilterContext* AppendFilter(AVFilterGraph* AGraph, AVFilterContext* ALast, const char* AFilter,
+                              const char* AName, const std::string& AArgs) {
+  AVFilterContext* filter = nullptr;
+  int ret = av::avfilter_graph_create_filter(&filter, av::avfilter_get_by_name(AFilter), AName, AArgs.c_str(),
+                                             nullptr, AGraph);
+  if (ret < 0 || (ret = av::avfilter_link(ALast, 0, filter, 0)) < 0)
+    throw FilterError(media::AVErrorString(ret));
+  return filter;
+}
+
+// The sink takes only the encoder's pixel format, so the graph converts into it.
+AVFilterContext* CreateVideoSink(AVFilterGraph* AGraph, AVPixelFormat AFormat) {
+  AVFilterContext* sink =
+      av::avfilter_graph_alloc_filter(AGraph, av::avfilter_get_by_name("buffersink"), "ffmpeg_output");
+  if (!sink) throw FilterError("cannot create the output filter");
+  const AVPixelFormat formats[] = {AFormat};
+  int ret = av::av_opt_set_bin(sink, "pix_fmts", reinterpret_cast<const uint8_t*>(formats), sizeof formats,
+                               AV_OPT_SEARCH_CHILDREN);
+  if (ret < 0 || (ret = av::avfilter_init_str(sink, nullptr)) < 0)
+    throw FilterError(media::AVErrorString(ret));
+  return sink;
+}
+
+// The user's filter chain AText between ALast and the sink.
+void ParseFilterChain(AVFilterGraph* AGraph, const std::string& AText, AVFilterContext* ALast,
+                      AVFilterContext* ASink) {
+  AVFilterInOut* outputs = av::avfilter_inout_alloc();
+  AVFilterInOut* inputs = av::avfilter_inout_alloc();
+  if (!outputs || !inputs) {
+    av::avfilter_inout_free(&outputs);
+    av::avfilter_inout_free(&inputs);
+    throw FilterError("out of memory");
+  }
+  outputs->name = av::av_strdup("in");
+  outputs->filter_ctx = ALast;
+  outputs->pad_idx = 0;
+  outputs->next = nullptr;
+  inputs->name = av::av_strdup("out");
+  inputs->filter_ctx = ASink;
+  inputs->pad_idx = 0;
+  inputs->next = nullptr;
+  const int ret = av::avfilter_graph_parse_ptr(AGraph, AText.c_str(), &inputs, &outputs, nullptr);
+  av::avfilter_inout_free(&outputs);
+  av::avfilter_inout_free(&inputs);
+  if (ret < 0) throw FilterError(media::AVErrorString(ret));
+}
+
 bool ReadWholeFile(const std::string& APath, std::string& AText) {
   FILE* f = crt::fopen(APath.c_str(), "rb");
   if (!f) return false;
@@ -190,83 +243,37 @@ void TCustomFFmpeg::OpenDecoder(TAVInputStream& ist) {
 void TCustomFFmpeg::BuildVideoFilters(TAVOutputStream& AOst, TAVInputStream& AIst) {
   AVCodecContext* enc = AOst.enc.get();
   const AVCodecContext* dec = AIst.dec.get();
-  auto fail = [](const std::string& AReason) -> FFmpegException {
-    return FFmpegException(AReason.empty() ? "Error opening filters!" : "Error opening filters: " + AReason);
-  };
   AOst.graph.reset(av::avfilter_graph_alloc());
   AVFilterGraph* graph = AOst.graph.get();
-  if (!graph) throw fail("out of memory");
+  if (!graph) throw FilterError("out of memory");
   const AVRational sar = dec->sample_aspect_ratio.num ? dec->sample_aspect_ratio : AVRational{1, 1};
   const std::string srcArgs =
       base::Format("video_size=%dx%d:pix_fmt=%d:time_base=1/%d:pixel_aspect=%d/%d", dec->width, dec->height,
                    dec->pix_fmt, AV_TIME_BASE, sar.num, sar.den);
   int ret = av::avfilter_graph_create_filter(&AOst.buffersrc, av::avfilter_get_by_name("buffer"), "src",
                                              srcArgs.c_str(), nullptr, graph);
-  if (ret < 0) throw fail(media::AVErrorString(ret));
+  if (ret < 0) throw FilterError(media::AVErrorString(ret));
   AVFilterContext* last = AOst.buffersrc;
-  if (Fdo_deinterlace) {
-    // Before cropping and scaling, which would mix the fields.
-    AVFilterContext* yadif = nullptr;
-    ret = av::avfilter_graph_create_filter(&yadif, av::avfilter_get_by_name("yadif"), "deinterlace",
-                                           "mode=send_frame:deint=all", nullptr, graph);
-    if (ret < 0 || (ret = av::avfilter_link(last, 0, yadif, 0)) < 0) throw fail(media::AVErrorString(ret));
-    last = yadif;
-  }
+  // Deinterlacing comes before cropping and scaling, which would mix the fields.
+  if (Fdo_deinterlace) last = AppendFilter(graph, last, "yadif", "deinterlace", "mode=send_frame:deint=all");
   const int croppedWidth = dec->width - (AOst.leftBand + AOst.rightBand);
   const int croppedHeight = dec->height - (AOst.topBand + AOst.bottomBand);
-  if (AOst.video_crop) {
-    AVFilterContext* crop = nullptr;
-    const std::string args =
-        base::Format("w=%d:h=%d:x=%d:y=%d", croppedWidth, croppedHeight, AOst.leftBand, AOst.topBand);
-    ret = av::avfilter_graph_create_filter(&crop, av::avfilter_get_by_name("crop"), "crop", args.c_str(),
-                                           nullptr, graph);
-    if (ret < 0 || (ret = av::avfilter_link(last, 0, crop, 0)) < 0) throw fail(media::AVErrorString(ret));
-    last = crop;
-  }
+  if (AOst.video_crop)
+    last = AppendFilter(
+        graph, last, "crop", "crop",
+        base::Format("w=%d:h=%d:x=%d:y=%d", croppedWidth, croppedHeight, AOst.leftBand, AOst.topBand));
   const int flags = ScalerFlags();
-  if (croppedWidth != enc->width || croppedHeight != enc->height) {
-    AVFilterContext* scale = nullptr;
-    const std::string args = base::Format("w=%d:h=%d:flags=0x%X", enc->width, enc->height, flags);
-    ret = av::avfilter_graph_create_filter(&scale, av::avfilter_get_by_name("scale"), "scale", args.c_str(),
-                                           nullptr, graph);
-    if (ret < 0 || (ret = av::avfilter_link(last, 0, scale, 0)) < 0) throw fail(media::AVErrorString(ret));
-    last = scale;
-  }
+  if (croppedWidth != enc->width || croppedHeight != enc->height)
+    last = AppendFilter(graph, last, "scale", "scale",
+                        base::Format("w=%d:h=%d:flags=0x%X", enc->width, enc->height, flags));
   graph->scale_sws_opts = av::av_strdup(base::Format("flags=0x%X", flags).c_str());
 
-  // The sink takes only the encoder's pixel format, so the graph converts into it.
-  AOst.buffersink =
-      av::avfilter_graph_alloc_filter(graph, av::avfilter_get_by_name("buffersink"), "ffmpeg_output");
-  if (!AOst.buffersink) throw fail("cannot create the output filter");
-  const AVPixelFormat formats[] = {enc->pix_fmt};
-  ret = av::av_opt_set_bin(AOst.buffersink, "pix_fmts", reinterpret_cast<const uint8_t*>(formats),
-                           sizeof formats, AV_OPT_SEARCH_CHILDREN);
-  if (ret < 0 || (ret = av::avfilter_init_str(AOst.buffersink, nullptr)) < 0)
-    throw fail(media::AVErrorString(ret));
-
+  AOst.buffersink = CreateVideoSink(graph, enc->pix_fmt);
   const std::string& vfilters = Foutput_files[AOst.file_index]->streams[AOst.index]->vfilters;
-  const std::string text = vfilters.empty() ? "null" : vfilters;  // deinterlacing alone
-  AVFilterInOut* outputs = av::avfilter_inout_alloc();
-  AVFilterInOut* inputs = av::avfilter_inout_alloc();
-  if (!outputs || !inputs) {
-    av::avfilter_inout_free(&outputs);
-    av::avfilter_inout_free(&inputs);
-    throw fail("out of memory");
-  }
-  outputs->name = av::av_strdup("in");
-  outputs->filter_ctx = last;
-  outputs->pad_idx = 0;
-  outputs->next = nullptr;
-  inputs->name = av::av_strdup("out");
-  inputs->filter_ctx = AOst.buffersink;
-  inputs->pad_idx = 0;
-  inputs->next = nullptr;
-  ret = av::avfilter_graph_parse_ptr(graph, text.c_str(), &inputs, &outputs, nullptr);
-  av::avfilter_inout_free(&outputs);
-  av::avfilter_inout_free(&inputs);
-  if (ret < 0) throw fail(media::AVErrorString(ret));
+  ParseFilterChain(graph, vfilters.empty() ? "null" : vfilters, last,
+                   AOst.buffersink);  // "null": deinterlacing alone
   GiveFiltersHardwareDevice(AOst);
-  if ((ret = av::avfilter_graph_config(graph, nullptr)) < 0) throw fail(media::AVErrorString(ret));
+  if ((ret = av::avfilter_graph_config(graph, nullptr)) < 0) throw FilterError(media::AVErrorString(ret));
   enc->width = av::av_buffersink_get_w(AOst.buffersink);
   enc->height = av::av_buffersink_get_h(AOst.buffersink);
   if (AVBufferRef* frames = av::av_buffersink_get_hw_frames_ctx(AOst.buffersink))

@@ -41,70 +41,81 @@ int64_t TCustomFFmpeg::OutputSize() const {
   return std::max<int64_t>(av::avio_size(pb), av::avio_seek(pb, 0, SEEK_CUR));
 }
 
-void TCustomFFmpeg::PrintReport(bool AIsLastReport, int AFileIndex) {
-  const int64_t totalSize = OutputSize();
-  const double elapsed = static_cast<double>(av::av_gettime_relative() - Ftimer_start) / 1e6;
-  std::string line;
-  bool video = false;
-  int frameNumber = -1;
-  int fps = -1;
-  float quality = -1.0f;
-  double outputTime = 1e10;
+// The picture figures of the first video output (and the quality of the others) onto ALine, and the
+// earliest output time; false while that output has not encoded a picture yet.
+bool TCustomFFmpeg::DescribeStreams(bool AIsLastReport, double AElapsed, std::string& ALine,
+                                    TReportFigures& AFigures) const {
   for (const auto& ostPtr : Fost_table) {
     const TAVOutputStream& ost = *ostPtr;
     if (ost.st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
       const float q = ost.stream_copy || ost.last_quality < 0
                           ? -1.0f
                           : static_cast<float>(ost.last_quality / FF_QP2LAMBDA);
-      if (!video && ost.show_fps) {
-        frameNumber = ost.frame_number;
+      if (!AFigures.Video && ost.show_fps) {
+        AFigures.FrameNumber = ost.frame_number;
         // A video output that has not encoded a picture yet says nothing at all.
-        if (frameNumber < 1) return;
-        fps = elapsed > 1 ? static_cast<int>(frameNumber / elapsed + 0.5) : 0;
-        quality = q;
-        line += base::Format("frame=%5d fps=%3d q=%3.1f ", frameNumber, fps, q);
-        if (AIsLastReport) line += "L";
+        if (AFigures.FrameNumber < 1) return false;
+        AFigures.Fps = AElapsed > 1 ? static_cast<int>(AFigures.FrameNumber / AElapsed + 0.5) : 0;
+        AFigures.Quality = q;
+        ALine += base::Format("frame=%5d fps=%3d q=%3.1f ", AFigures.FrameNumber, AFigures.Fps, q);
+        if (AIsLastReport) ALine += "L";
         if (Fqp_hist)
-          for (int count : Fqp_histogram) line += base::Format("%X", static_cast<int>(std::log2(count + 1)));
-        if (Fdo_psnr && ost.enc) line += PsnrText(ost, AIsLastReport);
-        video = true;
-      } else if (video) {
-        line += base::Format("q=%2.1f ", q);
+          for (int count : Fqp_histogram) ALine += base::Format("%X", static_cast<int>(std::log2(count + 1)));
+        if (Fdo_psnr && ost.enc) ALine += PsnrText(ost, AIsLastReport);
+        AFigures.Video = true;
+      } else if (AFigures.Video) {
+        ALine += base::Format("q=%2.1f ", q);
       }
     }
-    if (ost.out_time > 0 && ost.out_time < outputTime) outputTime = ost.out_time;
+    if (ost.out_time > 0 && ost.out_time < AFigures.OutputTime) AFigures.OutputTime = ost.out_time;
   }
   // Nothing written yet reads as the start, not as 10^10 seconds.
-  if (outputTime >= 1e10 || outputTime < 0.01) outputTime = 0.01;
+  if (AFigures.OutputTime >= 1e10 || AFigures.OutputTime < 0.01) AFigures.OutputTime = 0.01;
+  return true;
+}
 
-  if (FOnProgress || Fverbose > 0 || AIsLastReport) {
-    const double bitrate = static_cast<double>(totalSize) * 8 / outputTime / 1000.0;
-    line +=
-        base::Format("size=%8.0fkB time=%0.2f bitrate=%6.1fkbits/s", totalSize / 1024.0, outputTime, bitrate);
-    if (Fnb_frames_dup || Fnb_frames_drop) {
-      line += base::Format(" dup=%d drop=%d", Fnb_frames_dup, Fnb_frames_drop);
-      if (FShowDupOrDrop && Fverbose >= 0 && FOnProgress) {
-        LogMsg(media::TLogLevel::llVerbose, line);
-        FShowDupOrDrop = false;
-      }
+// Size, time and bitrate onto ALine, then to the progress event, or else to the log.
+void TCustomFFmpeg::ReportProgress(int AFileIndex, int64_t ATotalSize, const TReportFigures& AFigures,
+                                   std::string& ALine) {
+  const double outputTime = AFigures.OutputTime;
+  const double bitrate = static_cast<double>(ATotalSize) * 8 / outputTime / 1000.0;
+  ALine +=
+      base::Format("size=%8.0fkB time=%0.2f bitrate=%6.1fkbits/s", ATotalSize / 1024.0, outputTime, bitrate);
+  if (Fnb_frames_dup || Fnb_frames_drop) {
+    ALine += base::Format(" dup=%d drop=%d", Fnb_frames_dup, Fnb_frames_drop);
+    if (FShowDupOrDrop && Fverbose >= 0 && FOnProgress) {
+      LogMsg(media::TLogLevel::llVerbose, ALine);
+      FShowDupOrDrop = false;
     }
-    if (FOnProgress) {
-      // Past the expected duration counts as its end: progress never reads above 100 %.
-      const int64_t total = FTotalOutputDuration.load();
-      int64_t reached = static_cast<int64_t>(outputTime * 1e6);
-      if (total > 0) reached = std::min(reached, total);
-      FOnProgress(this, AFileIndex, video ? frameNumber : -1, video ? fps : -1, video ? quality : -1.0f,
-                  static_cast<float>(bitrate), totalSize, reached, total);
-    } else if (Fverbose >= 0)
-      LogMsg(media::TLogLevel::llVerbose, line);
   }
-  if (AIsLastReport && Fverbose >= 0) {
-    const double payload = static_cast<double>(Fvideo_size + Faudio_size + Fextra_size);
-    const double overhead = payload > 0 ? 100.0 * (static_cast<double>(totalSize) - payload) / payload : 0.0;
-    LogMsg(media::TLogLevel::llVerbose,
-           base::Format("video:%1.0fkB audio:%1.0fkB global headers:%1.0fkB muxing overhead %f%%",
-                        Fvideo_size / 1024.0, Faudio_size / 1024.0, Fextra_size / 1024.0, overhead));
-  }
+  if (FOnProgress) {
+    // Past the expected duration counts as its end: progress never reads above 100 %.
+    const int64_t total = FTotalOutputDuration.load();
+    int64_t reached = static_cast<int64_t>(outputTime * 1e6);
+    if (total > 0) reached = std::min(reached, total);
+    const bool video = AFigures.Video;
+    FOnProgress(this, AFileIndex, video ? AFigures.FrameNumber : -1, video ? AFigures.Fps : -1,
+                video ? AFigures.Quality : -1.0f, static_cast<float>(bitrate), ATotalSize, reached, total);
+  } else if (Fverbose >= 0)
+    LogMsg(media::TLogLevel::llVerbose, ALine);
+}
+
+void TCustomFFmpeg::LogMuxingOverhead(int64_t ATotalSize) {
+  const double payload = static_cast<double>(Fvideo_size + Faudio_size + Fextra_size);
+  const double overhead = payload > 0 ? 100.0 * (static_cast<double>(ATotalSize) - payload) / payload : 0.0;
+  LogMsg(media::TLogLevel::llVerbose,
+         base::Format("video:%1.0fkB audio:%1.0fkB global headers:%1.0fkB muxing overhead %f%%",
+                      Fvideo_size / 1024.0, Faudio_size / 1024.0, Fextra_size / 1024.0, overhead));
+}
+
+void TCustomFFmpeg::PrintReport(bool AIsLastReport, int AFileIndex) {
+  const int64_t totalSize = OutputSize();
+  const double elapsed = static_cast<double>(av::av_gettime_relative() - Ftimer_start) / 1e6;
+  std::string line;
+  TReportFigures figures;
+  if (!DescribeStreams(AIsLastReport, elapsed, line, figures)) return;
+  if (FOnProgress || Fverbose > 0 || AIsLastReport) ReportProgress(AFileIndex, totalSize, figures, line);
+  if (AIsLastReport && Fverbose >= 0) LogMuxingOverhead(totalSize);
 }
 
 void TCustomFFmpeg::WriteVideoStats(TAVOutputStream& AOst, int AFrameSize) {

@@ -282,6 +282,9 @@ TEST_F(FrameHookTest, DeinterlacingSmoothsTheCombAndKeepsEveryPicture) {
       ASSERT_TRUE(comb > 100 || comb < 20) << c.name << ": " << comb;
     }
   }
+  // A chain the filters cannot parse fails the task with their reason.
+  EXPECT_EQ(Convert(input, dir + "/unknown.avi", LosslessRecord("vf=nosuchfilter")),
+            "run: Error opening filters: Invalid argument");
 }
 
 }  // namespace
