@@ -16,19 +16,6 @@ std::optional<int64_t> WholeNumber(const std::string& AText) {
   return value;
 }
 
-// "HH:MM:SS" back to µs; 0 for "N/A" or anything else.
-int64_t DurationOfText(const std::string& AText) {
-  int parts[3] = {0, 0, 0};
-  const char* p = AText.data();
-  const char* end = p + AText.size();
-  for (int i = 0; i < 3; ++i) {
-    const auto [next, ec] = std::from_chars(p, end, parts[i]);
-    if (ec != std::errc() || (i < 2 && (next == end || *next != ':'))) return 0;
-    p = next + (i < 2 ? 1 : 0);
-  }
-  return p == end ? (int64_t{parts[0]} * 3600 + parts[1] * 60 + parts[2]) * 1000000 : 0;
-}
-
 // "11.77MB" back to bytes, as near as the text says.
 std::optional<int64_t> BytesOfText(const std::string& AText) {
   if (!AText.ends_with("MB")) return std::nullopt;
@@ -96,6 +83,18 @@ const TRowColumn kRowColumns[kJobColumnCount] = {
 #undef TEXT_COLUMN
 
 }  // namespace
+
+int64_t DurationOfText(const std::string& AText) {
+  int parts[3] = {0, 0, 0};
+  const char* p = AText.data();
+  const char* end = p + AText.size();
+  for (int i = 0; i < 3; ++i) {
+    const auto [next, ec] = std::from_chars(p, end, parts[i]);
+    if (ec != std::errc() || (i < 2 && (next == end || *next != ':'))) return 0;
+    p = next + (i < 2 ? 1 : 0);
+  }
+  return p == end ? (int64_t{parts[0]} * 3600 + parts[1] * 60 + parts[2]) * 1000000 : 0;
+}
 
 std::vector<std::string> JobRow(const TJob& AJob) {
   std::vector<std::string> row;

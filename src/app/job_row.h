@@ -55,5 +55,7 @@ std::string SecToDate(int32_t ASeconds);
 std::string MegabyteText(int64_t ABytes);
 // The duration column's text: SecToDate of the whole seconds, "N/A" when not known, "" when not probed.
 std::string DurationText(const std::optional<int64_t>& ADuration);
+// The duration column's text back to µs ("HH:MM:SS"); 0 for "N/A" or anything else.
+int64_t DurationOfText(const std::string& AText);
 
 }  // namespace app

@@ -1,6 +1,5 @@
 // The main window's run control: start, pause, resume, stop, the progress and terminate notifications,
 // the after-run action and the log lines.
-#include <charconv>
 
 #include "app/job_records.h"
 #include "app/job_row.h"
@@ -25,19 +24,7 @@ std::string RowList(const std::vector<int>& ARows) {
 
 // A job's duration for the run's estimate as the list shows it, in whole seconds ("HH:MM:SS"), in µs;
 // 0 for "N/A" or anything else.
-int64_t ShownDuration(const TJob& AJob) {
-  const std::string text = DurationText(AJob.Duration);
-  int parts[3] = {0, 0, 0};
-  if (text.size() < 8) return 0;
-  const char* p = text.data();
-  const char* end = p + text.size();
-  for (int i = 0; i < 3; ++i) {
-    const auto [next, ec] = std::from_chars(p, end, parts[i]);
-    if (ec != std::errc() || (i < 2 && (next == end || *next != ':'))) return 0;
-    p = next + (i < 2 ? 1 : 0);
-  }
-  return p == end ? (int64_t{parts[0]} * 3600 + parts[1] * 60 + parts[2]) * 1000000 : 0;
-}
+int64_t ShownDuration(const TJob& AJob) { return DurationOfText(DurationText(AJob.Duration)); }
 
 }  // namespace
 
