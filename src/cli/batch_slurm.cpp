@@ -70,6 +70,7 @@ std::vector<std::string> SbatchCommand(const TSubmitRequest& ARequest, const std
                     " --slice \"${SLURM_ARRAY_TASK_ID}/" + std::to_string(tasks) + "\" --jobs 1";
   if (!ARequest.AllJobs) run += " --only " + FormatJobList(ARequest.Jobs);
   if (ARequest.Threads > 0) run += " --threads " + std::to_string(ARequest.Threads);
+  if (ARequest.Hardware != "auto") run += " --hardware " + ShellQuote(ARequest.Hardware);
   std::vector<std::string> command = {"sbatch", "--parsable", array,
                                       "--job-name=vornel-" + base::ExtractFileName(ARequest.BatchFile),
                                       "--output=" + AStatusFolder + "/slurm-%A_%a.out"};

@@ -17,9 +17,10 @@ struct TSubmitRequest {
   std::vector<size_t> Jobs;
   bool AllJobs = true;  // Jobs is the whole batch: no --only list
   std::string Partition;
-  int MaxRunning = 0;   // array tasks running at once; 0: Slurm's limit
-  int JobsPerTask = 1;  // jobs each array task converts in turn
-  int Threads = 0;      // codec threads per conversion (batch run --threads)
+  int MaxRunning = 0;             // array tasks running at once; 0: Slurm's limit
+  int JobsPerTask = 1;            // jobs each array task converts in turn
+  int Threads = 0;                // codec threads per conversion (batch run --threads)
+  std::string Hardware = "auto";  // batch run --hardware
   std::vector<std::string> SbatchArgs;
 };
 

@@ -71,6 +71,7 @@ void AddSubmitOptions(CLI::App& ACommand) {
                   "codec threads per conversion (default 0: the node's cores)")
       ->check(CLI::Range(0, 16))
       ->type_name("N");
+  DefineHardwareOption(ACommand, args.Request.Hardware);  // passed on to every node's batch run
   ACommand
       .add_option("--sbatch-arg", args.SbatchArgs, "an argument for sbatch, e.g. --sbatch-arg=--time=1:00:00")
       ->allow_extra_args(false)
@@ -262,6 +263,7 @@ int Submit(const std::vector<size_t>& AJobs, bool AAllJobs) {
                          .MaxRunning = args.MaxRunning,
                          .JobsPerTask = args.JobsPerTask,
                          .Threads = args.Request.Threads,
+                         .Hardware = args.Request.Hardware,
                          .SbatchArgs = args.SbatchArgs};
   std::string error;
   const std::optional<std::string> id = SubmitArray(request, folder, error);

@@ -62,13 +62,17 @@ void DefineRunOptions(CLI::App& ACommand, TConvertRequest& ARequest) {
       ->check(kNameValue)
       ->allow_extra_args(false)
       ->type_name("NAME=VALUE");
+  DefineHardwareOption(ACommand, ARequest.Hardware);
+  ACommand.add_flag("--verbose")->description("the libraries' information lines too");
+  ACommand.add_flag("--quiet")->description("only the libraries' fatal lines (the last of the two counts)");
+}
+
+void DefineHardwareOption(CLI::App& ACommand, std::string& AHardware) {
   ACommand
-      .add_option("--hardware", ARequest.Hardware,
+      .add_option("--hardware", AHardware,
                   "auto: the graphics card's H.264/H.265 encoder when there is one (the default); off: never")
       ->check(CLI::IsMember({"auto", "off"}))
       ->type_name("auto|off");
-  ACommand.add_flag("--verbose")->description("the libraries' information lines too");
-  ACommand.add_flag("--quiet")->description("only the libraries' fatal lines (the last of the two counts)");
 }
 
 void DefineFiles(CLI::App& ACommand, TConvertRequest& ARequest) {

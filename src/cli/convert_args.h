@@ -30,8 +30,10 @@ inline constexpr int kMaxJobs = 19;
 
 // The job's options: --preset (required), the six chooser positions, --out and --overwrite/--rename.
 void DefineJobOptions(CLI::App& ACommand, TConvertRequest& ARequest);
-// The run's options: --jobs, --threads, --option, --verbose/--quiet.
+// The run's options: --jobs, --threads, --option, --hardware, --verbose/--quiet.
 void DefineRunOptions(CLI::App& ACommand, TConvertRequest& ARequest);
+// --hardware auto|off alone, for a command that passes it on to the runs it starts.
+void DefineHardwareOption(CLI::App& ACommand, std::string& AHardware);
 // FILE...: the files before a "--" and, added when the request is finished, those after it.
 void DefineFiles(CLI::App& ACommand, TConvertRequest& ARequest);
 

@@ -3,6 +3,7 @@
 // missing is converted again — alone.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -131,6 +132,41 @@ TEST_F(BatchCli, SubmittingWithoutSlurmSaysSo) {
   while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
   EXPECT_EQ(WEXITSTATUS(::pclose(pipe)), 1) << output;
   EXPECT_NE(output.find("sbatch is not on PATH"), std::string::npos) << output;
+}
+
+TEST_F(BatchCli, SubmitPassesTheRunOptionsOnToEveryTask) {
+  // A stand-in for Slurm's sbatch: it notes its arguments and answers with a job id.
+  const fs::path bin = dir / "bin";
+  fs::create_directories(bin);
+  const std::string noted = dir / "sbatch.args";
+  std::ofstream(bin / "sbatch") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > " << testsupport::ShellQuote(noted)
+                                << "\necho 4242\n";
+  fs::permissions(bin / "sbatch", fs::perms::owner_all);
+  const std::string program = "PATH=" + testsupport::ShellQuote(bin.string() + ":" + std::getenv("PATH")) +
+                              " " + testsupport::ShellQuote(VORNEL_CLI) + " batch";
+  const struct {
+    std::vector<std::string> options;
+    std::string passedOn;  // what each task's batch run gets after "--jobs 1"
+  } cases[] = {
+      {{}, ""},
+      {{"--hardware", "off", "--threads", "2"}, " --threads 2 --hardware 'off'"},
+      {{"--hardware", "auto"}, ""},  // every node's default
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"submit", batch};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const TCliResult run = RunCliCommand("/usr/bin/env", program, args);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "4242\n");
+    std::ifstream in(noted);
+    std::string line, wrap;
+    while (std::getline(in, line))
+      if (line.rfind("--wrap=", 0) == 0) wrap = line;
+    const std::string tail = "--jobs 1" + c.passedOn;
+    ASSERT_GE(wrap.size(), tail.size()) << wrap;
+    EXPECT_EQ(wrap.substr(wrap.size() - tail.size()), tail) << testing::PrintToString(c.options);
+  }
+  EXPECT_EQ(Batch({"submit", batch, "--hardware", "sometimes"}).status, 2);
 }
 
 }  // namespace

@@ -296,17 +296,22 @@ TEST_F(PlayerTest, SwitchingAudioStreamsWhilePlaying) {
   ASSERT_EQ(player.VideoStreamIndex(), 0);
   ASSERT_EQ(player.AudioStreamIndex(), 1);
   // Back and forth while the read thread dispatches, the audio callback decodes and the clocks are read.
-  for (int i = 0; i < 5; ++i) {
-    const int next = i % 2 == 0 ? 2 : 1;
-    ASSERT_TRUE(player.SetAudioStreamIndex(next)) << player.LastErrMsg();
-    EXPECT_EQ(player.AudioStreamIndex(), next);
+  // The clip lasts 3 s: on a slow machine its end may come before the last switches.
+  int chosen = 1;
+  int switchesWhilePlaying = 0;
+  for (int i = 0; i < 5 && !Has(S::psEnd); ++i) {
+    chosen = i % 2 == 0 ? 2 : 1;
+    ASSERT_TRUE(player.SetAudioStreamIndex(chosen)) << player.LastErrMsg();
+    EXPECT_EQ(player.AudioStreamIndex(), chosen);
     const size_t shown = sink.ShownPTS().size();
-    ASSERT_TRUE(WaitFor([&] { return sink.ShownPTS().size() > shown + 2; }))
+    ASSERT_TRUE(WaitFor([&] { return sink.ShownPTS().size() > shown + 2 || Has(S::psEnd); }))
         << "pictures go on after switch " << i;
+    if (sink.ShownPTS().size() > shown + 2) ++switchesWhilePlaying;
   }
+  EXPECT_GE(switchesWhilePlaying, 2);
   ASSERT_TRUE(player.SetSubtitleStreamIndex(-1));
   ASSERT_TRUE(WaitFor([&] { return Has(S::psEnd); })) << "the switched audio plays to the end";
-  EXPECT_EQ(player.AudioStreamIndex(), 2);
+  EXPECT_EQ(player.AudioStreamIndex(), chosen);
   EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
 }
 

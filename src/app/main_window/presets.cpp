@@ -73,7 +73,11 @@ void TMainWindowModel::CategoryChanged() { FillPresetChooser(); }
 void TMainWindowModel::InitialiseWorkingFields() { app::ResetJobDraft(Draft); }
 
 void TMainWindowModel::ApplyPreset() {
-  if (!SetUpPresetFields()) return;
+  const bool known = SetUpPresetFields();
+  // The rows get what the choosers show, as a file added now and `vornel-cli convert` would: a preset's
+  // own bit rate may differ from its chooser's default entry (101: 816000 against "768 kbps").
+  ReadParameterChoosers();
+  if (!known) return;
   const TJobSettings settings = SettingsOfFields(Draft);
   for (const int row : ChoiceRows()) {
     Jobs[static_cast<size_t>(row)].Settings = settings;
@@ -153,7 +157,6 @@ void TMainWindowModel::PresetChanged() {
   const std::vector<int> rows = ChoiceRows();
   if (rows.empty()) return;
   ApplyPreset();
-  ReadParameterChoosers();
   const int presetNumber =
       catalogue::StoredPresetNumber(categoryChooser.ItemIndex(), presetChooser.ItemIndex());
   for (const int row : rows) {

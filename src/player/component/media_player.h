@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "base/wakeup.h"
 #include "player/output/video_sink.h"
 #include "player/types/player_settings.h"
 #include "player/types/player_types.h"
@@ -84,6 +85,9 @@ class TCustomPlayer : public TPlayerSettings {
   // True once no more input will come until a seek: the end of the file or a read error was reached, or
   // nothing is open. A waiter for pictures stops here instead of at its time limit.
   bool InputEnded() const;
+  // Notified by the player's threads when what InputEnded() and the open state look at changes: the
+  // wake-up for a caller waiting on them (with base::MainThread::waitUntil on the main thread).
+  base::TWakeup& StateWakeup();
   static const char* Version() { return "2.3"; }
   int VideoStreamIndex() const;
   int AudioStreamIndex() const;

@@ -144,6 +144,8 @@ bool TCustomPlayer::InputEnded() const {
   return !is || is->FReachEOF || is->FErrorEOF || is->FOpened != TOpenState::osOpened;
 }
 
+base::TWakeup& TCustomPlayer::StateWakeup() { return FCore->FWake; }
+
 int TCustomPlayer::VideoStreamIndex() const {
   auto is = State();
   return is ? is->FVideoStream.load() : -1;

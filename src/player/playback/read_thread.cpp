@@ -262,6 +262,7 @@ void TVideoState::AtEndOfInput() {
   }
   if (!FReachEOF && PlayedOut()) {
     FReachEOF = true;
+    FShared.FWake.Notify();
     FHost.PushLoopEvent({TLoopEventKind::leCheckPosition});
   }
 }
@@ -288,6 +289,7 @@ bool TVideoState::ReadOnePacket(AVPacket* pkt) {
   if (FVideoStream >= 0 && ret != AVERROR_EOF) FShared.Signal(FShared.FPictEvent);
   if (!FErrorEOF && !FIsImage2) {
     FErrorEOF = true;
+    FShared.FWake.Notify();
     if (ret == AVERROR_EOF)
       media::FFLogger().Log(FLogSender, TLogLevel::llInfo, "reach end of file: %s", FFileName.c_str());
     else

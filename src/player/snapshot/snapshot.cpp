@@ -27,8 +27,11 @@ TSnapshotOutcome TakeSnapshot(const std::string& mediaFile, int64_t atMicrosecon
   }
   // The first pictures of an opening paused, then the seek; a damaged file may never show two pictures,
   // so the wait also ends once the player has read all it can.
-  base::MainThread::waitUntil([&] { return settled || mp.InputEnded() || stopRequested(); },
-                              std::chrono::seconds(20));
+  // The end of the input is the read thread's news: the wait sleeps on the player's wake-up, which the
+  // read thread notifies, as well as on the calls queued for this thread (the state events, a stop).
+  base::MainThread::waitUntil(
+      mp.StateWakeup(), [&] { return settled || mp.InputEnded() || stopRequested(); },
+      std::chrono::seconds(20));
   if (!stopRequested()) mp.Seek(atMicroseconds, sfNone, true);
   const TBitmap picture = mp.CurrentFrame(outcome.PTS);
   mp.Stop(true);

@@ -105,8 +105,8 @@ TEST(Presets, ApplyPresetBuildsFieldsAndUniqueName) {
   EXPECT_EQ(f.form.Draft.AudioCodec, "libmp3lame");
   EXPECT_EQ(f.form.Draft.AudioChannels, "2");
   EXPECT_EQ(f.form.Draft.FrameSize, "");
-  EXPECT_EQ(f.form.Draft.VideoBitrate, 816000);
-  EXPECT_EQ(f.form.Draft.FrameRate, "25");
+  EXPECT_EQ(f.form.Draft.VideoBitrate, 1000000);  // the chooser's "1000 kbps", not the preset's own 816000
+  EXPECT_EQ(f.form.Draft.FrameRate, "25.00");
   EXPECT_EQ(f.form.Draft.SampleRate, "44100");
   EXPECT_EQ(f.form.Draft.AudioBitrate, 128000);
 
@@ -149,10 +149,11 @@ TEST(Presets, ApplyPresetWritesSelectedRowOnly) {
     const char* target;        // 23
     const char* norm;          // 24
   } cases[] = {
-      {200, "", ".mp3", "-1", "128000", "True", "", ""},
-      {111, "", "", "-1000", "-1000", "False", "dvd", "PAL"},
-      {206, "", ".rm", "-1", "128000", "True", "", ""},
-      {102, "mpeg4", ".avi", "816000", "128000", "False", "", ""},
+      // The bit rates are the choosers' default entries, as for a file added with the preset.
+      {200, "", ".mp3", "-1000", "128000", "True", "", ""},
+      {111, "", "", "816000", "128000", "False", "dvd", "PAL"},
+      {206, "", ".rm", "-1000", "128000", "True", "", ""},
+      {102, "mpeg4", ".avi", "1000000", "128000", "False", "", ""},
   };
   for (const auto& c : cases) {
     StartedWindow f;
@@ -245,10 +246,17 @@ TEST(Presets, PresetChangeWithSelectedJob) {
   EXPECT_EQ(JobCell(f.form, row, jcOutputFile), "clip_2.avi");
   EXPECT_EQ(JobCell(f.form, row, jcPresetNumber), "100");
   EXPECT_EQ(JobCell(f.form, row, jcVideoTag), "XVID");
-  EXPECT_EQ(JobCell(f.form, row, jcFrameRate), "25");  // the preset's value, not the chooser's
-  EXPECT_EQ(f.form.Draft.FrameRate, "25.00");          // the working field follows the chooser
+  EXPECT_EQ(JobCell(f.form, row, jcFrameRate), "25.00");  // what the chooser shows
+  EXPECT_EQ(f.form.Draft.FrameRate, "25.00");
   EXPECT_EQ(f.form.Draft.OutputFile, out + "/clip.avi");
   EXPECT_TRUE(f.form.jobList.Focused());
+
+  // Preset 101's own bit rate (816000) is not its chooser's default entry: the row gets what the chooser
+  // shows, as a file added now and the CLI would.
+  f.form.presetChooser.SetItemIndex(1);
+  ASSERT_EQ(f.form.CurrentPresetKey(), 101);
+  EXPECT_EQ(f.form.videoBitrateChooser.Text(), "768 kbps");
+  EXPECT_EQ(JobCell(f.form, row, jcVideoBitrate), "768000");
 
   // A category change applies that category's first preset to the row; the number is the chooser
   // position, not the category code.
