@@ -22,6 +22,13 @@ using testsupport::TCliResult;
 
 TCliResult Batch(const std::vector<std::string>& AArgs) { return RunCliCommand(VORNEL_CLI, "batch", AArgs); }
 
+// `vornel-cli batch AArgs...` with PATH set to APath, for the commands that start Slurm's programs.
+TCliResult BatchWithPath(const std::string& APath, const std::vector<std::string>& AArgs) {
+  return RunCliCommand(
+      "/usr/bin/env",
+      "PATH=" + testsupport::ShellQuote(APath) + " " + testsupport::ShellQuote(VORNEL_CLI) + " batch", AArgs);
+}
+
 std::string Clip(const std::string& AName) {
   return fixtures::MakeClip({.name = "batch_" + AName, .width = 160, .height = 120, .seconds = 1.0});
 }
@@ -123,15 +130,9 @@ TEST_F(BatchCli, WrongCommandLinesAreUsageErrors) {
 }
 
 TEST_F(BatchCli, SubmittingWithoutSlurmSaysSo) {
-  const std::string command = "PATH=/nonexistent " + testsupport::ShellQuote(VORNEL_CLI) + " batch submit " +
-                              testsupport::ShellQuote(batch) + " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  char buffer[512];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  EXPECT_EQ(WEXITSTATUS(::pclose(pipe)), 1) << output;
-  EXPECT_NE(output.find("sbatch is not on PATH"), std::string::npos) << output;
+  const TCliResult run = BatchWithPath("/nonexistent", {"submit", batch});
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("sbatch is not on PATH"), std::string::npos) << run.output;
 }
 
 TEST_F(BatchCli, SubmitPassesTheRunOptionsOnToEveryTask) {
@@ -142,8 +143,6 @@ TEST_F(BatchCli, SubmitPassesTheRunOptionsOnToEveryTask) {
   std::ofstream(bin / "sbatch") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > " << testsupport::ShellQuote(noted)
                                 << "\necho 4242\n";
   fs::permissions(bin / "sbatch", fs::perms::owner_all);
-  const std::string program = "PATH=" + testsupport::ShellQuote(bin.string() + ":" + std::getenv("PATH")) +
-                              " " + testsupport::ShellQuote(VORNEL_CLI) + " batch";
   const struct {
     std::vector<std::string> options;
     std::string passedOn;  // what each task's batch run gets after "--jobs 1"
@@ -155,7 +154,7 @@ TEST_F(BatchCli, SubmitPassesTheRunOptionsOnToEveryTask) {
   for (const auto& c : cases) {
     std::vector<std::string> args = {"submit", batch};
     args.insert(args.end(), c.options.begin(), c.options.end());
-    const TCliResult run = RunCliCommand("/usr/bin/env", program, args);
+    const TCliResult run = BatchWithPath(bin.string() + ":" + std::getenv("PATH"), args);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output, "4242\n");
     std::ifstream in(noted);

@@ -133,7 +133,6 @@ TMainWindowModel::TAddResult TMainWindowModel::AddOneFile(const std::string& AFi
   PreviewFile = AFileName;
 
   SetUpPresetFields();
-  ReadParameterChoosers();
   engine::TOutputOptions output;
   FillOutputOptions(Draft, Draft.OutputFile, output);
   ApplyPresetSettings(CurrentPresetKey(), Options.HardwareEncoding(), output);

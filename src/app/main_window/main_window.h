@@ -277,8 +277,9 @@ class TMainWindowModel : public TJobListPanel,
   // The rows a change of the choosers applies to: every selected row, or while a row's own choices are
   // put back, that row alone.
   std::vector<int> ChoiceRows() const;
-  // ApplyPreset's fields and output name without touching any row: a file being added sets up its own job
-  // and leaves the selected ones as they were chosen. False for no preset.
+  // ApplyPreset's fields (the preset's, with the six parameters as the choosers show them) and output
+  // name without touching any row: a file being added sets up its own job and leaves the selected ones as
+  // they were chosen. False for no preset.
   bool SetUpPresetFields();
   void RemoveJobRow(int ARow);
   void FillCategories();

@@ -73,11 +73,7 @@ void TMainWindowModel::CategoryChanged() { FillPresetChooser(); }
 void TMainWindowModel::InitialiseWorkingFields() { app::ResetJobDraft(Draft); }
 
 void TMainWindowModel::ApplyPreset() {
-  const bool known = SetUpPresetFields();
-  // The rows get what the choosers show, as a file added now and `vornel-cli convert` would: a preset's
-  // own bit rate may differ from its chooser's default entry (101: 816000 against "768 kbps").
-  ReadParameterChoosers();
-  if (!known) return;
+  if (!SetUpPresetFields()) return;
   const TJobSettings settings = SettingsOfFields(Draft);
   for (const int row : ChoiceRows()) {
     Jobs[static_cast<size_t>(row)].Settings = settings;
@@ -87,8 +83,11 @@ void TMainWindowModel::ApplyPreset() {
 
 bool TMainWindowModel::SetUpPresetFields() {
   InitialiseWorkingFields();
-  const int key = CurrentPresetKey();
-  if (!ApplyPresetDefaults(key, Draft)) return false;
+  const bool known = ApplyPresetDefaults(CurrentPresetKey(), Draft);
+  // The six parameters as the choosers show them, as `vornel-cli convert` takes them: a preset's own bit
+  // rate may differ from its chooser's default entry (101: 816000 against "768 kbps").
+  ReadParameterChoosers();
+  if (!known) return false;
   Draft.OutputFile = NewJobOutputPath(Draft.InputFile);
   return true;
 }
