@@ -1,6 +1,7 @@
-// "All streams" outputs (TOutputOptions::AllStreams): the main picture, every sound and subtitle stream
-// and the cover picture of the first input, each mapped to the stream it carries. Decided when the output
-// is opened, so a stream the container cannot hold fails the task before anything is written.
+// "All streams" outputs (TOutputOptions::AllStreams): the main picture, every sound and subtitle stream,
+// the cover picture and (into Matroska) the attached files of the first input, each mapped to the stream
+// it carries. Decided when the output is opened, so a stream the container cannot hold fails the task
+// before anything is written.
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -51,6 +52,25 @@ void AddCoverAttachment(AVFormatContext* AOc, const AVStream* ACover) {
   const bool png = ACover->codecpar->codec_id == AV_CODEC_ID_PNG;
   av::av_dict_set(&st->metadata, "filename", png ? "cover.png" : "cover.jpg", 0);
   av::av_dict_set(&st->metadata, "mimetype", png ? "image/png" : "image/jpeg", 0);
+}
+
+// An attached file of the first input (a font for styled subtitles, mostly), attached again to a Matroska
+// output with its name and type, after every stream like the cover. Only a file the libraries read whole,
+// with its name, can be attached: Matroska keeps attachments by name.
+bool IsAttachedFile(const AVStream* AStream) {
+  return AStream->codecpar->codec_type == AVMEDIA_TYPE_ATTACHMENT && AStream->codecpar->extradata_size > 0 &&
+         av::av_dict_get(AStream->metadata, "filename", nullptr, 0) != nullptr;
+}
+
+void AddAttachedFile(AVFormatContext* AOc, const AVStream* AFile) {
+  AVStream* st = av::avformat_new_stream(AOc, nullptr);
+  if (!st) throw std::runtime_error("Could not alloc stream");
+  if (av::avcodec_parameters_copy(st->codecpar, AFile->codecpar) < 0)
+    throw std::runtime_error("Out of memory");
+  st->codecpar->codec_tag = 0;
+  for (const char* key : {"filename", "mimetype"})
+    if (const AVDictionaryEntry* entry = av::av_dict_get(AFile->metadata, key, nullptr, 0))
+      av::av_dict_set(&st->metadata, key, entry->value, 0);
 }
 
 // The subtitle encoder a container uses for text subtitles it cannot take as they are; null when none.
@@ -198,7 +218,8 @@ std::string TCustomFFmpeg::AddAllStreams(AVFormatContext* AOc, int AFileIndex,
                        .VideoTag = Fvideo_codec_tag,
                        .AudioTag = Faudio_codec_tag,
                        .MainVideo = -1,
-                       .Cover = nullptr};
+                       .Cover = nullptr,
+                       .Files = {}};
   try {
     walk.MainVideo =
         av::av_find_best_stream(const_cast<AVFormatContext*>(ic), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
@@ -218,13 +239,19 @@ std::string TCustomFFmpeg::AddAllStreams(AVFormatContext* AOc, int AFileIndex,
           refusal = AddAllSubtitle(walk, index);
           break;
         default:
-          // Time codes, chapters' data tracks, attached fonts: not streams a player plays; said, not fatal.
-          LogMsg(media::TLogLevel::llWarning, StreamName(index, in->codecpar) + " is not carried");
+          // Time codes and chapters' data tracks are not streams a player plays; attached files go into
+          // Matroska only. What is left out is said, not fatal.
+          if (IsAttachedFile(in) && MuxerIs(AOc->oformat, {"matroska"}))
+            walk.Files.push_back(in);
+          else
+            LogMsg(media::TLogLevel::llWarning, StreamName(index, in->codecpar) + " is not carried");
           break;
       }
       if (!refusal.empty()) return refusal;
     }
-    if (walk.Cover) AddCoverAttachment(AOc, walk.Cover);  // Matroska's, attached after every stream
+    // Matroska's cover and attached files, after every stream
+    if (walk.Cover) AddCoverAttachment(AOc, walk.Cover);
+    for (const AVStream* file : walk.Files) AddAttachedFile(AOc, file);
   } catch (const std::exception& e) {
     return std::string("new_stream fail: ") + e.what();
   }

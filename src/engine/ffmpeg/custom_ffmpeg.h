@@ -233,7 +233,8 @@ class TCustomFFmpeg : public TFFmpegOptions {
     int VideoCopy, AudioCopy;
     uint32_t VideoTag, AudioTag;
     int MainVideo;
-    const AVStream* Cover;  // Matroska's, attached after the walk
+    const AVStream* Cover;               // Matroska's, attached after the walk
+    std::vector<const AVStream*> Files;  // attached files for Matroska, attached after the walk
   };
   std::string AddAllVideo(TAllStreamsWalk& AWalk, int AIndex);
   std::string AddAllAudio(const TAllStreamsWalk& AWalk, int AIndex);

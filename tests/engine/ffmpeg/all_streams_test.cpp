@@ -1,6 +1,7 @@
-// "All streams" outputs: every sound and subtitle stream, the tags and the cover carried over; the
-// container change copies the streams bit for bit, refuses before writing what a container cannot hold,
-// and "+faststart" still moves the index to the front of the part file that becomes the output.
+// "All streams" outputs: every sound and subtitle stream, the tags, the cover and attached fonts carried
+// over; the container change copies the streams bit for bit, refuses before writing what a container
+// cannot hold, and "+faststart" still moves the index to the front of the part file that becomes the
+// output.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -132,6 +133,48 @@ TEST_F(AllStreamsTest, ContainerChangeRefusesAStreamTheContainerCannotHoldBefore
       << task->LastErrMsg();
   task.reset();
   EXPECT_TRUE(fs::is_empty(dir));
+}
+
+struct FontsCase {
+  const char* file;
+  const char* vcodec;
+  const char* acodec;
+  const char* ext;
+  bool fonts;  // the container keeps attached files
+};
+
+TEST_F(AllStreamsTest, AttachedFontsGoWhereTheContainerKeepsThemAndAreSaidLeftOutElsewhere) {
+  const std::vector<FontsCase> cases = {
+      {"copy.mkv", "copy", "copy", "", true},
+      {"reencoded.mkv", "libx264", "libopus", "preset=ultrafast", true},
+      {"copy.mp4", "copy", "copy", "", false},
+      {"reencoded.webm", "libvpx", "libopus", "deadline=realtime\ncpu-used=8", false},
+  };
+  const fixtures::FileFacts in = fixtures::ReadFileFacts(fixtures::FilmWithFonts());
+  std::vector<fixtures::StreamFacts> inFonts;
+  for (const auto& s : in.streams)
+    if (s.type == "attachment") inFonts.push_back(s);
+  ASSERT_EQ(inFonts.size(), 2u);
+  for (const FontsCase& c : cases) {
+    const std::string output = fixtures::FreshOutputDir(std::string("fonts_") + c.file) + "/" + c.file;
+    const std::string log = Convert(fixtures::FilmWithFonts(), output, AllStreams(c.vcodec, c.acodec, c.ext));
+    const fixtures::FileFacts out = fixtures::ReadFileFacts(output);
+    std::vector<fixtures::StreamFacts> outFonts;
+    for (const auto& s : out.streams)
+      if (s.type == "attachment") outFonts.push_back(s);
+    EXPECT_EQ(out.streams.size() - outFonts.size(), 4u) << c.file;  // picture, two sounds, subtitles
+    if (!c.fonts) {
+      EXPECT_TRUE(outFonts.empty()) << c.file;
+      EXPECT_NE(log.find("(ttf attachment) is not carried"), std::string::npos) << c.file << "\n" << log;
+      continue;
+    }
+    ASSERT_EQ(outFonts.size(), 2u) << c.file;
+    for (size_t i = 0; i < 2; ++i) {
+      EXPECT_EQ(outFonts[i].filename, inFonts[i].filename) << c.file;
+      EXPECT_EQ(outFonts[i].codec, inFonts[i].codec) << c.file;
+      EXPECT_EQ(outFonts[i].packet_hash, inFonts[i].packet_hash) << c.file << ": the font's bytes";
+    }
+  }
 }
 
 struct SongCase {
