@@ -6,10 +6,10 @@ if(VORNEL_WERROR)
   list(APPEND VORNEL_WARNINGS -Werror)
 endif()
 
-# vornel_library(NAME DIR <folder>... [DEPS targets...])
-# A static library of every .cpp below the folders (relative to src/).
+# vornel_library(NAME DIR <folder>... [DEPS targets...] [PCH headers...])
+# A static library of every .cpp below the folders (relative to src/); PCH names its precompiled headers.
 function(vornel_library name)
-  cmake_parse_arguments(ARG "" "" "DIR;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIR;DEPS;PCH" ${ARGN})
   set(sources)
   foreach(dir ${ARG_DIR})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp)
@@ -22,39 +22,87 @@ function(vornel_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(${name} PRIVATE ${VORNEL_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(ARG_PCH)
+    vornel_precompile(${name} ${ARG_PCH} ${VORNEL_STD_PCH})
+  endif()
 endfunction()
 
-# Every test executable belongs to one of two groups, each with a target that builds the group and a
-# CTest label that runs it: "threads" (tests that run conversions or playback on threads of their own,
-# checked under ThreadSanitizer) and "single" (the rest, checked under AddressSanitizer); see scripts/check.
+# Every test belongs to one of two groups, each with a target that builds the group and a CTest label
+# that runs it: "threads" (tests that run conversions or playback on threads of their own, checked under
+# ThreadSanitizer) and "single" (the rest, checked under AddressSanitizer); see scripts/check.
 add_custom_target(vornel_tests_threads)
 add_custom_target(vornel_tests_single)
 
-# vornel_add_tests([LIBS targets...] [THREADS ALL | THREADS stems...])
-# One test executable per *_test.cpp in the calling folder, registered with CTest and labelled with its
-# group (one label only: gtest_discover_tests splits a list of them); THREADS names the tests (file
-# stems) of the "threads" group.
+# vornel_add_tests([LIBS targets...] [THREADS ALL | THREADS stems...] [PCH headers...])
+# The *_test.cpp files of the calling folder become one test program per group: test_<area> for the
+# "single" group and test_<area>_threads for the "threads" group, where <area> is the folder below tests/
+# with "/" as "_" (tests/engine/converter gives test_engine_converter_threads). A program per folder
+# rather than per file: linking Qt, the libraries and GoogleTest once per folder is most of a cold
+# build. Every test is still its own CTest entry, run in a process of its own, labelled with its group
+# (one label only: gtest_discover_tests splits a list of them). THREADS names the files (stems) of the
+# "threads" group; PCH adds headers to the folder's precompiled ones. The programs made are left in
+# VORNEL_TEST_TARGETS for the caller.
 function(vornel_add_tests)
-  cmake_parse_arguments(ARG "" "" "LIBS;THREADS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;THREADS;PCH" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
-  # The area is the folder below tests/, "/" as "_": tests/engine/converter gives test_engine_converter_*.
   file(RELATIVE_PATH area ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" area "${area}")
+  set(single_sources)
+  set(threads_sources)
   foreach(src ${tests})
     get_filename_component(stem ${src} NAME_WE)
-    set(target test_${area}_${stem})
-    add_executable(${target} ${src})
-    target_compile_options(${target} PRIVATE ${VORNEL_WARNINGS})
-    target_link_libraries(${target} PRIVATE ${ARG_LIBS} vornel_test_support GTest::gtest GTest::gmock)
-    # The test main itself selects SDL's dummy audio driver and Qt's offscreen platform.
     if("ALL" IN_LIST ARG_THREADS OR stem IN_LIST ARG_THREADS)
-      set(group threads)
+      list(APPEND threads_sources ${src})
     else()
-      set(group single)
+      list(APPEND single_sources ${src})
     endif()
+  endforeach()
+  set(made)
+  foreach(group single threads)
+    if(NOT ${group}_sources)
+      continue()
+    endif()
+    set(target test_${area})
+    if(group STREQUAL "threads")
+      set(target test_${area}_threads)
+    endif()
+    add_executable(${target} ${${group}_sources})
+    target_compile_options(${target} PRIVATE ${VORNEL_WARNINGS} ${VORNEL_TEST_CODEGEN})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} vornel_test_support GTest::gtest GTest::gmock)
+    # Making the precompiled header costs about as much as parsing its headers in three files.
+    list(LENGTH ${group}_sources count)
+    if(count GREATER_EQUAL 3)
+      vornel_precompile_test_headers(${target} ${ARG_PCH})
+    endif()
+    # The test main itself selects SDL's dummy audio driver and Qt's offscreen platform.
     add_dependencies(vornel_tests_${group} ${target})
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${group})
+    list(APPEND made ${target})
   endforeach()
+  set(VORNEL_TEST_TARGETS ${made} PARENT_SCOPE)
+endfunction()
+
+# Test code is built for a quick build, not for speed or a debugger's every variable: -O1 and line tables
+# (the stack traces of a failure keep their lines) compile in about half the time of -O2 and full debug
+# information. The code under test keeps the build type's flags.
+set(VORNEL_TEST_CODEGEN $<$<CONFIG:RelWithDebInfo>:-O1> $<$<CONFIG:RelWithDebInfo>:-g1>)
+
+# Headers that most files of a target include are parsed once per target instead of once per file: the
+# media libraries' and SDL's declarations, Qt's, GoogleTest's. Off, every file still compiles on its own
+# includes (each file names what it uses), only slower.
+option(VORNEL_PCH "Precompile the heavy headers of each library and test program" ON)
+function(vornel_precompile target)  # target, headers...
+  if(VORNEL_PCH)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+  endif()
+endfunction()
+set(VORNEL_STD_PCH <algorithm> <filesystem> <functional> <map> <memory> <mutex> <string> <thread> <vector>)
+# The Qt headers most windows and their tests include.
+set(VORNEL_QT_PCH <QApplication> <QWidget> <QDialog> <QLabel> <QPushButton> <QToolButton> <QComboBox>
+                  <QLineEdit> <QCheckBox> <QBoxLayout> <QAction> <QMenu> <QString> <QTimer>)
+
+function(vornel_precompile_test_headers target)  # target, extra headers...
+  vornel_precompile(${target} <gtest/gtest.h> <gmock/gmock.h> ${VORNEL_STD_PCH} ${ARGN})
 endfunction()
 
 # vornel_embed_data(TARGET NAMESPACE <ns> HEADER <include path> DIR <folder> FILES names...)

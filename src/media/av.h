@@ -8,6 +8,11 @@
 //   crt::fopen(...)          the C library
 // A direct call to a library function fails to link, on purpose. To call a new function, add its
 // VORNEL_FUNC line to its library's .def file.
+// SDL's CPU-feature header would bring every compiler intrinsic into each file that includes this one,
+// the larger part of its compile time; nothing here uses them.
+#ifndef SDL_DISABLE_IMMINTRIN_H
+#define SDL_DISABLE_IMMINTRIN_H
+#endif
 extern "C" {
 #include <SDL.h>
 #include <libavcodec/avcodec.h>
