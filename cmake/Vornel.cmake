@@ -33,17 +33,16 @@ endfunction()
 add_custom_target(vornel_tests_threads)
 add_custom_target(vornel_tests_single)
 
-# vornel_add_tests([LIBS targets...] [THREADS ALL | THREADS stems...] [PCH headers...])
+# vornel_add_tests([LIBS targets...] [THREADS ALL | THREADS stems...])
 # The *_test.cpp files of the calling folder become one test program per group: test_<area> for the
 # "single" group and test_<area>_threads for the "threads" group, where <area> is the folder below tests/
 # with "/" as "_" (tests/engine/converter gives test_engine_converter_threads). A program per folder
 # rather than per file: linking Qt, the libraries and GoogleTest once per folder is most of a cold
 # build. Every test is still its own CTest entry, run in a process of its own, labelled with its group
 # (one label only: gtest_discover_tests splits a list of them). THREADS names the files (stems) of the
-# "threads" group; PCH adds headers to the folder's precompiled ones. The programs made are left in
-# VORNEL_TEST_TARGETS for the caller.
+# "threads" group. The programs made are left in VORNEL_TEST_TARGETS for the caller.
 function(vornel_add_tests)
-  cmake_parse_arguments(ARG "" "" "LIBS;THREADS;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;THREADS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   file(RELATIVE_PATH area ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" area "${area}")
@@ -69,11 +68,6 @@ function(vornel_add_tests)
     add_executable(${target} ${${group}_sources})
     target_compile_options(${target} PRIVATE ${VORNEL_WARNINGS} ${VORNEL_TEST_CODEGEN})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} vornel_test_support GTest::gtest GTest::gmock)
-    # Making the precompiled header costs about as much as parsing its headers in three files.
-    list(LENGTH ${group}_sources count)
-    if(count GREATER_EQUAL 3)
-      vornel_precompile_test_headers(${target} ${ARG_PCH})
-    endif()
     # The test main itself selects SDL's dummy audio driver and Qt's offscreen platform.
     add_dependencies(vornel_tests_${group} ${target})
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${group})
@@ -87,23 +81,19 @@ endfunction()
 # information. The code under test keeps the build type's flags.
 set(VORNEL_TEST_CODEGEN $<$<CONFIG:RelWithDebInfo>:-O1> $<$<CONFIG:RelWithDebInfo>:-g1>)
 
-# Headers that most files of a target include are parsed once per target instead of once per file: the
-# media libraries' and SDL's declarations, Qt's, GoogleTest's. Off, every file still compiles on its own
-# includes (each file names what it uses), only slower.
-option(VORNEL_PCH "Precompile the heavy headers of each library and test program" ON)
+# Headers that most files of a library include are parsed once per library instead of once per file:
+# the media libraries' and SDL's declarations, Qt's. Measured on a cold build, this saves 13 % of the
+# engine's compile time and 22 % of the window's; it does not pay for the test programs, whose time goes
+# into code generation. Off, every file still compiles on its own includes, only slower.
+option(VORNEL_PCH "Precompile the heavy headers of the media, engine, player and window libraries" ON)
 function(vornel_precompile target)  # target, headers...
   if(VORNEL_PCH)
     target_precompile_headers(${target} PRIVATE ${ARGN})
   endif()
 endfunction()
 set(VORNEL_STD_PCH <algorithm> <filesystem> <functional> <map> <memory> <mutex> <string> <thread> <vector>)
-# The Qt headers most windows and their tests include.
 set(VORNEL_QT_PCH <QApplication> <QWidget> <QDialog> <QLabel> <QPushButton> <QToolButton> <QComboBox>
                   <QLineEdit> <QCheckBox> <QBoxLayout> <QAction> <QMenu> <QString> <QTimer>)
-
-function(vornel_precompile_test_headers target)  # target, extra headers...
-  vornel_precompile(${target} <gtest/gtest.h> <gmock/gmock.h> ${VORNEL_STD_PCH} ${ARGN})
-endfunction()
 
 # vornel_embed_data(TARGET NAMESPACE <ns> HEADER <include path> DIR <folder> FILES names...)
 # Compiles the data files (in DIR, relative to the calling folder) into TARGET as string constants, read
