@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "fixtures/file_rights.h"
 #include "fixtures/temp_folder.h"
 
 namespace base {
@@ -191,11 +192,12 @@ TEST(IniFile, RefusedWritesLeaveTheFileAlone) {
 }
 
 TEST(IniFile, ReadOnlyFolderRejectsWrite) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   TempFolder dir;
   std::filesystem::create_directory(dir / "ro");
   const std::string file = dir.write("ro/option.ini", "[Skin]\nSetSkin=2\n");
   chmod((dir / "ro").c_str(), 0555);
+  const fixtures::TOrdinaryFileRights rights;  // as any user, root too
+  ASSERT_TRUE(rights.Active());
   TIniFile ini(file);
   EXPECT_FALSE(ini.WriteString("Skin", "SetSkin", "3"));
   EXPECT_EQ(ini.ReadString("Skin", "SetSkin", "Error"), "2");

@@ -38,7 +38,7 @@ std::string readFile(const fs::path& path) {
 }
 
 CliRun runCli(const std::string& program, const std::vector<std::string>& args) {
-  const fs::path dir = fs::path(fixtures::FixtureDir()) / ("cmd_probe_" + std::to_string(::getpid()));
+  const fs::path dir = fs::path(fixtures::RunDir()) / "cmd_probe";
   fs::create_directories(dir);
   std::string command = quoted(program);
   for (const std::string& arg : args) {
@@ -106,7 +106,7 @@ TEST(CmdProbeTest, JsonIsOneDocumentWithStreamsDurationsAndTags) {
 
 TEST(CmdProbeTest, LibrariesBesideTheProgramComeFirst) {
   // A copy of the program with a LibAV folder whose libavcodec is not a library at all.
-  const fs::path dir = fs::path(fixtures::FixtureDir()) / ("cmd_probe_libav_" + std::to_string(::getpid()));
+  const fs::path dir = fs::path(fixtures::RunDir()) / "cmd_probe_libav";
   fs::create_directories(dir / "LibAV");
   fs::copy_file(VORNEL_CLI, dir / "vornel-cli", fs::copy_options::overwrite_existing);
   std::ofstream(dir / "LibAV" / "libavcodec.so.59") << "not a shared object\n";

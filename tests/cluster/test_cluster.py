@@ -187,11 +187,17 @@ class SlurmBatch(unittest.TestCase):
         self.cluster.run("scancel", job_id)
         self.wait_for_array(job_id, timeout=60)
 
-        # Every file under a final name is whole; the rest are .part files.
-        for name in os.listdir(out):
-            if not name.endswith(".part"):
-                self.assert_plays_at_all(os.path.join(out, name))
-        states = [job["state"] for job in self.status(batch)["jobs"]]
+        # Every file under a final name is whole, the rest are .part files: a finished job's file has the
+        # clip's length, a stopped one's may be shorter, and each decodes to its end.
+        lengths = {name: self.assert_plays_to_its_end(os.path.join(out, name))
+                   for name in os.listdir(out) if not name.endswith(".part")}
+        jobs = self.status(batch)["jobs"]
+        states = [job["state"] for job in jobs]
+        for job in jobs:
+            if job["state"] == "done":
+                self.assertGreater(lengths.get(os.path.basename(job["output"]), 0), seconds - 1, job)
+        shorter = [name for name, length in lengths.items() if length <= seconds - 1]
+        self.assertLessEqual(len(shorter), states.count("stopped"), lengths)
         self.assertNotIn("running", states)
         self.assertTrue(set(states) <= {"done", "stopped", "lost", "not started"}, states)
         self.assertNotEqual(set(states), {"done"}, "the cancel came too late to stop anything")
@@ -204,10 +210,12 @@ class SlurmBatch(unittest.TestCase):
         for path in self.outputs(status).values():
             self.assert_plays(path, seconds=seconds - 1)
 
-    def assert_plays_at_all(self, path):
+    def assert_plays_to_its_end(self, path):
+        """Its length, once both streams are found and a picture a moment before its end decodes."""
         probe = json.loads(self.cli("probe", "--json", path, check=0).stdout)["files"][0]
-        self.assertEqual(sorted(s["type"] for s in probe["streams"]), ["audio", "video"], path)
-        self.assertGreater(probe["duration"] or 0, 0, path)
+        length = probe["duration"] or 0
+        self.assert_plays(path, seconds=max(length - 0.3, 0))
+        return length
 
     def test_no_daemon_is_left_once_stopped(self):
         # Runs last (unittest sorts by name): the fixture's own end is checked by a cluster of its own.

@@ -813,14 +813,20 @@ class Vornel:
         press(find(box, "push button", button))
         wait_until(lambda: not is_showing(box), 10, f"the box {name_of(box)!r} closed")
 
-    def no_box(self, title="提示", settle=1.5):
-        """True when no box with this title shows up within settle seconds."""
-        deadline = time.monotonic() + settle
-        while time.monotonic() < deadline:
+    def no_box(self, title="提示"):
+        """True when what was just done has ended without a box with this title. The window's 文件 menu
+        is opened with the mouse first: a box (modal) takes the click from the window, and once the menu
+        opens the handler of what was done has returned, so a box it showed is on the screen by then."""
+        bar = self.find("menu bar")
+        item = wait_until(lambda: next((n for n in children(bar) if name_of(n) == "文件"), None), 10,
+                          "文件 in the menu bar")
+        try:
+            self.popup_choose(lambda: self.click_on(item), keys=["Escape"])
+        except Timeout:
             if self.dialogs(title):
-                return False
-            time.sleep(0.2)
-        return True
+                return False  # the box held the click
+            raise
+        return not self.dialogs(title)
 
     # -- window handles (xdotool)
 

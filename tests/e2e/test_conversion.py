@@ -63,13 +63,18 @@ class Runs(h.DesktopTest):
         vornel = self.start_jobs(clips, [SLOW])
         vornel.click("开始")
         h.wait_until(lambda: vornel.progress()[0] >= 5, 120, "the job under way")
+        folder = vornel.output_folder()
+        # Data on the disk before the pause: "did not grow" then compares real sizes, not empty folders.
+        h.wait_until(lambda: [f for f in os.listdir(folder) if os.path.getsize(os.path.join(folder, f))], 60,
+                     "the output's first bytes on the disk")
         vornel.click("暂停")
         h.wait_until(lambda: h.is_enabled(vornel.button("继续")), 10, "继续 enabled while paused")
         time.sleep(1)  # what was under way when the pause came is shown
         held = vornel.progress()[0]
         self.assertLess(held, 100)
-        part = [os.path.join(vornel.output_folder(), f) for f in os.listdir(vornel.output_folder())]
+        part = [os.path.join(folder, f) for f in os.listdir(folder)]
         sizes = {p: os.path.getsize(p) for p in part}
+        self.assertTrue(sizes and all(sizes.values()), sizes)
         time.sleep(3)
         self.assertEqual(vornel.progress()[0], held, "progress went on while paused")
         self.assertEqual({p: os.path.getsize(p) for p in part}, sizes, "output grew while paused")

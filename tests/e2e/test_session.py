@@ -57,16 +57,21 @@ class Settings(h.DesktopTest):
         self.assertEqual(options_shown(vornel), ("3", True))
 
     def test_settings_are_kept_per_user(self):
-        for name, env in (("xdg", {}), ("no-xdg", {"XDG_CONFIG_HOME": None})):
+        # With XDG_CONFIG_HOME set the settings go there and not to ~/.config; without it, to ~/.config.
+        for name, xdg in (("xdg", "xdg-config"), ("no-xdg", None)):
             with self.subTest(name):
                 home = h.Home(os.path.join(self.tmp, name))
-                vornel = self.vornel(home=home, env=env)
+                elsewhere = os.path.join(home.path, xdg) if xdg else None
+                vornel = self.vornel(home=home, env={"XDG_CONFIG_HOME": elsewhere})
                 choose_skin(vornel, 2)
                 vornel.quit()
-                expected = home.option_ini if env == {} else os.path.join(home.path, ".config", "vornel",
-                                                                          "option.ini")
+                in_home = os.path.join(home.path, ".config", "vornel", "option.ini")
+                expected, unused = ((os.path.join(elsewhere, "vornel", "option.ini"), in_home) if xdg
+                                    else (in_home, None))
                 self.assertTrue(os.path.isfile(expected), f"no {expected}")
                 self.assertEqual(h.read_ini(expected)["Skin"]["SetSkin"], "2")
+                if unused:
+                    self.assertFalse(os.path.exists(unused), f"{unused} written beside XDG_CONFIG_HOME")
                 beside = os.path.join(os.path.dirname(self.program), "option.ini")
                 self.assertFalse(os.path.exists(beside), "option.ini written beside the program")
         # Other users of the same program keep the skins they had: a new one the first, one with
@@ -152,7 +157,7 @@ class CrashRestore(h.DesktopTest):
         vornel.wait_rows(1)
         vornel.quit()
         vornel = self.vornel()
-        self.assertTrue(vornel.no_box("提示", settle=3), "restore question after a normal close")
+        self.assertTrue(vornel.no_box("提示"), "restore question after a normal close")
 
 
 class Signals(h.DesktopTest):
@@ -167,7 +172,7 @@ class Signals(h.DesktopTest):
         vornel.stop()
         self.assertFalse(os.path.exists(home.journal), f"journal left after {sig.name}")
         vornel = self.vornel(home=home)
-        self.assertTrue(vornel.no_box("提示", settle=3), f"restore question after {sig.name}")
+        self.assertTrue(vornel.no_box("提示"), f"restore question after {sig.name}")
         vornel.stop()
 
     def test_signal_with_a_list(self):

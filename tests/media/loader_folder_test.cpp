@@ -35,7 +35,7 @@ std::vector<std::string> loadedObjects(const std::string& part) {
 
 TEST(LoaderFolderTest, DependenciesComeFromTheLibraryFolder) {
   ASSERT_TRUE(loadedObjects("libavutil").empty()) << "run this test in a fresh process";
-  const fs::path folder = fs::path(fixtures::FixtureDir()) / "loader_LibAV";
+  const fs::path folder = fs::path(fixtures::RunDir()) / "loader_LibAV";
   fs::create_directories(folder);
   for (const char* name : {"libavutil.so.57", "libswresample.so.4"})
     fs::copy_file(fs::path(VORNEL_AVUTIL_LIBDIR) / name, folder / name, fs::copy_options::overwrite_existing);

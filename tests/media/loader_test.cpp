@@ -105,7 +105,7 @@ TEST(LoaderFailureTest, MissingLibraryNamesTheFolderAndTheFile) {
 }
 
 TEST(LoaderFailureTest, MissingEntryPointFreesTheModuleAndLeavesNothingBound) {
-  const fs::path folder = fs::path(fixtures::FixtureDir()) / "loader_stub";
+  const fs::path folder = fs::path(fixtures::RunDir()) / "loader_stub";
   fs::create_directories(folder);
   const fs::path stub = folder / "libvornelstub.so.1";
   fs::copy_file(VORNEL_STUB_LIBRARY, stub, fs::copy_options::overwrite_existing);

@@ -51,7 +51,7 @@ class UnicodeIOTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(testsupport::LoadLibraries(media::kConverterLibraries));
-    dir_ = fs::path(fixtures::FixtureDir()) / "unicode_io";
+    dir_ = fs::path(fixtures::RunDir()) / "unicode_io";
     fs::create_directories(dir_);
   }
   fs::path dir_;

@@ -24,8 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path TempDir(const std::string& name) {
-  fs::path dir =
-      fs::path(fixtures::FixtureDir()) / ("player_pictures_" + name + "_" + std::to_string(::getpid()));
+  fs::path dir = fs::path(fixtures::RunDir()) / ("player_pictures_" + name);
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;

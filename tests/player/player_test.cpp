@@ -386,7 +386,7 @@ TEST_F(PlayerTest, OpenFailuresLeaveThePlayerIdle) {
   const std::string missing = fixtures::FixtureDir() + "/player_missing.avi";
   EXPECT_FALSE(player.Open(missing, &sink, false));
   EXPECT_EQ(player.LastErrMsg().rfind(missing + ": ", 0), 0u) << player.LastErrMsg();
-  const std::string text = fixtures::FixtureDir() + "/player_not_media.txt";
+  const std::string text = fixtures::RunDir() + "/player_not_media.txt";
   std::ofstream(text) << "plain text, not a media file\n";
   EXPECT_FALSE(player.Open(text, &sink, false));
   EXPECT_FALSE(player.LastErrMsg().empty());

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 TEST(Snapshot, SavesThePictureAtTheTimeUnderTheNextFreeName) {
   ASSERT_TRUE(testsupport::LoadLibraries(media::kPlayerLibraries));
-  const fs::path dir = fs::path(fixtures::FixtureDir()) / ("player_snapshots_" + std::to_string(::getpid()));
+  const fs::path dir = fs::path(fixtures::RunDir()) / "player_snapshots";
   fs::remove_all(dir);
   fs::create_directories(dir);
   const struct {

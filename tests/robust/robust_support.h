@@ -67,11 +67,11 @@ inline void WriteAll(const std::string& APath, const std::string& AData) {
   std::ofstream(APath, std::ios::binary | std::ios::trunc) << AData;
 }
 
-// A copy of ASource holding only its first ABytes bytes, beside the source, named after its extension.
+// A copy of ASource holding only its first ABytes bytes, in the process's own folder (written in place,
+// so not beside the shared source), named after its extension.
 inline std::string CutCopy(const std::string& ASource, size_t ABytes) {
   const fs::path source(ASource);
-  const std::string path =
-      (source.parent_path() / ("cut" + std::to_string(ABytes))).string() + source.extension().string();
+  const std::string path = fixtures::RunDir() + "/cut" + std::to_string(ABytes) + source.extension().string();
   WriteAll(path, ReadAll(ASource).substr(0, ABytes));
   return path;
 }
@@ -157,7 +157,7 @@ inline std::string JumpMpegPsTimestamps(std::string AData, const TTimestampJump&
 
 // A fresh empty folder for a test's outputs.
 inline std::string OutputFolder(const std::string& AName) {
-  const std::string dir = fixtures::FixtureDir() + "/robust_out/" + AName;
+  const std::string dir = fixtures::RunDir() + "/robust_out/" + AName;
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;

@@ -31,15 +31,20 @@ TEST(Preview, FollowsTheSelectedJobAndSeeksWithTheSlider) {
   EXPECT_EQ(s.form.Player().ScreenHandle(), &s.panel);
 
   // The user drags the slider to the middle and lets go: the preview seeks there and plays.
+  TSlider& slider = s.form.positionSlider;
   s.form.PositionSliderPressed();
   EXPECT_TRUE(s.form.positionSliderHeld);
-  s.form.PlayerPosition(3000000);  // positions while the slider is held do not move it
-  s.form.positionSlider.SetPosition(s.form.positionSlider.Max() / 2);
-  EXPECT_EQ(s.form.positionSlider.Position(), s.form.positionSlider.Max() / 2);
+  const int held = slider.Position();
+  ASSERT_LT(held, slider.Max() / 4);  // still at the start, far from where 3 s would put it
+  s.form.PlayerPosition(3000000);     // positions while the slider is held do not move it
+  EXPECT_EQ(slider.Position(), held);
+  slider.SetPosition(slider.Max() / 2);
   s.form.PositionSliderReleased();
   EXPECT_FALSE(s.form.positionSliderHeld);
   ASSERT_TRUE(WaitFor([&] { return s.form.Player().CurrentPTS() >= 1900000; }));
   EXPECT_FALSE(s.form.Player().Paused());
+  // Let go, the slider follows playback again: on from the middle.
+  EXPECT_TRUE(WaitFor([&] { return slider.Position() > slider.Max() / 2; })) << slider.Position();
 
   // At the end the preview jumps back to the start and pauses.
   ASSERT_TRUE(WaitFor([&] { return s.LogHas("End"); }));

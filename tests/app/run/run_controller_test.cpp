@@ -39,7 +39,7 @@ std::string DamagedClip() {
                                                  .seconds = 1.0,
                                                  .video_codec = "mpeg1video",
                                                  .audio_codec = "mp2"});
-  const std::string path = std::filesystem::path(source).parent_path() / "cut61.mpg";
+  const std::string path = fixtures::RunDir() + "/cut61.mpg";  // written in place: the process's own
   std::ifstream in(source, std::ios::binary);
   std::string head(61, '\0');
   in.read(head.data(), 61);

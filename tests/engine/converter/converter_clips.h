@@ -28,7 +28,7 @@ inline std::string LongClip() {
 
 // A file that is not media, named like a video.
 inline std::string NotMediaFile() {
-  const std::string path = fixtures::FixtureDir() + "/converter_not_media.avi";
+  const std::string path = fixtures::RunDir() + "/converter_not_media.avi";
   if (!std::filesystem::exists(path)) {
     FILE* f = std::fopen(path.c_str(), "w");
     std::fputs("This is a text file, not a video.\n", f);
@@ -39,7 +39,7 @@ inline std::string NotMediaFile() {
 
 // A fresh folder for one test's outputs.
 inline std::string OutputFolder(const std::string& ATestName) {
-  const std::string dir = fixtures::FixtureDir() + "/converter_out/" + ATestName;
+  const std::string dir = fixtures::RunDir() + "/converter_out/" + ATestName;
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;

@@ -450,12 +450,11 @@ TEST_F(MediaConverterTest, DestroyingTheComponentDuringARunStopsIt) {
   auto converter = std::make_unique<TMediaConverter>();
   converter->SetProgressInterval(100);
   TRunLog log;
-  bool paused = false;
+  // Each task is halted once its output holds a second: by then the interleaved input has given both
+  // encoders data, so both streams have packets (an MP4 keeps no track without one). Halted, neither
+  // task can end before the component goes.
   log.Attach(*converter, [&](const engine::TProgressInfo& AInfo) {
-    if (!paused && AInfo.FileIndex >= 0) {
-      paused = true;
-      converter->Pause();  // neither task can end before the component goes
-    }
+    if (AInfo.FileIndex >= 0 && AInfo.CurrentDuration >= 1000000) converter->Tasks(AInfo.TaskIndex)->Pause();
   });
   for (int i = 0; i < 3; ++i) AddJob(*converter, convtest::LongClip(), Out(dir, i));
   converter->Start(2);

@@ -40,7 +40,7 @@ class OptionsConversion : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(testsupport::LoadLibraries(media::kConverterLibraries));
     Clip = fixtures::MakeClip({.name = "options_source.avi", .seconds = 1.0});
-    Folder = fixtures::FixtureDir() + "/options_out";
+    Folder = fixtures::RunDir() + "/options_out";
     std::filesystem::create_directories(Folder);
   }
 

@@ -23,7 +23,7 @@ std::string SourceClip() {
 }
 
 std::string FreshFolder(const std::string& AName) {
-  const std::string dir = fixtures::FixtureDir() + "/presets_out/" + AName;
+  const std::string dir = fixtures::RunDir() + "/presets_out/" + AName;
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
