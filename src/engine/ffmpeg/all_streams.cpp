@@ -105,6 +105,18 @@ std::string StreamName(int AIndex, const AVCodecParameters* APar) {
                       type ? type : "data");
 }
 
+// An output of sound only: its pictures switched off, or a container without pictures (Ogg, FLAC).
+bool SoundOnly(const AVFormatContext* AOc, bool AVideoDisabled) {
+  return AVideoDisabled || AOc->oformat->video_codec == AV_CODEC_ID_NONE;
+}
+
+int StreamsOfType(const AVFormatContext* AOc, AVMediaType AType) {
+  int count = 0;
+  for (unsigned i = 0; i < AOc->nb_streams; ++i)
+    if (AOc->streams[i]->codecpar->codec_type == AType && !IsCover(AOc->streams[i])) ++count;
+  return count;
+}
+
 // Why AOc cannot take stream AStream of the first input AIc as it is.
 std::string Refusal(const AVFormatContext* AIc, const AVFormatContext* AOc, int AStream) {
   return base::Format("%s cannot be stored in '%s' without re-encoding; choose another container",
@@ -160,6 +172,12 @@ std::string TCustomFFmpeg::AddAllAudio(const TAllStreamsWalk& AWalk, int AIndex)
   if (!AWalk.Kinds.Audio) return {};
   const AVCodecParameters* par = AWalk.Ic->streams[AIndex]->codecpar;
   const AVOutputFormat* ofmt = AWalk.Oc->oformat;
+  // A sound file is one piece of sound, the first track: FLAC holds no second one.
+  if (SoundOnly(AWalk.Oc, Fvideo_disable) && StreamsOfType(AWalk.Oc, AVMEDIA_TYPE_AUDIO) > 0) {
+    LogMsg(media::TLogLevel::llInfo,
+           StreamName(AIndex, par) + " is not the first sound track of a sound-only output: left out");
+    return {};
+  }
   Faudio_codec_name = AWalk.AudioCodec;
   Faudio_stream_copy = AWalk.AudioCopy;
   Faudio_codec_tag = AWalk.AudioTag;
@@ -180,6 +198,12 @@ std::string TCustomFFmpeg::AddAllSubtitle(const TAllStreamsWalk& AWalk, int AInd
   if (Fsubtitle_disable) return {};
   const AVCodecParameters* par = AWalk.Ic->streams[AIndex]->codecpar;
   const AVOutputFormat* ofmt = AWalk.Oc->oformat;
+  // Sound files (Ogg, FLAC, M4A) carry no words; some of their muxers take the stream and then fail.
+  if (SoundOnly(AWalk.Oc, Fvideo_disable)) {
+    LogMsg(media::TLogLevel::llInfo,
+           StreamName(AIndex, par) + " is a subtitle of a sound-only output: left out");
+    return {};
+  }
   const bool text = (CodecProps(par->codec_id) & AV_CODEC_PROP_TEXT_SUB) != 0;
   if (ContainerAccepts(ofmt, par->codec_id)) {
     Fsubtitle_stream_copy = 1;

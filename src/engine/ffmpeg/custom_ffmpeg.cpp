@@ -1,5 +1,6 @@
 #include "engine/ffmpeg/custom_ffmpeg.h"
 
+#include <cstring>
 #include <stdexcept>
 
 #include "base/text.h"
@@ -146,6 +147,13 @@ void TCustomFFmpeg::CloseEncoders() {
   for (auto& ost : Fost_table) {
     if (!ost->encoder_opened) continue;
     ost->encoder_opened = false;
+    // SVT-AV1 waits for ever when an encoder that never had a frame is closed (or flushed), as on an input
+    // none of whose pictures decode: such an encoder is left open, its memory and threads given up, rather
+    // than the conversion held for good.
+    if (ost->enc->frame_number == 0 && ost->encoder && std::strcmp(ost->encoder->name, "libsvtav1") == 0) {
+      (void)ost->enc.release();
+      continue;
+    }
     ost->enc.reset();  // frees under CodecLock
   }
 }

@@ -24,6 +24,8 @@ void TCustomFFmpeg::SendAndReceive(TAVOutputStream& AOst, const AVFrame* AFrame)
     if (AOst.hardware) text += HardwareSwitchHint(AOst.encoder ? AOst.encoder->name : nullptr);
     return FFmpegException(text);
   };
+  // An encoder that never had a frame has nothing to flush, and some (AV1) wait for ever when asked to.
+  if (!AFrame && enc->frame_number == 0) return;
   int ret = av::avcodec_send_frame(enc, AFrame);
   if (ret < 0 && ret != AVERROR_EOF) throw failure(ret);
   AVPacket* pkt = Fenc_pkt.get();

@@ -2,6 +2,7 @@
 // decoded pictures, sound and subtitles to the output streams they feed.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "base/text.h"
 #include "engine/ffmpeg/custom_ffmpeg.h"
@@ -232,6 +233,9 @@ void TCustomFFmpeg::OutputSubtitle(TAVInputStream& AIst, AVSubtitle* ASub) {
 
 void TCustomFFmpeg::CopyPacket(TAVInputStream& AIst, const AVPacket* APkt) {
   if (Fstart_time && AIst.pts < Fstart_time) return;
+  constexpr double kCopySlackSeconds = 1.0;  // a packet this close to where its stream stands is as it is
+  constexpr double kCopyApart = 5.0;         // seconds between presentation and decoding that are a jump
+  const double unit = av_q2d(AIst.st->time_base);
   const int64_t start = av::av_rescale_q(Fstart_time, AV_TIME_BASE_Q, AIst.st->time_base);
   for (auto& ostPtr : Fost_table) {
     TAVOutputStream& ost = *ostPtr;
@@ -243,6 +247,19 @@ void TCustomFFmpeg::CopyPacket(TAVInputStream& AIst, const AVPacket* APkt) {
     pkt->dts = pkt->dts == AV_NOPTS_VALUE ? av::av_rescale_q(AIst.pts, AV_TIME_BASE_Q, AIst.st->time_base)
                                           : pkt->dts;
     pkt->dts -= start;
+    // Bounded like an encoded stream: the packets keep their spacing, but a jump is taken back to where
+    // the stream stands, or the container would claim the jump as the file's length.
+    if (pkt->dts != AV_NOPTS_VALUE) {
+      const double position = static_cast<double>(pkt->dts) * unit;
+      const double moved = ResyncOnJump(ost, AIst, position, ost.out_time, 1.0, kCopySlackSeconds);
+      const int64_t shift = std::llround((position - moved) / unit);
+      pkt->dts -= shift;
+      if (pkt->pts != AV_NOPTS_VALUE) pkt->pts -= shift;
+      // A presentation time alone far from its decoding time is a jump of its own.
+      if (pkt->pts != AV_NOPTS_VALUE &&
+          std::fabs(static_cast<double>(pkt->pts - pkt->dts) * unit) > kCopyApart)
+        pkt->pts = pkt->dts;
+    }
     if (AIst.st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
       Fvideo_size += pkt->size;
     else if (AIst.st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)

@@ -8,6 +8,7 @@
 
 #include "decoded_media.h"
 #include "fixtures/media_fixtures.h"
+#include "fixtures/modern_clips.h"
 #include "support/cli_runner.h"
 #include "support/media_libraries.h"
 
@@ -77,6 +78,32 @@ TEST_F(LaterPresets, EveryPresetWritesAFileThatDecodesToItsEnd) {
       EXPECT_EQ(decoded.Tags.count("title") ? decoded.Tags.at("title") : "", "片头");
       EXPECT_EQ(decoded.Tags.count("artist") ? decoded.Tags.at("artist") : "", "Vornel");
     }
+  }
+}
+
+// A film with two sound tracks and subtitles: a sound file takes its first sound track and leaves the
+// rest out (FLAC holds one track, Ogg and FLAC no words), where it failed before writing its header.
+TEST_F(LaterPresets, SoundPresetsTakeTheFirstTrackOfAFilm) {
+  struct Case {
+    const char* key;
+    const char* ext;
+    const char* codec;
+  };
+  const Case cases[] = {{"3000", ".opus", "opus"},
+                        {"3001", ".flac", "flac"},
+                        {"3002", ".m4a", "alac"},
+                        {"3003", ".m4a", "aac"}};
+  const std::string film = fixtures::MultiStreamFilm();
+  const std::string stem = std::filesystem::path(film).stem().string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    const std::string dir = FreshFolder(std::string("film_") + c.key);
+    const auto run = Convert({"--preset", c.key, "--out", dir, film});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const fixtures::FileFacts facts = fixtures::ReadFileFacts(dir + "/" + stem + c.ext);
+    ASSERT_EQ(facts.streams.size(), 1u) << run.output;
+    EXPECT_EQ(facts.streams[0].type, "audio");
+    EXPECT_EQ(facts.streams[0].codec, c.codec);
   }
 }
 
