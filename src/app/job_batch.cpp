@@ -23,6 +23,12 @@ std::string Absolute(const std::string& APath, const std::string& ABase) {
   return (std::filesystem::path(ABase) / APath).lexically_normal().string();
 }
 
+bool HasControlCharacter(const std::string& APath) {
+  for (const char c : APath)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+  return false;
+}
+
 // One record of the file, checked; the problem with it in AJob.Problem.
 TBatchJob ParseRecord(const json& ARecord, const std::string& ABase) {
   TBatchJob job;
@@ -39,7 +45,13 @@ TBatchJob ParseRecord(const json& ARecord, const std::string& ABase) {
   const std::string conflict = text("on_conflict").empty() ? kRename : text("on_conflict");
   job.Overwrite = conflict == kOverwrite;
   const auto preset = ARecord.find("preset");
-  if (job.Input.empty()) {
+  // A path ends at its first NUL for the system: "a.avi\u0000x" would convert a.avi under another
+  // name. No file name a person means holds a control character.
+  if (const char* key = HasControlCharacter(job.Input)          ? "input"
+                        : HasControlCharacter(job.OutputFolder) ? "output_folder"
+                                                                : nullptr) {
+    job.Problem = std::string("a control character in \"") + key + "\"";
+  } else if (job.Input.empty()) {
     job.Problem = "no \"input\" file";
   } else if (job.OutputFolder.empty()) {
     job.Problem = "no \"output_folder\"";

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <fstream>
@@ -243,6 +244,128 @@ bool ParseJobsV1(const std::vector<std::string>& ALines, std::vector<TJob>& AJob
   return true;
 }
 
+// ---- A damaged journal: what can still be read ----
+
+// One job of a damaged journal: read, or why not.
+struct TSalvaged {
+  std::optional<TJob> Job;
+  std::string Problem;
+};
+
+std::string DamagedJob(size_t AJob, size_t ALine) {
+  return "job " + std::to_string(AJob) + " damaged (line " + std::to_string(ALine) + ")";
+}
+
+// The header's version: 1 or 2, another number for a journal of another version, 0 for no journal.
+int HeaderVersion(const std::string& ALine, std::string& AVersionText) {
+  constexpr std::string_view kPrefix = "Vornel job journal ";
+  if (!ALine.starts_with(kPrefix)) return 0;
+  AVersionText = ALine.substr(kPrefix.size());
+  const std::optional<int64_t> version = WholeNumber(AVersionText);
+  return version && *version > 0 ? static_cast<int>(std::min<int64_t>(*version, 1000)) : 0;
+}
+
+// Version 2's jobs, one block each from its "job" line. A block with a line that does not read is
+// damaged. A job's first field is its state: a state line, or a line that is no field right before one,
+// starts the next job even when its "job" line is gone or damaged; so does a key seen twice in one
+// block, and that block is damaged. AOthers: the damaged lines that cost no job.
+std::vector<TSalvaged> SalvageJobsV2(const std::vector<std::string>& ALines, size_t AEnd,
+                                     std::vector<std::string>& AOthers) {
+  constexpr std::string_view kFirstField = "state = ";
+  struct TBlock {
+    TJob Job = EmptyJob();
+    size_t FirstLine = 0;
+    std::vector<std::string> Keys;
+    bool Damaged = false;
+  };
+  std::vector<TBlock> blocks;
+  for (size_t i = 1; i < AEnd; ++i) {
+    const std::string& line = ALines[i];
+    if (line.empty()) continue;
+    const bool assignment = line.find(kAssign) != std::string::npos;
+    if (line == kJobLine || (!assignment && i + 1 < AEnd && ALines[i + 1].starts_with(kFirstField))) {
+      if (line != kJobLine) AOthers.push_back("line " + std::to_string(i + 1) + " damaged");
+      blocks.push_back({.FirstLine = i + 1});
+      continue;
+    }
+    const std::string key = line.substr(0, line.find(kAssign));
+    const bool repeated = !blocks.empty() && std::find(blocks.back().Keys.begin(), blocks.back().Keys.end(),
+                                                       key) != blocks.back().Keys.end();
+    if (blocks.empty() || repeated || (line.starts_with(kFirstField) && !blocks.back().Keys.empty())) {
+      AOthers.push_back("line " + std::to_string(i + 1) + " damaged");
+      blocks.push_back({.FirstLine = i + 1, .Damaged = !line.starts_with(kFirstField)});
+    }
+    TBlock& block = blocks.back();
+    block.Keys.push_back(key);
+    if (!base::IsValidUtf8(line) || !ParseField(line, block.Job)) block.Damaged = true;
+  }
+  std::vector<TSalvaged> jobs;
+  for (size_t b = 0; b < blocks.size(); ++b) {
+    if (blocks[b].Damaged || blocks[b].Job.InputFile.empty())
+      jobs.push_back({.Problem = DamagedJob(b + 1, blocks[b].FirstLine)});
+    else
+      jobs.push_back({.Job = std::move(blocks[b].Job)});
+  }
+  return jobs;
+}
+
+std::vector<TSalvaged> SalvageJobsV1(const std::vector<std::string>& ALines, size_t AEnd) {
+  std::vector<TSalvaged> jobs;
+  for (size_t i = 1; i < AEnd; ++i) {
+    TJob job;
+    if (base::IsValidUtf8(ALines[i]) && ParseRowV1(ALines[i], job) && !job.InputFile.empty())
+      jobs.push_back({.Job = std::move(job)});
+    else
+      jobs.push_back({.Problem = DamagedJob(i, i + 1)});
+  }
+  return jobs;
+}
+
+// Every job that reads whole, and why the others do not (as the log says it).
+void SalvageJournal(const std::string& AText, std::vector<TJob>& AJobs, std::vector<std::string>& AProblems) {
+  std::vector<std::string> lines = base::Split(AText, '\n');
+  // A file that does not end with a line end was cut off inside its last line, which is not read.
+  const bool cutInLine = !AText.ends_with('\n');
+  const std::string partial = lines.back();
+  lines.pop_back();
+  std::string versionText;
+  const int version = lines.empty() ? 0 : HeaderVersion(lines.front(), versionText);
+  if (version == 0) {
+    AProblems.push_back("not a Vornel job journal");
+    return;
+  }
+  if (version != 1 && version != kJournalVersion) {
+    AProblems.push_back("journal version " + versionText + " is not one this program reads");
+    return;
+  }
+  const bool closed = lines.size() > 1 && lines.back().starts_with(kEnd) && !cutInLine;
+  // Cut off inside the closing line: every job before it is whole.
+  const bool cutInClosing = cutInLine && !partial.empty() &&
+                            (partial.starts_with(kEnd) || std::string_view(kEnd).starts_with(partial));
+  const size_t end = closed ? lines.size() - 1 : lines.size();
+  std::vector<std::string> others;
+  std::vector<TSalvaged> jobs = version == 1 ? SalvageJobsV1(lines, end) : SalvageJobsV2(lines, end, others);
+  std::string whole;  // what is wrong with the file as a whole
+  if (closed) {
+    const std::string said = lines.back().substr(kEnd.size());
+    const std::optional<int64_t> count = WholeNumber(said);
+    if (!count || static_cast<size_t>(*count) != jobs.size())
+      whole = "the closing count says " + said + " jobs, " + std::to_string(jobs.size()) + " were found";
+  } else {
+    // A version-2 job cut off at a line end may lack its last fields; a version-1 row is one line.
+    if (!cutInClosing && version != 1 && !jobs.empty()) jobs.pop_back();
+    whole = "cut off after job " + std::to_string(jobs.size());
+  }
+  for (TSalvaged& job : jobs)
+    if (job.Job)
+      AJobs.push_back(std::move(*job.Job));
+    else
+      AProblems.push_back(job.Problem);
+  AProblems.insert(AProblems.end(), others.begin(), others.end());
+  if (!whole.empty()) AProblems.push_back(whole);
+  if (AProblems.empty()) AProblems.push_back("not a complete text file");
+}
+
 }  // namespace
 
 std::string FormatJobJournal(const std::vector<TJob>& AJobs) {
@@ -302,7 +425,13 @@ TJournalRead ReadJobJournal(const std::string& AFileName, std::vector<TJob>& AJo
     AError = "cannot read";
     return TJournalRead::jrDamaged;
   }
-  return ParseJobJournal(buffer.str(), AJobs, AError) ? TJournalRead::jrRead : TJournalRead::jrDamaged;
+  if (ParseJobJournal(buffer.str(), AJobs, AError)) return TJournalRead::jrRead;
+  std::vector<std::string> problems;
+  AJobs.clear();
+  SalvageJournal(buffer.str(), AJobs, problems);
+  AError.clear();
+  for (const std::string& problem : problems) AError += (AError.empty() ? "" : "\n") + problem;
+  return TJournalRead::jrDamaged;
 }
 
 bool WriteJobJournal(const std::string& AFileName, const std::vector<TJob>& AJobs) {

@@ -24,8 +24,9 @@ std::string FormatJobJournal(const std::vector<TJob>& AJobs);
 bool ParseJobJournal(const std::string& AText, std::vector<TJob>& AJobs, std::string& AError);
 
 enum class TJournalRead { jrNone, jrRead, jrDamaged };
-// jrNone when there is no journal file; jrDamaged, with the reason in AError, when it cannot be read or
-// parsed.
+// jrNone when there is no journal file; jrDamaged when it is not a complete journal: AJobs then holds
+// every job that still reads whole (a damaged job is left out, and so is the last job of a file cut off
+// at a line end, which may lack fields), and AError one line per problem (which job, what of the file).
 TJournalRead ReadJobJournal(const std::string& AFileName, std::vector<TJob>& AJobs, std::string& AError);
 // Writes the jobs; an empty list removes the file, as there is nothing to restore. False when the file
 // could not be written.

@@ -80,6 +80,28 @@ std::vector<std::string> SbatchCommand(const TSubmitRequest& ARequest, const std
   return command;
 }
 
+namespace {
+
+// The reason a Slurm program failed, in one line. Slurm's clients say in many words, over several lines,
+// that the controller does not answer; that reads as one plain line.
+std::string SlurmFailure(const std::string& AProgram, const TProgramResult& AResult) {
+  const std::string text = AResult.Err.empty() ? AResult.Out : AResult.Err;
+  static constexpr const char* kUnreachable[] = {"Unable to contact slurm controller", "Connection refused",
+                                                 "Socket timed out", "Zero Bytes were transmitted"};
+  for (const char* sign : kUnreachable)
+    if (text.find(sign) != std::string::npos)
+      return "Slurm cannot be reached: its controller does not answer (" + AProgram + ")";
+  std::string first;
+  for (const std::string& line : base::Split(text, '\n'))
+    if (!line.empty()) {
+      first = line;
+      break;
+    }
+  return AProgram + " failed: " + (first.empty() ? "exit status " + std::to_string(AResult.Status) : first);
+}
+
+}  // namespace
+
 std::optional<std::string> SubmitArray(const TSubmitRequest& ARequest, const std::string& AStatusFolder,
                                        std::string& AError) {
   if (FindOnPath("sbatch").empty()) {
@@ -94,8 +116,7 @@ std::optional<std::string> SubmitArray(const TSubmitRequest& ARequest, const std
   // --parsable: "<job id>" or "<job id>;<cluster>".
   const std::string id = base::Split(base::Split(result.Out, '\n').front(), ';').front();
   if (result.Status != 0 || id.empty() || id.find_first_not_of("0123456789") != std::string::npos) {
-    AError = "sbatch failed: " + (result.Err.empty() ? result.Out : result.Err);
-    while (!AError.empty() && AError.back() == '\n') AError.pop_back();
+    AError = SlurmFailure("sbatch", result);
     return std::nullopt;
   }
   return id;
@@ -157,7 +178,7 @@ std::map<std::string, std::string> SlurmTaskStates(const std::vector<TSubmission
   // All of this user's jobs: squeue -j fails outright once one of the ids has left its memory.
   const TProgramResult squeue = RunProgram({"squeue", "-h", "-r", "--me", "-o", "%i|%T"});
   if (squeue.Status != 0) {
-    AError = "squeue failed: " + squeue.Err;
+    AError = SlurmFailure("squeue", squeue);
     return states;
   }
   ReadStateLines(squeue.Out, known, states);

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "base/paths.h"
+#include "cli/batch_claim.h"
 
 namespace cli {
 
@@ -70,6 +71,7 @@ TBatchView ViewBatch(const std::string& ABatchFile, const std::vector<app::TBatc
     } else {
       job.State = "waiting";
     }
+    job.Holder = ClaimHolder(folder, i);
     if (job.State == "done") ++view.Done;
     view.Jobs.push_back(std::move(job));
   }
@@ -80,7 +82,7 @@ TBatchView ViewBatch(const std::string& ABatchFile, const std::vector<app::TBatc
 
 bool NeedsResume(const TJobStateView& AJob) {
   return AJob.State != "done" && AJob.State != "queued" && AJob.State != "running" &&
-         AJob.State != "bad record";
+         AJob.State != "bad record" && AJob.Holder.empty();
 }
 
 }  // namespace cli

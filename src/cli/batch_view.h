@@ -24,6 +24,7 @@ struct TJobStateView {
   std::string Ended;
   std::string SlurmTask;   // "57_3" when a submission holds the job
   std::string SlurmState;  // that task's state in Slurm, when Slurm still knows it
+  std::string Holder;      // the runner holding the job's claim now (cli/batch_claim.h), "" when none
 };
 
 struct TBatchView {
@@ -38,7 +39,8 @@ struct TBatchView {
 // AAskSlurm: query squeue/sacct when the batch has submissions.
 TBatchView ViewBatch(const std::string& ABatchFile, const std::vector<app::TBatchJob>& AJobs, bool AAskSlurm);
 
-// A job that "batch resume" submits again: not done, not waiting or running in Slurm, record usable.
+// A job that "batch resume" submits again: not done, not waiting or running in Slurm, claimed by no
+// runner, record usable.
 bool NeedsResume(const TJobStateView& AJob);
 
 }  // namespace cli

@@ -1,14 +1,18 @@
 // vornel-cli batch: a list of jobs in a batch file (batch_status.h, app/job_batch.h), converted here
 // (run), as a Slurm job array (submit), watched (status) and finished (resume).
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "app/job_batch.h"
 #include "base/paths.h"
 #include "base/text.h"
+#include "cli/batch_claim.h"
 #include "cli/batch_slice.h"
 #include "cli/batch_slurm.h"
 #include "cli/batch_status.h"
@@ -169,17 +173,36 @@ std::string SlurmTaskName() {
   return plain ? plain : "";
 }
 
-// The jobs of this run (their batch indexes): the chosen ones of the slice, less those done before.
+// Who this runner is, as "batch status" names a claim's holder.
+std::string RunnerName() {
+  std::string name = HostName() + " pid " + std::to_string(::getpid());
+  if (const std::string task = SlurmTaskName(); !task.empty()) name += " (Slurm " + task + ")";
+  return name + " since " + UtcNow();
+}
+
+// The jobs of this run (their batch indexes): the chosen ones of the slice that this runner could claim,
+// less those done before. The claims are kept in AClaims for the run's length.
 std::vector<size_t> JobsToRun(const std::vector<size_t>& AChosen, const TSlice& ASlice,
-                              const std::string& AFolder) {
+                              const std::string& AFolder,
+                              std::vector<std::unique_ptr<base::TFileLock>>& AClaims) {
   std::vector<size_t> mine;
+  const std::string runner = RunnerName();
   for (const size_t job : SliceOf(AChosen, ASlice)) {
+    // Claimed first, then judged: a record read before the claim could be one a runner is about to end.
+    std::unique_ptr<base::TFileLock> claim = ClaimJob(AFolder, job, runner);
+    if (!claim) {
+      const std::string holder = ClaimHolder(AFolder, job);
+      std::printf("job %zu: passed over, held by %s\n", job,
+                  holder.empty() ? "another runner" : holder.c_str());
+      continue;
+    }
     const auto last = LastStatus(AFolder, job);
     if (last && last->State == "done" && base::FileExists(last->Output)) {
       std::printf("job %zu: done before -> %s\n", job, last->Output.c_str());
       continue;
     }
     mine.push_back(job);
+    AClaims.push_back(std::move(claim));
   }
   return mine;
 }
@@ -239,7 +262,8 @@ int RunBatch() {
     std::fprintf(stderr, "vornel-cli: cannot create %s\n", folder.c_str());
     return 1;
   }
-  const std::vector<size_t> mine = JobsToRun(*chosen, *slice, folder);
+  std::vector<std::unique_ptr<base::TFileLock>> claims;
+  const std::vector<size_t> mine = JobsToRun(*chosen, *slice, folder, claims);
   if (mine.empty()) return 0;
   std::vector<app::TBatchJob> jobs;
   for (const size_t job : mine) jobs.push_back(batch[job]);
@@ -252,7 +276,8 @@ int RunBatch() {
   return status;
 }
 
-int Submit(const std::vector<size_t>& AJobs, bool AAllJobs) {
+// ANote: said (on stderr) once the submission went through.
+int Submit(const std::vector<size_t>& AJobs, bool AAllJobs, const std::string& ANote = {}) {
   const std::string batchFile = Absolute(args.BatchFile);
   const std::string folder = StatusFolder(batchFile);
   TSubmitRequest request{.BatchFile = batchFile,
@@ -274,6 +299,7 @@ int Submit(const std::vector<size_t>& AJobs, bool AAllJobs) {
   const TSubmission submission{*id, AJobs, TaskCount(AJobs.size(), args.JobsPerTask), UtcNow()};
   if (!AppendSubmission(folder, submission))
     std::fprintf(stderr, "vornel-cli: Slurm job %s could not be noted in %s\n", id->c_str(), folder.c_str());
+  if (!ANote.empty()) std::fprintf(stderr, "%s\n", ANote.c_str());
   std::printf("%s\n", id->c_str());
   return 0;
 }
@@ -292,7 +318,7 @@ int RunResume() {
   if (!ReadBatch(batch)) return 1;
   const TBatchView view = ViewBatch(Absolute(args.BatchFile), batch, true);
   if (!view.SlurmError.empty()) {
-    std::fprintf(stderr, "vornel-cli: Slurm's view is missing (%s): not resuming\n", view.SlurmError.c_str());
+    std::fprintf(stderr, "vornel-cli: %s; not resuming\n", view.SlurmError.c_str());
     return 1;
   }
   if (view.SlurmLive) {
@@ -307,20 +333,19 @@ int RunResume() {
     std::printf("nothing to resume: %zu of %zu jobs done\n", view.Done, view.Jobs.size());
     return 0;
   }
-  std::fprintf(stderr, "resuming jobs %s\n", FormatJobList(again).c_str());
-  return Submit(again, false);
+  return Submit(again, false, "resuming jobs " + FormatJobList(again));
 }
 
 void PrintStatus(const TBatchView& AView) {
-  std::printf("job\tstate\tslurm\tinput\toutput or reason\n");
+  std::printf("job\tstate\tslurm\tinput\toutput or reason\theld by\n");
   for (const TJobStateView& job : AView.Jobs) {
     std::string slurm = job.SlurmTask.empty() ? "-" : job.SlurmTask;
     if (!job.SlurmState.empty()) slurm += " " + job.SlurmState;
     const std::string detail = job.State == "done"   ? job.Output
                                : job.Message.empty() ? job.Output
                                                      : job.Message;
-    std::printf("%zu\t%s\t%s\t%s\t%s\n", job.Job, job.State.c_str(), slurm.c_str(), job.Input.c_str(),
-                detail.c_str());
+    std::printf("%zu\t%s\t%s\t%s\t%s\t%s\n", job.Job, job.State.c_str(), slurm.c_str(), job.Input.c_str(),
+                detail.c_str(), job.Holder.empty() ? "-" : job.Holder.c_str());
   }
   std::printf("%zu of %zu jobs done (%.0f%%)\n", AView.Done, AView.Jobs.size(), AView.Percent);
   if (!AView.SlurmError.empty()) std::printf("Slurm's view is missing: %s\n", AView.SlurmError.c_str());
@@ -337,6 +362,7 @@ void PrintStatusJson(const TBatchView& AView) {
     entry["ended"] = job.Ended.empty() ? json(nullptr) : json(job.Ended);
     entry["slurm_task"] = job.SlurmTask.empty() ? json(nullptr) : json(job.SlurmTask);
     entry["slurm_state"] = job.SlurmState.empty() ? json(nullptr) : json(job.SlurmState);
+    entry["held_by"] = job.Holder.empty() ? json(nullptr) : json(job.Holder);
     jobs.push_back(entry);
   }
   json submissions = json::array();

@@ -33,17 +33,22 @@ int RunProbe() {
   }
   int status = 0;
   bool first = true;
+  bool notUtf8 = false;  // a name JSON cannot hold as it is
   nlohmann::ordered_json files = nlohmann::ordered_json::array();
   nlohmann::ordered_json errors = nlohmann::ordered_json::array();
   for (const std::string& file : args.Files) {
     if (!probe.LoadFile(file)) {
       std::fprintf(stderr, "%s\n", probe.LastErrMsg().c_str());
-      errors.push_back({{"file", file}, {"error", probe.LastErrMsg()}});
+      nlohmann::ordered_json error = nlohmann::ordered_json::object();
+      notUtf8 |= AddFileName(error, file);
+      error["error"] = probe.LastErrMsg();
+      errors.push_back(std::move(error));
       status = 1;
       continue;
     }
     if (args.Json) {
       files.push_back(ProbeJson(probe));
+      notUtf8 |= files.back().contains(kFileBytesField);
       continue;
     }
     if (!first) std::fputs("\n", stdout);
@@ -53,8 +58,11 @@ int RunProbe() {
   }
   if (args.Json) {
     const nlohmann::ordered_json document{{"files", files}, {"errors", errors}};
-    // Names that are not UTF-8 are replaced rather than ending the run.
+    // Names that are not UTF-8 show U+FFFD in "file"; their bytes are in their own field, said once.
     std::printf("%s\n", document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+    if (notUtf8)
+      std::fprintf(stderr, "vornel-cli: a file name is not UTF-8: \"%s\" holds its bytes (base64)\n",
+                   kFileBytesField);
   }
   return status;
 }

@@ -1,5 +1,6 @@
 #include "cli/probe_json.h"
 
+#include "base/text.h"
 #include "media/av_probe.h"
 
 namespace cli {
@@ -53,21 +54,45 @@ json StreamJson(media::TCustomAVProbe& AProbe, int AIndex) {
   return stream;
 }
 
+std::string Base64(const std::string& ABytes) {
+  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < ABytes.size(); i += 3) {
+    uint32_t group = static_cast<unsigned char>(ABytes[i]) << 16;
+    if (i + 1 < ABytes.size()) group |= static_cast<unsigned char>(ABytes[i + 1]) << 8;
+    if (i + 2 < ABytes.size()) group |= static_cast<unsigned char>(ABytes[i + 2]);
+    out += kDigits[(group >> 18) & 63];
+    out += kDigits[(group >> 12) & 63];
+    out += i + 1 < ABytes.size() ? kDigits[(group >> 6) & 63] : '=';
+    out += i + 2 < ABytes.size() ? kDigits[group & 63] : '=';
+  }
+  return out;
+}
+
 }  // namespace
+
+bool AddFileName(json& AEntry, const std::string& AName) {
+  AEntry["file"] = AName;  // dumped with U+FFFD for what is not UTF-8
+  if (base::IsValidUtf8(AName)) return false;
+  AEntry[kFileBytesField] = Base64(AName);
+  return true;
+}
 
 json ProbeJson(media::TCustomAVProbe& AProbe) {
   const media::TFileStreamInfo info = AProbe.FileStreamInfo();
   json streams = json::array();
   for (int i = 0; i < AProbe.StreamCount(); ++i) streams.push_back(StreamJson(AProbe, i));
-  return json{{"file", AProbe.FileName()},
-              {"format", AProbe.FormatName()},
-              {"format_long_name", AProbe.FormatLongName()},
-              {"size", AProbe.FileSize()},
-              {"duration", Seconds(info.Duration)},
-              {"start", Seconds(info.StartTime)},
-              {"bit_rate", info.BitRate > 0 ? json(info.BitRate) : json(nullptr)},
-              {"tags", Tags(AProbe.Tags(-1))},
-              {"streams", streams}};
+  json file = json::object();
+  AddFileName(file, AProbe.FileName());
+  file.update(json{{"format", AProbe.FormatName()},
+                   {"format_long_name", AProbe.FormatLongName()},
+                   {"size", AProbe.FileSize()},
+                   {"duration", Seconds(info.Duration)},
+                   {"start", Seconds(info.StartTime)},
+                   {"bit_rate", info.BitRate > 0 ? json(info.BitRate) : json(nullptr)},
+                   {"tags", Tags(AProbe.Tags(-1))},
+                   {"streams", streams}});
+  return file;
 }
 
 }  // namespace cli

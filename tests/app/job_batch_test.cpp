@@ -47,6 +47,12 @@ TEST(JobBatch, AnUnusableRecordKeepsItsPlaceWithItsReason) {
       {R"({"input": "/i/a.avi", "preset": 101, "choices": {"aspect": -2}, "output_folder": "/o"})", "aspect"},
       {R"({"input": "/i/a.avi", "preset": 101, "output_folder": "/o", "on_conflict": "ask"})", "on_conflict"},
       {R"([1, 2])", "not an object"},
+      // A path the system would cut at its NUL, or that holds another control character.
+      {R"({"input": "/i/a.avi\u0000evil", "preset": 101, "output_folder": "/o"})",
+       "control character in \"input\""},
+      {R"({"input": "/i/a\navi", "preset": 101, "output_folder": "/o"})", "control character in \"input\""},
+      {R"({"input": "/i/a.avi", "preset": 101, "output_folder": "/o\u001b[0m"})",
+       "control character in \"output_folder\""},
   };
   const std::string good = R"({"input": "ok.avi", "preset": 101, "output_folder": "out"})";
   for (const auto& c : cases) {

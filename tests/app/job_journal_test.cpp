@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/job_row.h"
+#include "base/text.h"
 #include "fixtures/temp_folder.h"
 
 namespace app {
@@ -195,6 +198,83 @@ TEST(JobJournal, DamagedFilesAreRefused) {
     EXPECT_FALSE(error.empty()) << c.what;
     EXPECT_TRUE(jobs.empty()) << c.what;
   }
+}
+
+// A damaged journal gives back every job that still reads whole, and says of each problem which job or
+// what of the file; a job that may lack fields (cut off) is not given back half.
+TEST(JobJournal, ADamagedJournalGivesBackEveryJobThatReads) {
+  const std::string good =
+      FormatJobJournal({Job(TJobState::jsWaiting, "/v/a.avi"), Job(TJobState::jsFinished, "/v/b.avi"),
+                        Job(TJobState::jsFailed, "/v/c.avi")});
+  const auto lineOf = [&](const std::string& AText) { return good.find(AText); };
+  const size_t bInput = lineOf("input = /v/b.avi");
+  const size_t bJob = good.rfind("job\n", bInput);
+  const size_t cState = good.find("state", good.find("input = /v/c.avi") - 30);
+  const std::string bLine =
+      std::to_string(std::count(good.begin(), good.begin() + static_cast<long>(bJob), '\n') + 1);
+  std::string badByte = good, badJobLine = good, lostJobLine = good, v1 = "Vornel job journal 1\n";
+  badByte[bInput + 12] = '\xff';
+  badJobLine[bJob + 1] = '\xfe';
+  lostJobLine.erase(bJob, 4);
+  for (const char* input : {"/v/a.avi", "/v/\\x.avi", "/v/c.avi"})
+    v1 += "waiting\t" + std::string(input) + std::string(kJobColumnCount - 1, '\t') + "\n";
+  v1 += "end 3\n";
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<std::string> inputs;  // the jobs given back
+    std::vector<std::string> problems;
+  } cases[] = {
+      {"random bytes", std::string("\x89PNG\r\n\x1a\n\0\0\xff", 11), {}, {"not a Vornel job journal"}},
+      {"empty", "", {}, {"not a Vornel job journal"}},
+      {"a later version",
+       "Vornel job journal 7\n" + good.substr(good.find('\n') + 1),
+       {},
+       {"journal version 7 is not one this program reads"}},
+      {"cut off inside the last job",
+       good.substr(0, cState + 3),
+       {"/v/a.avi", "/v/b.avi"},
+       {"cut off after job 2"}},
+      {"cut off at a line end of the last job",
+       good.substr(0, good.find('\n', cState) + 1),
+       {"/v/a.avi", "/v/b.avi"},
+       {"cut off after job 2"}},
+      {"cut off in the closing line",
+       good.substr(0, good.size() - 3),
+       {"/v/a.avi", "/v/b.avi", "/v/c.avi"},
+       {"cut off after job 3"}},
+      {"one bad byte in a job", badByte, {"/v/a.avi", "/v/c.avi"}, {"job 2 damaged (line " + bLine + ")"}},
+      {"one bad byte in a job line",
+       badJobLine,
+       {"/v/a.avi", "/v/b.avi", "/v/c.avi"},
+       {"line " + bLine + " damaged"}},
+      {"a job line gone", lostJobLine, {"/v/a.avi", "/v/b.avi", "/v/c.avi"}, {"line " + bLine + " damaged"}},
+      {"a wrong closing count",
+       good.substr(0, good.rfind("end")) + "end 5\n",
+       {"/v/a.avi", "/v/b.avi", "/v/c.avi"},
+       {"the closing count says 5 jobs, 3 were found"}},
+      {"first format: a damaged row", v1, {"/v/a.avi", "/v/c.avi"}, {"job 2 damaged (line 3)"}},
+  };
+  fixtures::TempFolder folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = folder.write("joblist.journal", c.text);
+    std::vector<TJob> jobs;
+    std::string error;
+    ASSERT_EQ(ReadJobJournal(file, jobs, error), TJournalRead::jrDamaged);
+    std::vector<std::string> inputs;
+    for (const TJob& job : jobs) inputs.push_back(job.InputFile);
+    EXPECT_EQ(inputs, c.inputs);
+    EXPECT_EQ(base::Split(error, '\n'), c.problems);
+  }
+  // Whatever was given back is the job as written.
+  std::vector<TJob> jobs;
+  std::string error;
+  ReadJobJournal(folder.write("joblist.journal", badByte), jobs, error);
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_EQ(jobs[1].State, TJobState::jsFailed);
+  EXPECT_EQ(jobs[1].OutputName, "out.mp4");
+  EXPECT_EQ(jobs[1].PresetNumber, 101);
 }
 
 }  // namespace

@@ -3,13 +3,16 @@
 // missing is converted again — alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "base/file_lock.h"
 #include "fixtures/media_fixtures.h"
 #include "fixtures/temp_folder.h"
 #include "support/cli_runner.h"
@@ -166,6 +169,119 @@ TEST_F(BatchCli, SubmitPassesTheRunOptionsOnToEveryTask) {
     EXPECT_EQ(wrap.substr(wrap.size() - tail.size()), tail) << testing::PrintToString(c.options);
   }
   EXPECT_EQ(Batch({"submit", batch, "--hardware", "sometimes"}).status, 2);
+}
+
+// A NUL in a path would end it for the system: "a.avi\u0000evil" would convert a.avi while the status
+// names the longer file. Such a record is refused with its reason, and nothing is converted for it.
+TEST_F(BatchCli, APathWithAControlCharacterIsRefused) {
+  const std::string clip = dir / "a.avi";
+  fs::copy_file(Clip("a.avi"), clip);
+  const std::string nul = dir / "nul.json";
+  std::ofstream(nul) << R"({"version": 1, "jobs": [{"input": ")" << clip << R"(\u0000evil", "preset": 100,
+      "output_folder": ")"
+                     << dir / "nul-out"
+                     << R"("}]})";
+  const TCliResult run = Batch({"run", nul});
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("a control character in \"input\""), std::string::npos) << run.output;
+  EXPECT_FALSE(fs::exists(dir / "nul-out") && !fs::is_empty(dir / "nul-out"));
+  const nlohmann::json status = Status(nul);
+  EXPECT_EQ(States(status), std::vector<std::string>{"bad record"});
+  EXPECT_EQ(status["jobs"][0]["message"], "a control character in \"input\"");
+}
+
+// Who holds a job's claim, as the runner writes it inside.
+struct TClaim {
+  base::TFileLock lock;
+  explicit TClaim(const std::string& AFile, const std::string& AHolder) : lock(AFile) {
+    EXPECT_TRUE(lock.Held());
+    EXPECT_TRUE(lock.WriteText(AHolder + "\n"));
+  }
+};
+
+// A job another runner holds is passed over, and status says who holds it; once let go, it converts.
+TEST_F(BatchCli, AJobAnotherRunnerHoldsIsPassedOver) {
+  const std::string holder = "runner7 pid 4711 since 2026-12-14T00:00:00Z";
+  {
+    const TClaim claim(dir / "jobs.status/job-000002.lock", holder);
+    const TCliResult run = Batch({"run", batch, "--only", "0,2"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("job 2: passed over, held by " + holder), std::string::npos) << run.output;
+    const nlohmann::json status = Status(batch);
+    EXPECT_EQ(States(status), (std::vector<std::string>{"done", "waiting", "waiting", "waiting"}));
+    EXPECT_EQ(status["jobs"][2]["held_by"], holder);
+    EXPECT_TRUE(status["jobs"][0]["held_by"].is_null());
+    const TCliResult plain = Batch({"status", batch});
+    EXPECT_NE(plain.output.find("\t" + holder + "\n"), std::string::npos) << plain.output;
+  }
+  EXPECT_EQ(Batch({"run", batch, "--only", "2"}).status, 0);
+  const nlohmann::json status = Status(batch);
+  EXPECT_EQ(States(status), (std::vector<std::string>{"done", "waiting", "done", "waiting"}));
+  EXPECT_TRUE(status["jobs"][2]["held_by"].is_null());
+}
+
+// One batch run twice at once: each job is converted by one of them, never both (no "_1" copies).
+TEST_F(BatchCli, TwoRunsOfOneBatchConvertEachJobOnce) {
+  TCliResult first, second;
+  std::thread other([&] { first = Batch({"run", batch}); });
+  second = Batch({"run", batch});
+  other.join();
+  EXPECT_EQ(first.status + second.status, 1) << first.output << second.output;  // the damaged job, once
+  const nlohmann::json status = Status(batch);
+  EXPECT_EQ(States(status), (std::vector<std::string>{"done", "failed", "done", "done"}));
+  int outputs = 0;
+  for (const auto& entry : fs::directory_iterator(dir / "out")) {
+    ++outputs;
+    EXPECT_EQ(entry.path().stem().string().find("_1"), std::string::npos) << entry.path();
+  }
+  EXPECT_EQ(outputs, 3);
+  for (int job = 0; job < 4; ++job) {
+    std::ifstream records(dir / ("jobs.status/job-00000" + std::to_string(job) + ".jsonl"));
+    int ends = 0;
+    for (std::string line; std::getline(records, line);)
+      ends += line.find("\"running\"") == std::string::npos;
+    EXPECT_EQ(ends, 1) << job;
+  }
+}
+
+// Slurm's clients as they answer when the controller is down.
+void UnreachableSlurm(const fs::path& ABin) {
+  fs::create_directories(ABin);
+  const std::pair<const char*, const char*> programs[] = {
+      {"sbatch",
+       "sbatch: error: Batch job submission failed: Unable to contact slurm controller (connect failure)"},
+      {"squeue", "slurm_load_jobs error: Unable to contact slurm controller (connect failure)"},
+      {"sacct", "sacct: error: Problem talking to the database: Connection refused"},
+  };
+  for (const auto& [name, answer] : programs) {
+    std::ofstream(ABin / name) << "#!/bin/sh\necho '" << answer << "' >&2\nexit 1\n";
+    fs::permissions(ABin / name, fs::perms::owner_all);
+  }
+}
+
+TEST_F(BatchCli, ResumeWithoutAReachableSlurmSaysSoInOneLine) {
+  const fs::path bin = dir / "bin";
+  const std::string path = bin.string() + ":" + std::getenv("PATH");
+  // A batch submitted once (Slurm then answering), and one never submitted.
+  fs::create_directories(bin);
+  std::ofstream(bin / "sbatch") << "#!/bin/sh\necho 4242\n";
+  fs::permissions(bin / "sbatch", fs::perms::owner_all);
+  const std::string fresh = dir / "fresh.json";
+  fs::copy_file(batch, fresh);
+  ASSERT_EQ(BatchWithPath(path, {"submit", batch}).status, 0);
+  UnreachableSlurm(bin);
+  const struct {
+    std::string batch;
+    std::string said;
+  } cases[] = {
+      {batch, "vornel-cli: Slurm cannot be reached: its controller does not answer (squeue); not resuming\n"},
+      {fresh, "vornel-cli: Slurm cannot be reached: its controller does not answer (sbatch)\n"},
+  };
+  for (const auto& c : cases) {
+    const TCliResult run = BatchWithPath(path, {"resume", c.batch});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_EQ(run.output, c.said);
+  }
 }
 
 }  // namespace

@@ -104,6 +104,49 @@ TEST(CmdProbeTest, JsonIsOneDocumentWithStreamsDurationsAndTags) {
   EXPECT_EQ(doc["errors"][0]["error"], missing + ": No such file or directory");
 }
 
+std::string FromBase64(const std::string& AText) {
+  const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string bytes;
+  unsigned bits = 0, count = 0;
+  for (const char c : AText) {
+    if (c == '=') break;
+    bits = (bits << 6) | static_cast<unsigned>(digits.find(c));
+    if ((count += 6) >= 8) bytes += static_cast<char>((bits >> (count -= 8)) & 0xFF);
+  }
+  return bytes;
+}
+
+// A name that is not UTF-8 cannot be JSON text: its bytes come in their own field, from which a script
+// gets the very name back (of a file read and of one that could not be), and stderr says which field.
+TEST(CmdProbeTest, JsonGivesTheBytesOfANameThatIsNotUtf8) {
+  const fs::path dir = fs::path(fixtures::FixtureDir()) / ("cmd_probe_names_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string latin1 = (dir / "caf\xe9.mp3").string();  // "café" as Latin-1 wrote it
+  const std::string missing = (dir / "gone\xff.avi").string();
+  const std::string plain = (dir / "plain.mp3").string();
+  fs::copy_file(fixtures::Mp3WithTags(), latin1);
+  fs::copy_file(fixtures::Mp3WithTags(), plain);
+  const CliRun run = runCli(VORNEL_CLI, {"probe", "--json", latin1, missing, plain});
+  fs::remove_all(dir);
+  EXPECT_EQ(run.status, 1);
+  const auto doc = nlohmann::json::parse(run.out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded()) << run.out;
+  ASSERT_EQ(doc["files"].size(), 2u) << run.out;
+  ASSERT_EQ(doc["errors"].size(), 1u) << run.out;
+  const struct {
+    const nlohmann::json& entry;
+    std::string name;
+  } cases[] = {{doc["files"][0], latin1}, {doc["errors"][0], missing}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(c.entry.contains("file_base64")) << c.entry;
+    EXPECT_EQ(FromBase64(c.entry["file_base64"].get<std::string>()), c.name);
+    EXPECT_NE(c.entry["file"].get<std::string>().find("\uFFFD"), std::string::npos) << c.entry;
+  }
+  EXPECT_EQ(doc["files"][1]["file"], plain);
+  EXPECT_FALSE(doc["files"][1].contains("file_base64"));
+  EXPECT_NE(run.err.find("\"file_base64\""), std::string::npos) << run.err;
+}
+
 TEST(CmdProbeTest, LibrariesBesideTheProgramComeFirst) {
   // A copy of the program with a LibAV folder whose libavcodec is not a library at all.
   const fs::path dir = fs::path(fixtures::RunDir()) / "cmd_probe_libav";

@@ -14,6 +14,7 @@
 #include "app/main_window/main_window.h"
 #include "app/output_naming.h"
 #include "app/preset_settings.h"
+#include "app/reasons.h"
 #include "base/paths.h"
 #include "base/text.h"
 #include "engine/converter/media_converter.h"
@@ -283,16 +284,23 @@ void TMainWindowModel::NoteSkippedFile(const std::string& AFileName, const std::
   if (quietSkips_.contains(AFileName)) return;
   // The probe's messages name the file first; the line names it already.
   const std::string named = AFileName + ": ";
-  skippedFiles_.push_back(AFileName + "：" +
-                          (AReason.starts_with(named) ? AReason.substr(named.size()) : AReason));
+  const std::string reason = AReason.starts_with(named) ? AReason.substr(named.size()) : AReason;
+  const std::string name = PrintableText(AFileName);
+  skippedFiles_.push_back(name + "：" + ChineseReason(reason));
+  // The box speaks Chinese; the log keeps the libraries' own words for a report.
+  if (!HasChinese(reason)) Log("***Not added: " + name + ": " + PrintableText(reason));
 }
 
 void TMainWindowModel::ReportSkippedFiles(const std::string& AHeading) {
   std::string text = AHeading;
   if (!skippedFiles_.empty()) {
     if (!text.empty()) text += "\n\n";
-    text += kSkippedHeading;
-    for (const std::string& line : skippedFiles_) text += "\n" + line;
+    text += std::string(kSkippedHeading) + "\n" + BoxList(skippedFiles_);
+    // A list longer than the box shows goes to the log whole.
+    if (skippedFiles_.size() > kBoxListLines) {
+      Log(kSkippedHeading);
+      for (const std::string& line : skippedFiles_) Log(line);
+    }
   }
   skippedFiles_.clear();
   quietSkips_.clear();

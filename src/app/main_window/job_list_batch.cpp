@@ -5,6 +5,7 @@
 #include "app/job_batch.h"
 #include "app/main_window/main_window.h"
 #include "app/options_model.h"
+#include "app/reasons.h"
 #include "base/paths.h"
 
 namespace app {
@@ -63,7 +64,8 @@ void TMainWindowModel::ImportJobList() {
   std::vector<TBatchJob> jobs;
   std::string error;
   if (!ReadBatchFile(*file, jobs, error)) {
-    platform_.Dialogs.Information(kPromptCaption, "无法读取任务列表：\n" + error);
+    Log("***Job list import: " + error);
+    platform_.Dialogs.Information(kPromptCaption, "无法读取任务列表：\n" + ChineseReason(error));
     return;
   }
   // The list has one output folder: a batch whose jobs share one takes it into an empty list.

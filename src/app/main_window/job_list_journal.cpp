@@ -1,12 +1,18 @@
 // The main window's job-list journal: written after every change of the list and each job's end,
 // removed by a normal close, and offered for restoring at the next start when it was left behind.
+#include <cstdio>
+#include <ctime>
+
 #include "app/job_batch.h"
 #include "app/job_journal.h"
 #include "app/job_records.h"
 #include "app/main_window/main_window.h"
+#include "app/reasons.h"
 #include "base/atomic_file.h"
 #include "base/file_lock.h"
+#include "base/numbered_name.h"
 #include "base/paths.h"
+#include "base/text.h"
 
 namespace app {
 
@@ -14,6 +20,23 @@ namespace {
 
 constexpr const char* kRestoreQuestion = "上次的任务列表没有正常结束，是否恢复？";
 constexpr const char* kLostInputs = "下列任务的输入文件已不存在或无法打开，没有恢复：\n";
+constexpr const char* kDamagedJournal = "上次的任务列表记录已损坏，下列内容无法恢复：\n";
+constexpr const char* kDamagedKept = "损坏的记录文件已保留为：\n";
+constexpr const char* kDamagedNotKept = "损坏的记录文件无法移到一旁，已留在原处：\n";
+
+// "joblist.journal" → "joblist-damaged-20261214-004500.journal" beside it, numbered when taken.
+std::string DamagedJournalName(const std::string& AJournal) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "-damaged-%Y%m%d-%H%M%S", &local);
+  const std::string ext = base::ExtractFileExt(AJournal);
+  const std::string name = AJournal.substr(0, AJournal.size() - ext.size()) + stamp + ext;
+  std::string free = name;
+  for (unsigned long n = 1; base::FileExists(free); ++n) free = base::NumberedFileName(name, n);
+  return free;
+}
 
 }  // namespace
 
@@ -63,38 +86,61 @@ void TMainWindowModel::RestoreJobJournal() {
   std::vector<TJob> jobs;
   std::string error;
   const TJournalRead read = ReadJobJournal(paths_.JournalFile, jobs, error);
-  if (read == TJournalRead::jrDamaged)
-    Log("***Job list journal ignored (" + error + "): " + paths_.JournalFile);
-  if (read == TJournalRead::jrRead && !jobs.empty() &&
-      platform_.Dialogs.Question(kPromptCaption, kRestoreQuestion)) {
+  // What could not be restored, told in one box at the end: the damage first, then the lost inputs.
+  std::vector<std::string> damage;
+  std::string damagedFile;
+  bool keptAside = false;
+  if (read == TJournalRead::jrDamaged) {
+    for (const std::string& problem : base::Split(error, '\n')) {
+      Log("***Job list journal damaged: " + problem);
+      damage.push_back(ChineseReason(problem));
+    }
+    // Kept for a look or a report, and out of the way of this session's journal.
+    damagedFile = DamagedJournalName(paths_.JournalFile);
+    keptAside = ::rename(paths_.JournalFile.c_str(), damagedFile.c_str()) == 0;
+    if (!keptAside) damagedFile = paths_.JournalFile;
+    Log("***Job list journal damaged, kept as " + damagedFile);
+  }
+  std::vector<std::string> lost;
+  if (!jobs.empty() && platform_.Dialogs.Question(kPromptCaption, kRestoreQuestion)) {
     InitialiseWorkingFields();
-    // Without the libraries no input can be probed: the journal stays for the next start.
-    if (!LibrariesReady()) return;
+    // Without the libraries no input can be probed: the journal stays for the next start (what could
+    // be read of a damaged one, written whole).
+    if (!LibrariesReady()) {
+      if (read == TJournalRead::jrDamaged) WriteJobJournal(paths_.JournalFile, jobs);
+      return;
+    }
     const TJournalHold hold(*this);
-    std::vector<std::string> lost;
     TAddProgress& progress = platform_.AddProgress;
     const int total = static_cast<int>(jobs.size());
     progress.Begin(total);
     for (int i = 0; i < total; ++i) {
       const TJob& job = jobs[static_cast<size_t>(i)];
       if (!progress.Step(i, total, job.InputFile) || ListFull()) break;
-      if (!RestoreJournalJob(job)) lost.push_back(job.InputFile);
+      std::string reason;
+      if (RestoreJournalJob(job, reason)) continue;
+      if (reason.empty())
+        lost.push_back(job.InputFile);
+      else
+        damage.push_back(job.InputFile + "：" + ChineseReason(reason));
     }
     progress.End();
-    if (!lost.empty()) {
-      std::string text = kLostInputs;
-      for (const std::string& file : lost) text += file + "\n";
-      text.pop_back();
-      platform_.Dialogs.Information(kPromptCaption, text);
-    }
     SelectLastRow();
   }
+  std::string text;
+  if (read == TJournalRead::jrDamaged)
+    text = kDamagedJournal + BoxList(damage) + "\n\n" + (keptAside ? kDamagedKept : kDamagedNotKept) +
+           damagedFile;
+  if (!lost.empty()) text += std::string(text.empty() ? "" : "\n\n") + kLostInputs + BoxList(lost);
+  if (damage.size() > kBoxListLines || lost.size() > kBoxListLines)
+    for (const std::string& file : lost) Log("***Job list journal: input gone: " + file);
+  if (!text.empty()) platform_.Dialogs.Information(kPromptCaption, text);
   journalAdopted_ = true;
   journalText_.clear();
   JournalJobs();  // the journal now holds this session's list (none: removed)
 }
 
-bool TMainWindowModel::RestoreJournalJob(const TJob& AJob) {
+bool TMainWindowModel::RestoreJournalJob(const TJob& AJob, std::string& AReason) {
   const std::string& inputFile = AJob.InputFile;
   const std::optional<TJobChoices> choices = JobChoices(AJob);
   const int presetKey =
@@ -115,6 +161,7 @@ bool TMainWindowModel::RestoreJournalJob(const TJob& AJob) {
   }
   if (!usable) {
     Log("***Job list journal: the settings of " + inputFile + " are damaged (" + reason + ")");
+    AReason = reason;
     return false;
   }
   TNewInput opened;

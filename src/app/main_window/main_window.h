@@ -331,7 +331,8 @@ class TMainWindowModel : public TJobListPanel,
   void JournalJobs();
   void JournalRunStart();
   void JournalTaskEnd(int ARow, TJobState AEnd);
-  bool RestoreJournalJob(const TJob& AJob);
+  // False with the reason in AReason for damaged settings, with none for an input gone or unreadable.
+  bool RestoreJournalJob(const TJob& AJob, std::string& AReason);
   // Holds the journal writes back until the outermost hold ends, then writes once.
   class TJournalHold {
    public:

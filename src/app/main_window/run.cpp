@@ -5,6 +5,7 @@
 #include "app/job_row.h"
 #include "app/main_window/main_window.h"
 #include "app/preset_settings.h"
+#include "app/reasons.h"
 #include "app/run/output_clashes.h"
 #include "app/settings/after_run.h"
 #include "base/paths.h"
@@ -81,7 +82,8 @@ bool TMainWindowModel::BuildRunTasks() {
         run_.Add({.Id = row, .Input = input, .Output = output, .Duration = ShownDuration(job)});
     if (added == run::TRunController::TAdded::adInputFailed) {
       platform_.Dialogs.Warning(kProductName, "无法开始转换，第 " + std::to_string(row + 1) +
-                                                  " 个任务的输入文件不能打开：\n" + run_.LastError());
+                                                  " 个任务的输入文件不能打开：\n" +
+                                                  ChineseReason(run_.LastError()));
       return false;
     }
   }
@@ -194,7 +196,8 @@ void TMainWindowModel::JobEnd(const run::TJobEnd& AEnd) {
     if (run_.Running()) ShowEstimate();
   }
   // A failed job's reason: why its output could not be set up, when that is what failed it.
-  if (AEnd.State == TJobState::jsFailed) platform_.Dialogs.Warning(kProductName, AEnd.Message);
+  // The box speaks Chinese; the engine's own words are in the log.
+  if (AEnd.State == TJobState::jsFailed) platform_.Dialogs.Warning(kProductName, ChineseReason(AEnd.Message));
 }
 
 void TMainWindowModel::EndOfRun() {

@@ -7,7 +7,9 @@
 
 #include "../app_session.h"
 #include "app/job_batch.h"
+#include "app/reasons.h"
 #include "base/paths.h"
+#include "base/text.h"
 
 namespace app {
 namespace {
@@ -111,7 +113,8 @@ TEST(BatchFiles, UnusableRecordsAreNamedOnceAndRowsThereStayAsTheyWere) {
   EXPECT_EQ(box.rfind("提示|", 0), 0u) << box;
   EXPECT_NE(box.find(missing), std::string::npos) << box;
   EXPECT_NE(box.find("/x/unknown.avi"), std::string::npos) << box;
-  EXPECT_NE(box.find("unknown preset"), std::string::npos) << box;
+  EXPECT_NE(box.find("/x/unknown.avi：未知的输出格式编号 99999"), std::string::npos) << box;
+  EXPECT_TRUE(s.LogHas("/x/unknown.avi: unknown preset key 99999"));
 
   // A file that is no batch at all: one box, no rows.
   std::ofstream(dir / "bad.json") << "{";
@@ -120,6 +123,48 @@ TEST(BatchFiles, UnusableRecordsAreNamedOnceAndRowsThereStayAsTheyWere) {
   EXPECT_EQ(s.form.jobList.Count(), 2);
   ASSERT_EQ(s.dialogs.informations.size(), 2u);
   EXPECT_NE(s.dialogs.informations[1].find("无法读取任务列表"), std::string::npos);
+}
+
+// The box names what could not be imported in Chinese, whatever the file's own words; a list longer
+// than a box can show gives its first lines and how many more, and the whole list goes to the log.
+TEST(BatchFiles, ReasonsAreChineseAndALongListFitsItsBox) {
+  fixtures::TempFolder dir;
+  AppSession s;
+  const struct {
+    std::string record;
+    std::string said;
+  } kinds[] = {
+      {R"({"input": "/x/%.avi", "output_folder": "/o"})", "没有“preset”（输出格式编号）"},
+      {R"({"input": "/x/%.avi", "preset": 101, "output_folder": "/o", "on_conflict": "ask"})",
+       "“on_conflict”只能是“rename”或“overwrite”，不能是“ask”"},
+      {R"({"input": "/x/%.avi\u0000.mp4", "preset": 101, "output_folder": "/o"})", "“input”中含有控制字符"},
+      {R"({"input": "/x/%.avi", "preset": 101, "choices": {"size": "big"}, "output_folder": "/o"})",
+       "选项“size”不是有效的位置"},
+  };
+  constexpr int kRecords = 10000;
+  std::string text = R"({"version": 1, "jobs": [)";
+  for (int i = 0; i < kRecords; ++i) {
+    std::string record = kinds[i % 4].record;
+    record.replace(record.find('%'), 1, std::to_string(i));
+    text += (i ? ",\n" : "\n") + record;
+  }
+  std::ofstream(dir / "many.json") << text << "]}";
+  s.dialogs.fileAnswers.push_back(dir / "many.json");
+  s.form.importJobsItem.Click();
+
+  EXPECT_EQ(s.form.jobList.Count(), 0);
+  ASSERT_EQ(s.dialogs.informations.size(), 1u);
+  const std::vector<std::string> lines = base::Split(s.dialogs.informations[0], '\n');
+  ASSERT_EQ(lines.size(), 2 + kBoxListLines);  // the heading, the lines shown, the count
+  EXPECT_EQ(lines.front(), "提示|下列文件无法添加：");
+  for (size_t i = 0; i < kBoxListLines; ++i)
+    EXPECT_EQ(lines[i + 1], "/x/" + std::to_string(i) + ".avi" + (i % 4 == 2 ? "\uFFFD.mp4" : "") + "：" +
+                                kinds[i % 4].said);
+  EXPECT_EQ(lines.back(),
+            "……另有 " + std::to_string(kRecords - kBoxListLines) + " 项，完整的列表见日志窗口。");
+  // The log has every one, and the file's own words.
+  EXPECT_TRUE(s.LogHas("/x/9999.avi：选项“size”不是有效的位置"));
+  EXPECT_TRUE(s.LogHas("/x/9996.avi: no \"preset\" number"));
 }
 
 TEST(BatchFiles, AnEmptyListHasNothingToExport) {

@@ -1,6 +1,6 @@
 // The job list's journal as a user meets it: after a crash the next start offers the list back (inputs
 // probed again, missing ones named in one message), after a normal close nothing is asked, and a
-// damaged journal is passed over with a log line.
+// damaged journal gives back what still reads and is kept aside.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -230,30 +230,86 @@ TEST(Journal, ANormalCloseLeavesNothingToAsk) {
   EXPECT_EQ(s.form.jobList.Count(), 0);
 }
 
-TEST(Journal, ADeclinedOrDamagedJournalIsDroppedWithoutAQuestionOrALostList) {
+TEST(Journal, ADeclinedJournalIsDropped) {
   std::string journal;
   {
     AppSession old;
     old.AddFile(AppClip("a.avi"));
     journal = JournalLeftBy(old);
   }
-  {
-    AppSession s;
-    Crashed(s, journal);
-    s.dialogs.questionAnswer = false;
-    s.form.RestoreJobJournal();
-    EXPECT_EQ(s.dialogs.questions.size(), 1u);
-    EXPECT_EQ(s.form.jobList.Count(), 0);
-    EXPECT_FALSE(base::FileExists(s.journal));
-  }
   AppSession s;
-  Crashed(s, journal.substr(0, journal.size() - 4));  // cut off
+  Crashed(s, journal);
+  s.dialogs.questionAnswer = false;
   s.form.RestoreJobJournal();
-  EXPECT_TRUE(s.dialogs.questions.empty());
-  EXPECT_TRUE(s.LogHas("***Job list journal ignored (not a complete text file): " + s.journal));
+  EXPECT_EQ(s.dialogs.questions.size(), 1u);
+  EXPECT_TRUE(s.dialogs.informations.empty());
+  EXPECT_EQ(s.form.jobList.Count(), 0);
   EXPECT_FALSE(base::FileExists(s.journal));
-  s.AddFile(AppClip("a.avi"));  // journalling goes on
-  EXPECT_TRUE(base::FileExists(s.journal));
+}
+
+// The files beside the journal that hold a damaged one, set aside with a date in their names.
+std::vector<std::string> DamagedJournals(const AppSession& AS) {
+  std::vector<std::string> found;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(AS.journal).parent_path()))
+    if (entry.path().filename().string().starts_with("joblist-damaged-")) found.push_back(entry.path());
+  return found;
+}
+
+// A damaged journal: every job that reads is offered back, one box says what could not be restored and
+// why (in Chinese) and where the damaged file was kept; nothing is deleted.
+TEST(Journal, ADamagedJournalRestoresWhatReadsAndKeepsTheFileAside) {
+  std::string journal;
+  {
+    AppSession old;
+    old.AddFiles({AppClip("a.avi"), AppClip("b.avi"), AppClip("c.avi")});
+    journal = JournalLeftBy(old);
+  }
+  std::string badByte = journal;
+  const size_t second = badByte.find("input = ", badByte.find("input = ") + 1);
+  badByte[second + 9] = '\xff';
+  const struct {
+    const char* what;
+    std::string text;
+    int rows;            // restored
+    std::string cannot;  // what the box says could not be restored
+  } cases[] = {
+      {"one bad byte", badByte, 2, "第 2 个任务的记录已损坏"},
+      {"cut off in the closing line", journal.substr(0, journal.size() - 4), 3,
+       "文件在第 3 个任务之后被截断，其后的内容已丢失"},
+      {"a wrong closing count", journal.substr(0, journal.rfind("end ")) + "end 4\n", 3,
+       "文件末尾记录的任务数（4）与读到的任务数不符"},
+      {"random bytes",
+       std::string("\x7f"
+                   "ELF\x02\x01\x01\0\0\xfe\xff",
+                   12),
+       0, "不是 Vornel 的任务列表记录文件"},
+      {"another version", "Vornel job journal 9\n" + journal.substr(journal.find('\n') + 1), 0,
+       "记录文件的版本 9 不是本程序能读取的版本"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AppSession s;
+    Crashed(s, c.text);
+    s.dialogs.questionAnswer = true;
+    s.form.RestoreJobJournal();
+    EXPECT_EQ(s.dialogs.questions.size(), c.rows > 0 ? 1u : 0u);
+    EXPECT_EQ(s.form.jobList.Count(), c.rows);
+    const std::vector<std::string> kept = DamagedJournals(s);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(fixtures::TempFolder::read(kept[0]), c.text);  // the damaged file as it was
+    ASSERT_EQ(s.dialogs.informations.size(), 1u);
+    EXPECT_EQ(s.dialogs.informations[0], "提示|上次的任务列表记录已损坏，下列内容无法恢复：\n" + c.cannot +
+                                             "\n\n损坏的记录文件已保留为：\n" + kept[0]);
+    EXPECT_TRUE(s.LogHas("***Job list journal damaged, kept as " + kept[0]));
+    // The journal holds this session's list again.
+    std::vector<TJob> rows;
+    std::string error;
+    EXPECT_EQ(ReadJobJournal(s.journal, rows, error),
+              c.rows > 0 ? TJournalRead::jrRead : TJournalRead::jrNone);
+    EXPECT_EQ(rows.size(), static_cast<size_t>(c.rows));
+    std::filesystem::remove(kept[0]);
+  }
 }
 
 TEST(Journal, ASecondWindowLeavesTheFirstOnesJournalAlone) {

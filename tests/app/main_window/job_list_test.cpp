@@ -97,7 +97,7 @@ TEST(JobList, SeveralFilesAreAddedFromTheLastToTheFirstWithProgress) {
 }
 
 // A text file named .avi and an empty .mp4, added each way a user adds files: one message names both
-// with the probe's reason; the good file is added all the same.
+// with the probe's reason in Chinese; the good file is added all the same.
 TEST(JobList, FilesThatCannotBeAddedAreNamedInOneMessage) {
   fixtures::TempFolder folder;
   const std::string text = folder.write("x.avi", "not a video");
@@ -133,8 +133,10 @@ TEST(JobList, FilesThatCannotBeAddedAreNamedInOneMessage) {
     for (const std::string& file : {text, empty})
       EXPECT_NE(shown.find("\n" + file + "："), std::string::npos) << how << ": " << shown;
     EXPECT_EQ(shown.find("notes.txt"), std::string::npos) << how << ": " << shown;
-    EXPECT_NE(shown.find(text + "：Invalid data found when processing input\n"), std::string::npos)
+    // The box speaks Chinese; the library's own words stay in the log.
+    EXPECT_NE(shown.find(text + "：文件数据无效或已损坏，无法识别\n"), std::string::npos)
         << how << ": " << shown;
+    EXPECT_TRUE(s.LogHas(text + ": Invalid data found when processing input")) << how;
   }
 }
 

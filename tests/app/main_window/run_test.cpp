@@ -193,6 +193,9 @@ TEST(Run, AFailingJobShowsItsErrorAndTheOthersGoOn) {
   ASSERT_EQ(s.dialogs.warnings.size(), 2u);
   EXPECT_EQ(s.dialogs.warnings[0].rfind("Vornel|", 0), 0u);
   EXPECT_NE(s.dialogs.warnings[0].find("gone"), std::string::npos) << s.dialogs.warnings[0];
+  // In Chinese, the engine's own words left to the log.
+  EXPECT_NE(s.dialogs.warnings[0].find("文件或目录不存在"), std::string::npos) << s.dialogs.warnings[0];
+  EXPECT_EQ(s.dialogs.warnings[0].find("No such file"), std::string::npos) << s.dialogs.warnings[0];
   EXPECT_NE(s.Cell(0, jcProgress), "100%");
   for (const TJob& job : s.form.Jobs) EXPECT_EQ(job.State, TJobState::jsFailed);
 }
