@@ -1,5 +1,9 @@
 // The main window's job-list journal: written after every change of the list and each job's end,
 // removed by a normal close, and offered for restoring at the next start when it was left behind.
+#include <unistd.h>
+
+#include <algorithm>
+
 #include "app/job_batch.h"
 #include "app/job_journal.h"
 #include "app/job_records.h"
@@ -7,6 +11,7 @@
 #include "base/atomic_file.h"
 #include "base/file_lock.h"
 #include "base/paths.h"
+#include "engine/ffmpeg/part_file.h"
 
 namespace app {
 
@@ -14,6 +19,26 @@ namespace {
 
 constexpr const char* kRestoreQuestion = "上次的任务列表没有正常结束，是否恢复？";
 constexpr const char* kLostInputs = "下列任务的输入文件已不存在或无法打开，没有恢复：\n";
+
+// The part files the jobs' outputs were being written to that nobody writes any more (a crash or a
+// kill left them).
+std::vector<std::string> LeftPartFiles(const std::vector<TJob>& AJobs, const std::string& AFolder) {
+  std::vector<std::string> parts;
+  for (const TJob& job : AJobs) {
+    if (job.OutputName.empty()) continue;
+    const std::string part = AFolder + "/" + job.OutputName + engine::kPartSuffix;
+    if (base::FileExists(part) && !engine::PartFileHeld(part) &&
+        std::find(parts.begin(), parts.end(), part) == parts.end())
+      parts.push_back(part);
+  }
+  return parts;
+}
+
+std::string Lines(const std::vector<std::string>& ALines) {
+  std::string text;
+  for (const std::string& line : ALines) text += "\n" + line;
+  return text;
+}
 
 }  // namespace
 
@@ -36,21 +61,25 @@ void TMainWindowModel::JournalJobs() {
   journalText_ = std::move(text);
 }
 
-void TMainWindowModel::JournalRunStart() {
-  // Every row converts again, so every row waits again.
-  for (TJob& job : Jobs) job.State = TJobState::jsWaiting;
+void TMainWindowModel::JournalRunStart(const std::vector<int>& ARows) {
+  // The run's rows convert again from the start: they wait again, with nothing of an earlier run.
+  for (const int row : ARows) {
+    TJob& job = Jobs[static_cast<size_t>(row)];
+    job.State = TJobState::jsWaiting;
+    job.Progress = {};
+    job.Reason.clear();
+    job.UnfinishedName.clear();
+    job.Paused = job.Stopping = false;
+    RefreshJobRow(row);
+  }
   JournalJobs();
 }
 
 void TMainWindowModel::JournalTaskEnd(int ARow, TJobState AEnd) {
   if (ARow < 0 || ARow >= jobList.Count()) return;
   TJob& job = Jobs[static_cast<size_t>(ARow)];
-  // A stop reaches the jobs never started as well: a job that showed no progress keeps its state.
-  const bool stopped = AEnd == TJobState::jsStopped || AEnd == TJobState::jsNotStarted;
-  if (AEnd == TJobState::jsFailed || AEnd == TJobState::jsFinished)
-    job.State = AEnd;
-  else if (stopped && !job.Progress.Percent.empty())
-    job.State = TJobState::jsStopped;
+  // A stop reaches the jobs never started as well: those wait for the next run.
+  job.State = AEnd == TJobState::jsNotStarted ? TJobState::jsWaiting : AEnd;
   JournalJobs();
 }
 
@@ -65,8 +94,13 @@ void TMainWindowModel::RestoreJobJournal() {
   const TJournalRead read = ReadJobJournal(paths_.JournalFile, jobs, error);
   if (read == TJournalRead::jrDamaged)
     Log("***Job list journal ignored (" + error + "): " + paths_.JournalFile);
+  const std::vector<std::string> parts =
+      read == TJournalRead::jrRead ? LeftPartFiles(jobs, OutputFolder) : std::vector<std::string>();
+  const std::string partsText =
+      parts.empty() ? std::string()
+                    : "\n\n转换中断时留下了这些未完成的临时文件（不是完整的视频）：" + Lines(parts);
   if (read == TJournalRead::jrRead && !jobs.empty() &&
-      platform_.Dialogs.Question(kPromptCaption, kRestoreQuestion)) {
+      platform_.Dialogs.Question(kPromptCaption, kRestoreQuestion + partsText)) {
     InitialiseWorkingFields();
     // Without the libraries no input can be probed: the journal stays for the next start.
     if (!LibrariesReady()) return;
@@ -88,6 +122,13 @@ void TMainWindowModel::RestoreJobJournal() {
       platform_.Dialogs.Information(kPromptCaption, text);
     }
     SelectLastRow();
+  }
+  if (!parts.empty() &&
+      platform_.Dialogs.Question(kPromptCaption, "是否删除上次留下的未完成临时文件？" + Lines(parts))) {
+    for (const std::string& part : parts)
+      // Only while nobody has taken it over since the question.
+      if (!engine::PartFileHeld(part) && ::unlink(part.c_str()) != 0)
+        Log("***Part file not removed: " + part);
   }
   journalAdopted_ = true;
   journalText_.clear();
