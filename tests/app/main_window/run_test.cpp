@@ -327,7 +327,9 @@ TEST(Run, AMissingOutputFolder) {
     s.form.startButton.Click();
     EXPECT_EQ(static_cast<int>(s.dialogs.questions.size()), c.questions);
     EXPECT_EQ(base::DirectoryExists(s.form.OutputFolder), c.made);
-    if (c.made) ASSERT_TRUE(s.WaitForRunEnd());
+    if (c.made) {
+      ASSERT_TRUE(s.WaitForRunEnd());
+    }
     EXPECT_EQ(States(s.form), (std::vector<std::string>{c.state, c.state}));
     if (std::string(c.state) != "失败") {
       EXPECT_TRUE(s.dialogs.warnings.empty());
@@ -514,9 +516,10 @@ TEST(Run, ClosingDuringARunAsksFirst) {
     s.dialogs.questionAnswer = c.answer;
     EXPECT_EQ(s.form.ConfirmClose(c.ask), c.closes);
     ASSERT_EQ(s.dialogs.confirmations.size(), c.ask ? 1u : 0u);
-    if (c.ask)
+    if (c.ask) {
       EXPECT_EQ(s.dialogs.confirmations[0].substr(s.dialogs.confirmations[0].rfind("|停止并退出")),
                 "|停止并退出|继续转换");
+    }
     if (!c.closes) {
       EXPECT_EQ(s.form.RunState(), TRunState::rsRunning);
       EXPECT_NE(s.form.WindowCaption(), "Vornel - 正在停止…");
