@@ -238,7 +238,7 @@ TEST(Run, AFailingJobSaysWhyOnItsRowAndCanBeConvertedAgain) {
   const std::string reason = s.form.jobList.CellHint(1, stateColumn);
   EXPECT_NE(reason.find("no_such_encoder"), std::string::npos) << reason;
   EXPECT_EQ(s.form.jobList.CellHint(0, stateColumn), "");
-  EXPECT_TRUE(s.LogHas("b.avi: 失败：" + reason));
+  EXPECT_TRUE(s.LogHas(base::ExtractFileName(s.form.Jobs[1].InputFile) + ": 失败：" + reason));
   EXPECT_NE(s.form.StatusText.find("完成 1 个，失败 1 个"), std::string::npos) << s.form.StatusText;
   EXPECT_EQ(s.form.Jobs[1].State, TJobState::jsFailed);
 
