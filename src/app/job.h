@@ -59,6 +59,13 @@ struct TJob {
   TJobSettings Settings;
   TJobProgress Progress;
   TJobState State = TJobState::jsWaiting;
+  // While a run converts it: held by the run's pause, or asked to stop and not ended yet. Shown only.
+  bool Paused = false;
+  bool Stopping = false;
+  // Why its last run failed, in words a person reads; empty otherwise.
+  std::string Reason;
+  // The name its stopped output was kept under (unfinished_name.h); empty when none was kept.
+  std::string UnfinishedName;
   // What a run converts with; rebuilt from the settings when the run starts.
   engine::TInputOptions InputRecord;    // IO1[i]
   engine::TOutputOptions OutputRecord;  // OO1[i]

@@ -11,16 +11,42 @@ namespace {
 using enum TJobListColumnId;
 
 const std::array kColumns = {
-    TJobListColumn{Input, "输入文件", 80, [](const TJob& j) { return j.InputFile; }},
-    TJobListColumn{Duration, "视频时间", 70, [](const TJob& j) { return DurationText(j.Duration); }},
-    TJobListColumn{FileSize, "文件大小", 70, [](const TJob& j) { return JobRowCell(j, jcFileSize); }},
-    TJobListColumn{Output, "输出文件", 80, [](const TJob& j) { return j.OutputName; }},
-    TJobListColumn{Progress, "转换进度", 70, [](const TJob& j) { return j.Progress.Percent; }},
-    TJobListColumn{Position, "当前时间", 80, [](const TJob& j) { return j.Progress.Position; }},
-    TJobListColumn{OutputSize, "转换大小", 80, [](const TJob& j) { return j.Progress.OutputSize; }},
+    TJobListColumn{Input, "输入文件", 80, [](const TJob& j) { return j.InputFile; }, nullptr},
+    TJobListColumn{Duration, "视频时间", 70, [](const TJob& j) { return DurationText(j.Duration); }, nullptr},
+    TJobListColumn{FileSize, "文件大小", 70, [](const TJob& j) { return JobRowCell(j, jcFileSize); },
+                   nullptr},
+    TJobListColumn{Output, "输出文件", 80, JobOutputText, nullptr},
+    TJobListColumn{State, "状态", 60, JobStateText,
+                   [](const TJob& j) { return j.State == TJobState::jsFailed ? j.Reason : std::string(); }},
+    TJobListColumn{Progress, "转换进度", 70, [](const TJob& j) { return j.Progress.Percent; }, nullptr},
+    TJobListColumn{Position, "当前时间", 80, [](const TJob& j) { return j.Progress.Position; }, nullptr},
+    TJobListColumn{OutputSize, "转换大小", 80, [](const TJob& j) { return j.Progress.OutputSize; }, nullptr},
 };
 
 }  // namespace
+
+std::string JobStateText(const TJob& AJob) {
+  switch (AJob.State) {
+    case TJobState::jsConverting:
+      return AJob.Stopping ? "正在停止" : AJob.Paused ? "已暂停" : "转换中";
+    case TJobState::jsFinished:
+      return "完成";
+    case TJobState::jsFailed:
+      return "失败";
+    case TJobState::jsStopped:
+      return "已停止";
+    case TJobState::jsWaiting:
+    case TJobState::jsNotStarted:
+      break;
+  }
+  // A waiting job asked to stop never starts: it stays waiting for the next run.
+  return "等待";
+}
+
+std::string JobOutputText(const TJob& AJob) {
+  return AJob.State == TJobState::jsStopped && !AJob.UnfinishedName.empty() ? AJob.UnfinishedName
+                                                                            : AJob.OutputName;
+}
 
 std::span<const TJobListColumn> JobListColumns() { return kColumns; }
 
@@ -37,8 +63,10 @@ void SetupJobListColumns(TListView& AList) {
 }
 
 void ShowJob(TListView& AList, int ARow, const TJob& AJob) {
-  for (size_t i = 0; i < kColumns.size(); ++i)
+  for (size_t i = 0; i < kColumns.size(); ++i) {
     AList.SetCell(ARow, static_cast<int>(i), kColumns[i].Show(AJob));
+    AList.SetCellHint(ARow, static_cast<int>(i), kColumns[i].Hint ? kColumns[i].Hint(AJob) : std::string());
+  }
 }
 
 }  // namespace app

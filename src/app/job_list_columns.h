@@ -11,14 +11,30 @@ namespace app {
 
 // The columns a view finds by name (the file columns it widens, the progress bar, the rename editor's
 // place); any other column is Plain.
-enum class TJobListColumnId { Plain, Input, Duration, FileSize, Output, Progress, Position, OutputSize };
+enum class TJobListColumnId {
+  Plain,
+  Input,
+  Duration,
+  FileSize,
+  Output,
+  State,
+  Progress,
+  Position,
+  OutputSize
+};
 
 struct TJobListColumn {
   TJobListColumnId Id;
   const char* Caption;
   int Width;
   std::string (*Show)(const TJob& AJob);  // the cell's text
+  std::string (*Hint)(const TJob& AJob);  // the cell's hint; null: none
 };
+
+// The state column's text: 等待, 转换中, 已暂停, 正在停止, 完成, 失败 or 已停止.
+std::string JobStateText(const TJob& AJob);
+// The output column's text: the name the output was kept under when a stop left it unfinished.
+std::string JobOutputText(const TJob& AJob);
 
 std::span<const TJobListColumn> JobListColumns();
 // The column's place in the list; -1 when it is not shown.

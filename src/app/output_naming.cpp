@@ -36,6 +36,10 @@ std::string UniqueOutputName(const std::string& ACandidate, bool AOverwrite,
   }
 }
 
+std::string UnfinishedName(const std::string& AName) {
+  return base::ChangeFileExt(AName, "") + "（未完成）" + base::ExtractFileExt(AName);
+}
+
 std::string PresetOutputExtension(int APresetKey) {
   const catalogue::TPresetDefaults* defaults = catalogue::FindDefaults(APresetKey);
   return defaults == nullptr ? std::string() : catalogue::OutputNameExtension(*defaults);

@@ -18,6 +18,10 @@ std::string OutputCandidate(const std::string& AFolder, const std::string& AInpu
 std::string UniqueOutputName(const std::string& ACandidate, bool AOverwrite,
                              const std::vector<std::string>& AHeld = {});
 
+// The name a stopped output is kept under beside its finished name: "long1.mp4" gives
+// "long1（未完成）.mp4" (a name without an extension gets the mark at its end). A path keeps its folder.
+std::string UnfinishedName(const std::string& AName);
+
 // The extension a preset's outputs are named with (".mp4", ".ra", ".mpg"); "" for an unknown key.
 std::string PresetOutputExtension(int APresetKey);
 

@@ -40,6 +40,13 @@ class TDialogs {
   virtual void Warning(const std::string& ACaption, const std::string& AText) = 0;
   // A yes/no question; true for yes.
   virtual bool Question(const std::string& ACaption, const std::string& AText) = 0;
+  // A question whose two buttons say what they do; true for AYes. Without buttons of its own it is
+  // the yes/no question.
+  virtual bool Confirm(const std::string& ACaption, const std::string& AText, const std::string& AYes,
+                       const std::string& ANo) {
+    (void)AYes, (void)ANo;
+    return Question(ACaption, AText);
+  }
   // The skin chooser with the current skin marked: the confirmed skin, nothing when cancelled.
   virtual std::optional<int> ChooseSkin(int ACurrent) = 0;
   // The options dialog and the about box, shown modally.
@@ -56,6 +63,9 @@ class TDesktop {
   virtual void OpenFolder(const std::string& AFolder) = 0;  // the file manager
   virtual void OpenDocument(const std::string& AFile) = 0;  // help pages
   virtual void OpenUrl(const std::string& AUrl) = 0;        // the web site
+  // A desktop notification, shown only while none of the program's windows is active (a person
+  // looking at the window reads its status bar).
+  virtual void Notify(const std::string& ATitle, const std::string& AText) { (void)ATitle, (void)AText; }
 };
 
 class TSystemPower {

@@ -112,7 +112,7 @@ int TConvertDisplay::Summary() {
     if (!job.Output.empty() && job.State != TJobState::jsNotStarted && base::FileExists(job.Output)) {
       line += " -> " + job.Output;
       if (!job.AskedOutput.empty())
-        line += job.State == TJobState::jsStopped ? " (" + job.AskedOutput + " was there already and is kept)"
+        line += job.State == TJobState::jsStopped ? " (unfinished; " + job.AskedOutput + " is not written)"
                                                   : " (" + job.AskedOutput + " was taken meanwhile)";
     }
     if (job.State == TJobState::jsFailed) {

@@ -4,7 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QDBusConnection>
 #include <QDBusMessage>
+#include <QVariantMap>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -52,6 +55,20 @@ void TQtDesktop::OpenFolder(const std::string& AFolder) { Open(AFolder); }
 void TQtDesktop::OpenDocument(const std::string& AFile) { Open(AFile); }
 
 void TQtDesktop::OpenUrl(const std::string& AUrl) { Open(AUrl); }
+
+void TQtDesktop::Notify(const std::string& ATitle, const std::string& AText) {
+  // A person looking at the window reads its status bar.
+  if (QApplication::activeWindow() != nullptr) return;
+  QDBusConnection bus = bus_.value_or(QDBusConnection::sessionBus());
+  if (!bus.isConnected()) return;  // no desktop to tell: the status bar says it
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+      QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+  call << ToQ(ATitle) << quint32(0) << QStringLiteral("vornel") << ToQ(ATitle) << ToQ(AText) << QStringList()
+       << QVariantMap() << qint32(-1);
+  // Not waited for: a desktop without a notification service simply shows nothing.
+  bus.call(call, QDBus::NoBlock);
+}
 
 bool TLogindPower::PowerOff(std::string& AReason) {
   const QDBusConnection bus = bus_.value_or(QDBusConnection::systemBus());

@@ -14,14 +14,19 @@ namespace gui {
 class TQtDesktop : public app::TDesktop {
  public:
   TQtDesktop() = default;
+  // Notifications go to ABus (tests pass a private one) instead of the session bus.
+  explicit TQtDesktop(QDBusConnection ABus) : bus_(std::move(ABus)) {}
   TQtDesktop(const TQtDesktop&) = delete;
   TQtDesktop& operator=(const TQtDesktop&) = delete;
   void OpenFolder(const std::string& AFolder) override;
   void OpenDocument(const std::string& AFile) override;
   void OpenUrl(const std::string& AUrl) override;
+  // Through the desktop's notification service, only while no window of the program is active.
+  void Notify(const std::string& ATitle, const std::string& AText) override;
 
  private:
   void Open(const std::string& APath);
+  std::optional<QDBusConnection> bus_;
   // Reports reach this object only while it exists.
   std::shared_ptr<TQtDesktop*> self_ = std::make_shared<TQtDesktop*>(this);
 };

@@ -47,9 +47,12 @@ QVariant TJobListModel::data(const QModelIndex& AIndex, int ARole) const {
       return AIndex.column() == InputColumn() ? ToQ(base::ExtractFileName(FromQ(text))) : text;
     case Qt::AccessibleTextRole:
       return text;
-    case Qt::ToolTipRole:
-      // The paths are longer than their columns.
+    case Qt::ToolTipRole: {
+      // A cell's own hint (why a job failed); else the paths, which are longer than their columns.
+      const std::string& hint = list_.CellHint(AIndex.row(), AIndex.column());
+      if (!hint.empty()) return ToQ(hint);
       return AIndex.column() == InputColumn() || AIndex.column() == OutputColumn() ? text : QVariant();
+    }
     case Qt::TextAlignmentRole:
       return AIndex.column() == InputColumn() || AIndex.column() == OutputColumn()
                  ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)

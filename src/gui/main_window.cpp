@@ -1,10 +1,13 @@
 #include "gui/main_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QGroupBox>
+#include <QLabel>
 #include <QMimeData>
 #include <QScreen>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -15,6 +18,7 @@
 #include "gui/qt_text.h"
 #include "gui/resources.h"
 #include "gui/skins.h"
+#include "gui/stop_signals.h"
 #include "gui/video_widget.h"
 
 namespace gui {
@@ -36,6 +40,7 @@ TMainWindow::TMainWindow(app::TMainWindowModel& AForm, QWidget* AParent)
   layout->addWidget(BuildOutputPanel());
   layout->addWidget(BuildPresetPanel());
   setCentralWidget(central);
+  BuildStatusBar();
   SetTabOrder();
   // 801 × 541 is the first and the smallest size; larger, the list and the preview grow.
   setMinimumSize(app::TMainWindowModel::kClientWidth, app::TMainWindowModel::kClientHeight);
@@ -113,6 +118,23 @@ void TMainWindow::ShowLogWindow() {
   logWindow_->activateWindow();
 }
 
+void TMainWindow::BuildStatusBar() {
+  // The run going on, its stopping, or how the last one ended, with the output folder.
+  statusLine_ = new QLabel(ToQ(form_.StatusText), this);
+  statusLine_->setObjectName(QStringLiteral("statusLine"));
+  statusLine_->setAccessibleName(QStringLiteral("状态栏"));
+  statusLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  statusLine_->setMinimumWidth(0);
+  statusLine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  statusBar()->addWidget(statusLine_, 1);
+  statusBar()->setSizeGripEnabled(true);
+  bindings_.Connect(form_.StatusChanged, [this](const std::string& AText) {
+    statusLine_->setText(ToQ(AText));
+    // A long folder is cut in the line; the tool tip has it whole.
+    statusLine_->setToolTip(ToQ(AText));
+  });
+}
+
 void TMainWindow::RestoreSize() {
   const app::TMainWindowModel::TWindowSize size = form_.StoredWindowSize();
   resize(size.Width, size.Height);
@@ -139,7 +161,14 @@ void TMainWindow::closeEvent(QCloseEvent* AEvent) {
     const QSize size = isMaximized() || isFullScreen() ? normalGeometry().size() : this->size();
     form_.StoreWindowSize({size.width(), size.height(), isMaximized()});
   }
-  // Closing is always allowed; a run in progress is stopped and waited for, without a question.
+  // During a run the user says first whether to stop it; going on keeps the window open.
+  if (!form_.ConfirmClose(!property(kClosedBySignal).toBool())) {
+    AEvent->ignore();
+    return;
+  }
+  // The rows and the caption say the run is stopping before the window waits for it.
+  repaint();
+  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   form_.Close();
   AEvent->accept();
 }

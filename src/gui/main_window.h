@@ -68,6 +68,7 @@ class TMainWindow : public QMainWindow {
   QGroupBox* BuildPreviewPanel();  // main_window_preview.cpp
   QToolButton* BuildSnapshotSettingsButton(QWidget* AParent);
   QWidget* BuildOutputPanel();  // main_window_output.cpp
+  void BuildStatusBar();
   QLabel* BuildFormatChoosers(QWidget* AParent);
   TLinkLabel* BuildHelpLink(QWidget* AParent);
   QGroupBox* BuildPresetPanel();  // main_window_output.cpp
@@ -87,6 +88,7 @@ class TMainWindow : public QMainWindow {
   QList<QAction*> listCommands_;  // the job list's own menu
   TJobListView* jobList_ = nullptr;
   TLogWindow* logWindow_ = nullptr;
+  QLabel* statusLine_ = nullptr;
   TVideoWidget* videoPanel_ = nullptr;
   TPositionSlider* positionSlider_ = nullptr;
   TOfficeCombo* categoryChooser_ = nullptr;

@@ -41,14 +41,19 @@ void TMainWindow::BuildMenus() {
   rename->setShortcut(Qt::Key_F2);
   for (QAction* listCommand : {remove, rename})
     listCommand->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-  // The row menu's own command: stopping the selected job of a run.
+  // The row menu's own commands: converting the selected rows again between runs, and stopping the
+  // selected job of a run (the last entry).
   auto* rowSeparator = new QAction(this);
   rowSeparator->setSeparator(true);
+  auto* retry = new QAction(this);
+  retry->setObjectName(QString::fromStdString(form_.retryItem.Name()));
+  bindings_.Action(form_.retryItem, retry);
+  actions_[&form_.retryItem] = retry;
   auto* stopJob = new QAction(this);
   stopJob->setObjectName(QString::fromStdString(form_.stopJobItem.Name()));
   bindings_.Action(form_.stopJobItem, stopJob);
   actions_[&form_.stopJobItem] = stopJob;
-  listCommands_ = {up, down, rename, remove, clear, rowSeparator, stopJob};
+  listCommands_ = {up, down, rename, remove, clear, rowSeparator, retry, stopJob};
 
   QMenu* convert = bar->addMenu(QStringLiteral("转换"));
   AddAction(convert, form_.startItem);

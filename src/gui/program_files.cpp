@@ -13,6 +13,7 @@ app::TMainWindowPaths ProgramPaths() {
   paths.SoundFile = folder + "/sounds/ring001.wav";
   paths.HelpFile = folder + "/help/index.html";
   paths.JournalFile = base::JobJournalPath();
+  paths.HomeFolder = base::HomeFolder();
   return paths;
 }
 

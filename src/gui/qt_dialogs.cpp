@@ -117,6 +117,18 @@ bool TQtDialogs::Question(const std::string& ACaption, const std::string& AText)
   return box.clickedButton() == yes;
 }
 
+bool TQtDialogs::Confirm(const std::string& ACaption, const std::string& AText, const std::string& AYes,
+                         const std::string& ANo) {
+  QMessageBox box(QMessageBox::Question, ToQ(ACaption), ToQ(AText), QMessageBox::NoButton, owner_);
+  QPushButton* yes = box.addButton(ToQ(AYes), QMessageBox::AcceptRole);
+  QPushButton* no = box.addButton(ToQ(ANo), QMessageBox::RejectRole);
+  // The safe answer is the default and the Escape key's: going on.
+  box.setDefaultButton(no);
+  box.setEscapeButton(no);
+  box.exec();
+  return box.clickedButton() == yes;
+}
+
 std::optional<int> TQtDialogs::ChooseSkin(int ACurrent) { return TSkinDialog::Choose(ACurrent, owner_); }
 
 void TQtDialogs::ShowOptions() {

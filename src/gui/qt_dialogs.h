@@ -25,6 +25,8 @@ class TQtDialogs : public app::TDialogs {
   void Information(const std::string& ACaption, const std::string& AText) override;
   void Warning(const std::string& ACaption, const std::string& AText) override;
   bool Question(const std::string& ACaption, const std::string& AText) override;
+  bool Confirm(const std::string& ACaption, const std::string& AText, const std::string& AYes,
+               const std::string& ANo) override;
   std::optional<int> ChooseSkin(int ACurrent) override;
   void ShowOptions() override;
   void ShowAbout() override;
@@ -71,6 +73,10 @@ class TPreparedDialogs : public app::TDialogs {
   }
   bool Question(const std::string& ACaption, const std::string& AText) override {
     return inner_.Question(ACaption, AText);
+  }
+  bool Confirm(const std::string& ACaption, const std::string& AText, const std::string& AYes,
+               const std::string& ANo) override {
+    return inner_.Confirm(ACaption, AText, AYes, ANo);
   }
   std::optional<int> ChooseSkin(int ACurrent) override { return inner_.ChooseSkin(ACurrent); }
   void ShowOptions() override { inner_.ShowOptions(); }

@@ -34,7 +34,10 @@ void CloseOnStopSignals(QWidget* AWindow) {
     while (::read(signalPipe[0], &number, 1) == 1) {
     }
     // Closing stops a run and waits for it; the event loops (a message box's too) end after it.
-    if (window) window->close();
+    if (window) {
+      window->setProperty(kClosedBySignal, true);
+      window->close();
+    }
     QCoreApplication::exit(0);
   });
   struct sigaction action {};

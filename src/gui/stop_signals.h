@@ -6,6 +6,9 @@ class QWidget;
 
 namespace gui {
 
+// The window's property set before a signal closes it: no question, the run stops at once.
+inline constexpr char kClosedBySignal[] = "closedBySignal";
+
 // Installs the handlers; AWindow is closed on the first of those signals. Call once, after the window
 // exists and before the event loop runs.
 void CloseOnStopSignals(QWidget* AWindow);

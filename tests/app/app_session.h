@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/job_list_columns.h"
 #include "app/job_row.h"
 #include "base/main_thread.h"
 #include "fixtures/media_fixtures.h"
@@ -57,7 +58,10 @@ struct AppSession : MainWindowFixture {
     return base::MainThread::waitUntil([this] { return form.RunState() == TRunState::rsEnded; }, ATimeout);
   }
   std::string Cell(int ARow, int AColumn) const { return JobCell(form, ARow, AColumn); }
-  std::string OutputPath(int ARow) const { return form.OutputFolder + "/" + Cell(ARow, jcOutputFile); }
+  // The output the row names, as the list shows it (a stopped one's unfinished name).
+  std::string OutputPath(int ARow) const {
+    return form.OutputFolder + "/" + form.jobList.Cell(ARow, JobListColumnIndex(TJobListColumnId::Output));
+  }
   bool LogHas(const std::string& ALine) const {
     for (const std::string& line : form.LogLines)
       if (line.find(ALine) != std::string::npos) return true;

@@ -142,6 +142,8 @@ TEST(ListView, RowsCellsAndSelection) {
   const int r1 = list.Add("/v/b.avi");
   list.SetCell(r1, 2, "hidden");
   list.SetCell(r1, 3, "outside");  // no such column: ignored
+  list.SetCellHint(r1, 1, "why");
+  list.SetCellHint(r1, 3, "outside");
   EXPECT_EQ(list.Cell(r0, 0), "/v/a.avi");
   EXPECT_EQ(list.Cell(r1, 2), "hidden");
   EXPECT_EQ(list.Cell(5, 0), "");
@@ -152,11 +154,16 @@ TEST(ListView, RowsCellsAndSelection) {
   list.Exchange(r0, r1);
   EXPECT_EQ(list.Cell(0, 2), "hidden");
   EXPECT_EQ(list.Cell(1, 0), "/v/a.avi");
+  // A hint travels with its row.
+  EXPECT_EQ(list.CellHint(0, 1), "why");
+  EXPECT_EQ(list.CellHint(1, 1), "");
+  EXPECT_EQ(list.CellHint(0, 3), "");
 
   list.Delete(0);  // a row before the selection keeps the selected row selected
   EXPECT_EQ(list.Selected(), 0);
   EXPECT_EQ(list.Cell(0, 0), "/v/a.avi");
-  list.Delete(0);  // the selected row itself
+  EXPECT_EQ(list.CellHint(0, 1), "");  // the hint went with its row
+  list.Delete(0);                      // the selected row itself
   EXPECT_EQ(list.Selected(), -1);
   EXPECT_EQ(selections, 2);
   EXPECT_FALSE(list.SetSelected(0));

@@ -75,6 +75,13 @@ struct FakeDialogs : TDialogs {
     questions.push_back(ACaption + "|" + AText);
     return questionAnswer;
   }
+  // The two-button question: recorded with its buttons, "caption|text|yes|no", answered as a question.
+  std::vector<std::string> confirmations;
+  bool Confirm(const std::string& ACaption, const std::string& AText, const std::string& AYes,
+               const std::string& ANo) override {
+    confirmations.push_back(ACaption + "|" + AText + "|" + AYes + "|" + ANo);
+    return questionAnswer;
+  }
   std::optional<int> ChooseSkin(int) override { return Take(skinAnswers); }
   void ShowOptions() override { ++optionsShown; }
   void ShowAbout() override { ++aboutShown; }
@@ -85,6 +92,10 @@ struct FakeDesktop : TDesktop {
   void OpenFolder(const std::string& AFolder) override { folders.push_back(AFolder); }
   void OpenDocument(const std::string& AFile) override { documents.push_back(AFile); }
   void OpenUrl(const std::string& AUrl) override { urls.push_back(AUrl); }
+  std::vector<std::string> notifications;  // "title|text" each
+  void Notify(const std::string& ATitle, const std::string& AText) override {
+    notifications.push_back(ATitle + "|" + AText);
+  }
 };
 
 struct FakePower : TSystemPower {

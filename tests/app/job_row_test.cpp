@@ -77,15 +77,56 @@ TEST(JobListColumns, TheVisibleColumnsShowTheJob) {
     captions.push_back(column.Caption);
     EXPECT_GT(column.Width, 0) << column.Caption;
   }
-  EXPECT_EQ(captions, (std::vector<std::string>{"输入文件", "视频时间", "文件大小", "输出文件", "转换进度",
-                                                "当前时间", "转换大小"}));
+  EXPECT_EQ(captions, (std::vector<std::string>{"输入文件", "视频时间", "文件大小", "输出文件", "状态",
+                                                "转换进度", "当前时间", "转换大小"}));
   TJob job = JobFromRow({"/v/a.avi", "00:01:02", "1.5MB", "a.mp4", "37%", "24", "00:00:10", "0.5MB"});
+  job.State = TJobState::jsConverting;
   const int row = list.Add();
   ShowJob(list, row, job);
-  EXPECT_EQ(list.Row(row),
-            (std::vector<std::string>{"/v/a.avi", "00:01:02", "1.5MB", "a.mp4", "37%", "00:00:10", "0.5MB"}));
+  EXPECT_EQ(list.Row(row), (std::vector<std::string>{"/v/a.avi", "00:01:02", "1.5MB", "a.mp4", "转换中",
+                                                     "37%", "00:00:10", "0.5MB"}));
   EXPECT_EQ(JobListColumnIndex(TJobListColumnId::Output), 3);
-  EXPECT_EQ(JobListColumnIndex(TJobListColumnId::Progress), 4);
+  EXPECT_EQ(JobListColumnIndex(TJobListColumnId::State), 4);
+  EXPECT_EQ(JobListColumnIndex(TJobListColumnId::Progress), 5);
+}
+
+// The state a person reads, and where a stopped output went: the state column with the failure's reason
+// as its hint, the output column with the unfinished name a stop kept.
+TEST(JobListColumns, StateAndOutputOfEachEnd) {
+  const struct {
+    TJobState state;
+    bool paused, stopping;
+    const char* text;
+    const char* output;  // the output column
+    const char* hint;    // the state column's hint
+  } cases[] = {
+      {TJobState::jsWaiting, false, false, "等待", "a.mp4", ""},
+      {TJobState::jsNotStarted, false, false, "等待", "a.mp4", ""},
+      {TJobState::jsConverting, false, false, "转换中", "a.mp4", ""},
+      {TJobState::jsConverting, true, false, "已暂停", "a.mp4", ""},
+      {TJobState::jsConverting, true, true, "正在停止", "a.mp4", ""},
+      {TJobState::jsFinished, false, false, "完成", "a.mp4", ""},
+      {TJobState::jsFailed, false, false, "失败", "a.mp4", "无法打开输出文件"},
+      {TJobState::jsStopped, false, false, "已停止", "a（未完成）.mp4", ""},
+  };
+  TListView list("jobList");
+  SetupJobListColumns(list);
+  const int row = list.Add();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    TJob job = EmptyJob();
+    job.OutputName = "a.mp4";
+    job.State = c.state;
+    job.Paused = c.paused;
+    job.Stopping = c.stopping;
+    job.Reason = "无法打开输出文件";         // shown only for a failed job
+    job.UnfinishedName = "a（未完成）.mp4";  // shown only for a stopped job
+    ShowJob(list, row, job);
+    const int state = JobListColumnIndex(TJobListColumnId::State);
+    EXPECT_EQ(list.Cell(row, state), c.text);
+    EXPECT_EQ(list.CellHint(row, state), c.hint);
+    EXPECT_EQ(list.Cell(row, JobListColumnIndex(TJobListColumnId::Output)), c.output);
+  }
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ struct MainWindowFixture {
                                          .LibraryFolder = dir / "LibAV",
                                          .SoundFile = dir / "sounds/ring001.wav",
                                          .HelpFile = dir / "help/index.html",
-                                         .JournalFile = journal},
+                                         .JournalFile = journal,
+                                         .HomeFolder = dir / "home"},
                         options, TPlatform{dialogs, desktop, power, sound, progress}};
 
   // The start sequence as the program runs it: the window, the options, then the journal's question.

@@ -14,6 +14,19 @@ namespace {
 
 using fixtures::TempFolder;
 
+TEST(OutputNaming, UnfinishedName) {
+  const struct {
+    const char* name;
+    const char* unfinished;
+  } cases[] = {
+      {"long1.mp4", "long1（未完成）.mp4"},
+      {"my.clip.mkv", "my.clip（未完成）.mkv"},  // the last dot starts the extension
+      {"clip", "clip（未完成）"},
+      {"/out/dir.x/片段.avi", "/out/dir.x/片段（未完成）.avi"},  // a dot in a folder is no extension
+  };
+  for (const auto& c : cases) EXPECT_EQ(UnfinishedName(c.name), c.unfinished) << c.name;
+}
+
 TEST(OutputNaming, Candidate) {
   struct Case {
     const char* folder;

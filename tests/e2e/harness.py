@@ -468,7 +468,7 @@ class Vornel:
     """One run of the program, its window reached through the accessibility bus."""
 
     COLUMNS = {"input": "输入文件", "duration": "视频时间", "size": "文件大小", "output": "输出文件",
-               "progress": "转换进度"}
+               "progress": "转换进度", "state": "状态"}
 
     def __init__(self, desktop, home, program, args=(), env=None, cwd=None):
         self.desktop = desktop
@@ -645,8 +645,9 @@ class Vornel:
         return values
 
     def running(self):
-        """A run is going on: the caption shows its progress."""
-        return "%" in self.title()
+        """A run is going on: the caption shows its progress, or that it is stopping."""
+        title = self.title()
+        return "%" in title or "正在停止" in title
 
     def wait_run_over(self, timeout=240):
         wait_until(lambda: not self.running(), timeout, "the run to end", interval=0.5)

@@ -134,9 +134,11 @@ class Runs(h.DesktopTest):
         self.assertLess(vornel.progress()[0], 100, "the job ended before 停止")
         with open(existing, "rb") as f:
             self.assertEqual(f.read(), before, "the existing file was changed by a stopped run")
-        kept = os.path.join(os.path.dirname(existing), "clip_1.mp4")
+        kept = os.path.join(os.path.dirname(existing), "clip（未完成）.mp4")
         self.assertTrue(os.path.isfile(kept) and os.path.getsize(kept) > 0,
-                        f"no partial output kept as clip_1.mp4: {os.listdir(os.path.dirname(existing))}")
+                        f"no partial output kept as clip（未完成）.mp4: {os.listdir(os.path.dirname(existing))}")
+        self.assertEqual(vornel.column("output"), ["clip（未完成）.mp4"])
+        self.assertEqual(vornel.column("状态"), ["已停止"])
         self.assertEqual([f for f in os.listdir(os.path.dirname(existing)) if f.endswith(".part")], [])
 
 

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -187,7 +188,7 @@ TEST(MainWindow, RunFillsTheProgressColumnAndWritesThePlayableOutput) {
   EXPECT_NEAR(static_cast<double>(probe.FileStreamInfo().Duration) / 1e6, 2.0, 0.3);
 }
 
-TEST(MainWindow, PauseAndResumeShareOnePlaceAndClosingStopsTheRun) {
+TEST(MainWindow, PauseAndResumeShareOnePlaceAndClosingAsksThenStopsTheRun) {
   ASSERT_TRUE(testsupport::LoadLibraries(media::kPlayerLibraries));
   TWindowFixture f;
   ASSERT_TRUE(f.AddThroughMenu(LongClip()));
@@ -210,8 +211,15 @@ TEST(MainWindow, PauseAndResumeShareOnePlaceAndClosingStopsTheRun) {
     EXPECT_EQ(f.Form().RunState(), s.state);
   }
   ASSERT_TRUE(f.Form().Converter().Working());
-  // Closing asks nothing, stops the run and waits for it.
+  // Closing asks first: 继续转换 keeps the window and the run; 停止并退出 stops the run and waits for it.
+  f.dialogs.questionAnswer = false;
+  EXPECT_FALSE(f.Window().close());
+  EXPECT_TRUE(f.Window().isVisible());
+  EXPECT_EQ(f.Form().RunState(), app::TRunState::rsRunning);
+  f.dialogs.questionAnswer = true;
   EXPECT_TRUE(f.Window().close());
+  ASSERT_EQ(f.dialogs.confirmations.size(), 2u);
+  EXPECT_TRUE(f.dialogs.confirmations[1].ends_with("|停止并退出|继续转换")) << f.dialogs.confirmations[1];
   EXPECT_TRUE(f.Form().Converter().Terminated()) << "the run was stopped and waited for";
   EXPECT_TRUE(f.dialogs.informations.empty());
   EXPECT_TRUE(f.dialogs.warnings.empty());
@@ -243,6 +251,26 @@ TEST(MainWindow, TheRowMenuStopsTheSelectedJobOfARun) {
       f.OutputFolder() + "/" + f.Cell(0, Shown(app::TJobListColumnId::Output)).toStdString();
   ASSERT_TRUE(probe.LoadFile(output)) << probe.LastErrMsg();
   EXPECT_LT(static_cast<double>(probe.FileStreamInfo().Duration) / 1e6, 29.0);
+}
+
+// The 状态 column's tool tip says why a job failed, and the status bar how the run ended.
+TEST(MainWindow, AFailedRowSaysWhyAndTheStatusBarSaysHowTheRunEnded) {
+  ASSERT_TRUE(testsupport::LoadLibraries(media::kPlayerLibraries));
+  TWindowFixture f;
+  ASSERT_TRUE(f.AddThroughMenu(fixtures::AviMpeg4Mp3()));
+  f.Form().Jobs[0].Settings.VideoCodec = "no_such_encoder";
+  QTest::mouseClick(f.Window().ToolButton(f.Form().startButton), Qt::LeftButton);
+  ASSERT_TRUE(PumpUntil([&] { return f.Form().RunState() == app::TRunState::rsEnded; }, 60000));
+  const int state = Shown(app::TJobListColumnId::State);
+  EXPECT_EQ(f.Cell(0, state), QStringLiteral("失败"));
+  EXPECT_TRUE(
+      f.Rows().data(f.Rows().index(0, state), Qt::ToolTipRole).toString().contains("no_such_encoder"));
+  auto* line = f.Window().findChild<QLabel*>(QStringLiteral("statusLine"));
+  ASSERT_NE(line, nullptr);
+  EXPECT_TRUE(line->isVisible());
+  EXPECT_EQ(line->text(),
+            QString::fromStdString("转换结束：完成 0 个，失败 1 个。输出文件夹：" + f.OutputFolder()));
+  EXPECT_TRUE(f.dialogs.warnings.empty());
 }
 
 TEST(MainWindow, KeyboardRemovesAndRenamesJobs) {

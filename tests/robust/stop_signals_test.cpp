@@ -57,13 +57,13 @@ TEST(StopSignalsTest, AWaitingJobOverAnOlderFileIsReportedNotStarted) {
 }
 
 // With --overwrite a complete file sits under the output's name: a stop may not replace it with the part
-// converted so far. The old file stays, the partial output takes the next free name, and the summary
-// says where.
+// converted so far. The old file stays, the partial output is kept under its unfinished name, and the
+// summary says where.
 TEST(StopSignalsTest, AStopNeverReplacesTheFileItWouldOverwrite) {
   ASSERT_TRUE(testsupport::LoadLibraries(media::kConverterLibraries));
   const std::string dir = robust::OutputFolder("signals_keep_old");
   const std::string older = dir + "/robust_long.mp4";
-  const std::string aside = dir + "/robust_long_1.mp4";
+  const std::string aside = dir + "/robust_long（未完成）.mp4";
   robust::WriteAll(older, "a complete older file");
   const robust::TRun run =
       robust::RunCli({"convert", "--preset", "101", "--overwrite", "--out", dir, robust::LongClip()}, 60,
@@ -74,7 +74,7 @@ TEST(StopSignalsTest, AStopNeverReplacesTheFileItWouldOverwrite) {
   const fixtures::ProbedMedia partial = fixtures::ProbeMedia(aside);
   EXPECT_EQ(partial.video_streams, 1);
   EXPECT_LT(partial.duration, robust::kLongClipSeconds - 1);
-  EXPECT_NE(run.out.find("stopped -> " + aside + " (" + older + " was there already and is kept)"),
+  EXPECT_NE(run.out.find("stopped -> " + aside + " (unfinished; " + older + " is not written)"),
             std::string::npos)
       << robust::Said(run);
   EXPECT_FALSE(robust::fs::exists(older + ".part"));
@@ -97,9 +97,11 @@ TEST(StopSignalsTest, ASecondSignalWhileFinishingOffLetsItFinish) {
     ASSERT_FALSE(run.timedOut) << robust::Said(run);
     EXPECT_EQ(run.killedBy, 0) << robust::Said(run);
     EXPECT_EQ(run.status, 128 + signal) << robust::Said(run);
-    const std::string output = dir + "/robust_long.mp4";
+    // Kept under a name that says it is unfinished; the finished name stays free.
+    const std::string output = dir + "/robust_long（未完成）.mp4";
     EXPECT_NE(run.out.find("stopped -> " + output), std::string::npos) << robust::Said(run);
-    EXPECT_EQ(robust::FilesIn(dir), std::vector<std::string>{"robust_long.mp4"}) << robust::Said(run);
+    EXPECT_EQ(robust::FilesIn(dir), std::vector<std::string>{"robust_long（未完成）.mp4"})
+        << robust::Said(run);
     EXPECT_NO_THROW(fixtures::ProbeMedia(output)) << robust::Said(run);
   }
 }

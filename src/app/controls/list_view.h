@@ -40,6 +40,9 @@ class TListView : public TControl {
   const std::string& Cell(int ARow, int AColumn) const;
   void SetCell(int ARow, int AColumn, const std::string& AText);
   const std::vector<std::string>& Row(int ARow) const { return rows_.at(static_cast<size_t>(ARow)); }
+  // A cell's hint (a view's tool tip), "" for none; it travels with its row.
+  const std::string& CellHint(int ARow, int AColumn) const;
+  void SetCellHint(int ARow, int AColumn, const std::string& AText);
 
   // The selected row, -1 for none.
   int Selected() const { return selected_; }
@@ -56,7 +59,8 @@ class TListView : public TControl {
     return ARow >= 0 && ARow < Count() && AColumn >= 0 && AColumn < ColumnCount();
   }
   std::vector<TListColumn> columns_;
-  std::vector<std::vector<std::string>> rows_;  // each row holds one text per column
+  std::vector<std::vector<std::string>> rows_;   // each row holds one text per column
+  std::vector<std::vector<std::string>> hints_;  // beside rows_, one hint per column
   int selected_ = -1;
   std::vector<int> alsoSelected_;  // rows selected beside selected_; cleared when rows move or go
 };

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "app/file_types.h"
 #include "app/job_list_columns.h"
@@ -30,6 +32,13 @@ constexpr const char* kAddFolderSection = "AddFolder";
 constexpr const char* kSubfoldersKey = "IncludeSubfolders";
 constexpr const char* kNothingUsable = "在该目录没有发现可以用的视频或音频文件！";
 constexpr const char* kSkippedHeading = "下列文件无法添加：";
+
+// The path from the root: a relative one joined to the current folder, "." and ".." resolved by name.
+std::string AbsolutePath(const std::string& APath) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(APath, error);
+  return APath.empty() || error ? APath : absolute.lexically_normal().string();
+}
 
 // Only regular files are probed: opening a pipe or a device would wait for a writer and freeze the window.
 bool IsRegularFile(const std::string& APath, std::string& AReason) {
@@ -90,6 +99,7 @@ bool TMainWindowModel::ListFull() {
 }
 
 TMainWindowModel::TAddResult TMainWindowModel::OpenNewInput(const std::string& AFileName, TNewInput& AInput) {
+  ReleaseEndedRun();  // the component takes new tasks again
   media::TAVProbe& probe = converter_->AVProbe();
   std::string reason;
   if (!IsRegularFile(AFileName, reason) || !probe.LoadFile(AFileName)) {
@@ -118,7 +128,7 @@ TMainWindowModel::TAddResult TMainWindowModel::OpenNewInput(const std::string& A
 
 TJob TMainWindowModel::NewInputJob(const std::string& AFileName, const TNewInput& AInput) {
   TJob job = EmptyJob();
-  job.InputFile = AFileName;
+  job.InputFile = AbsolutePath(AFileName);
   job.Duration = AInput.Duration;
   job.FileSize = AInput.FileSize;
   job.Task = AInput.Task;
@@ -241,10 +251,13 @@ std::vector<std::string> TMainWindowModel::FolderFiles(const std::string& AFolde
 }
 
 void TMainWindowModel::AddDroppedPaths(const std::vector<std::string>& APaths) {
-  if (!addFilesItem.Enabled()) return;  // adding waits for the run to end and the list to be cleared
+  if (!addFilesItem.Enabled()) return;  // adding waits for the run to end
   std::vector<std::string> files;
   bool folderDropped = false;
-  for (const std::string& path : APaths) {
+  for (const std::string& given : APaths) {
+    // A path given relative to the folder the program started in names the same file from any other:
+    // the list, its journal and an exported list keep it whole.
+    const std::string path = AbsolutePath(given);
     if (base::DirectoryExists(path)) {
       folderDropped = true;
       const std::vector<std::string> inFolder = FolderFilesToAdd(path);
@@ -308,6 +321,7 @@ void TMainWindowModel::ReportSkippedFiles(const std::string& AHeading) {
 }
 
 void TMainWindowModel::RemoveJobRow(int ARow) {
+  ReleaseEndedRun();  // an ended run's tasks are not the rows' own
   if (renameRow == ARow) renameEdit.SetVisible(false), renameRow = -1;
   const int task = Jobs[static_cast<size_t>(ARow)].Task;
   if (task >= 0 && task < converter_->TasksCount()) converter_->RemoveTask(task);
@@ -354,6 +368,18 @@ void TMainWindowModel::ClearJobs() {
   positionSlider.SetPosition(0);
   runState_ = TRunState::rsIdle;
   JournalJobs();
+}
+
+void TMainWindowModel::JobChanged(int ARow) {
+  TJob& job = Jobs[static_cast<size_t>(ARow)];
+  // What a run made of the job is not what it asks for now: it waits for the next run.
+  if (job.State != TJobState::jsWaiting && job.State != TJobState::jsConverting) {
+    job.State = TJobState::jsWaiting;
+    job.Progress = {};
+    job.Reason.clear();
+    job.UnfinishedName.clear();
+  }
+  RefreshJobRow(ARow);
 }
 
 void TMainWindowModel::MoveJob(int AStep) {
@@ -405,7 +431,7 @@ void TMainWindowModel::CommitRename() {
   TJob& job = Jobs[static_cast<size_t>(row)];
   job.OutputName = name + ext;
   job.OutputRecord.FileName = outputFolderEdit.Text() + "/" + name + ext;
-  RefreshJobRow(row);
+  JobChanged(row);
   JournalJobs();
 }
 

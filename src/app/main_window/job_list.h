@@ -48,6 +48,8 @@ struct TJobListPanel {
   TEdit renameEdit{"renameEdit"};             // edt, the in-place rename editor
   // The row menu's stop for one job: on during a run, for a selected job that is converting or waiting.
   TMenuItem stopJobItem{"stopJobItem", "停止此任务"};
+  // The row menu's retry: between runs, the selected rows convert again (finished ones too).
+  TMenuItem retryItem{"retryItem", "重新转换"};
 };
 
 }  // namespace app

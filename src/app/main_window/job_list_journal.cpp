@@ -1,5 +1,8 @@
 // The main window's job-list journal: written after every change of the list and each job's end,
 // removed by a normal close, and offered for restoring at the next start when it was left behind.
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -13,6 +16,7 @@
 #include "base/numbered_name.h"
 #include "base/paths.h"
 #include "base/text.h"
+#include "engine/ffmpeg/part_file.h"
 
 namespace app {
 
@@ -36,6 +40,26 @@ std::string DamagedJournalName(const std::string& AJournal) {
   std::string free = name;
   for (unsigned long n = 1; base::FileExists(free); ++n) free = base::NumberedFileName(name, n);
   return free;
+}
+
+// The part files the jobs' outputs were being written to that nobody writes any more (a crash or a
+// kill left them).
+std::vector<std::string> LeftPartFiles(const std::vector<TJob>& AJobs, const std::string& AFolder) {
+  std::vector<std::string> parts;
+  for (const TJob& job : AJobs) {
+    if (job.OutputName.empty()) continue;
+    const std::string part = AFolder + "/" + job.OutputName + engine::kPartSuffix;
+    if (base::FileExists(part) && !engine::PartFileHeld(part) &&
+        std::find(parts.begin(), parts.end(), part) == parts.end())
+      parts.push_back(part);
+  }
+  return parts;
+}
+
+std::string Lines(const std::vector<std::string>& ALines) {
+  std::string text;
+  for (const std::string& line : ALines) text += "\n" + line;
+  return text;
 }
 
 }  // namespace
@@ -101,8 +125,12 @@ void TMainWindowModel::RestoreJobJournal() {
     if (!keptAside) damagedFile = paths_.JournalFile;
     Log("***Job list journal damaged, kept as " + damagedFile);
   }
+  const std::vector<std::string> parts = LeftPartFiles(jobs, OutputFolder);
+  const std::string partsText =
+      parts.empty() ? std::string()
+                    : "\n\n转换中断时留下了这些未完成的临时文件（不是完整的视频）：" + Lines(parts);
   std::vector<std::string> lost;
-  if (!jobs.empty() && platform_.Dialogs.Question(kPromptCaption, kRestoreQuestion)) {
+  if (!jobs.empty() && platform_.Dialogs.Question(kPromptCaption, kRestoreQuestion + partsText)) {
     InitialiseWorkingFields();
     // Without the libraries no input can be probed: the journal stays for the next start (what could
     // be read of a damaged one, written whole).
@@ -135,6 +163,13 @@ void TMainWindowModel::RestoreJobJournal() {
   if (damage.size() > kBoxListLines || lost.size() > kBoxListLines)
     for (const std::string& file : lost) Log("***Job list journal: input gone: " + file);
   if (!text.empty()) platform_.Dialogs.Information(kPromptCaption, text);
+  if (!parts.empty() &&
+      platform_.Dialogs.Question(kPromptCaption, "是否删除上次留下的未完成临时文件？" + Lines(parts))) {
+    for (const std::string& part : parts)
+      // Only while nobody has taken it over since the question.
+      if (!engine::PartFileHeld(part) && ::unlink(part.c_str()) != 0)
+        Log("***Part file not removed: " + part);
+  }
   journalAdopted_ = true;
   journalText_.clear();
   JournalJobs();  // the journal now holds this session's list (none: removed)

@@ -149,6 +149,7 @@ void TMainWindowModel::WirePresetCommands() {
     JobSelectionChanged();
   };
   stopJobItem.OnClick = [this] { StopSelectedJob(); };
+  retryItem.OnClick = [this] { RetrySelectedJobs(); };
 }
 
 void TMainWindowModel::WirePreviewCommands() {

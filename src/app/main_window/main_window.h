@@ -56,6 +56,7 @@ struct TMainWindowPaths {
   std::string SoundFile;              // the after-run sound
   std::string HelpFile;               // the help pages
   std::string JournalFile;            // the job list's journal; empty: none is kept
+  std::string HomeFolder;             // the user's home: an output folder inside it is made unasked
 };
 
 inline constexpr const char* kProductName = "Vornel";
@@ -191,6 +192,13 @@ class TMainWindowModel : public TJobListPanel,
   void JobEnd(const run::TJobEnd& AEnd);
   // The job list's row menu: stops the selected job of the run; the others go on (run_stop_job.cpp).
   void StopSelectedJob();
+  // The row menu's 重新转换: the selected rows, finished ones too, convert again with the rows not yet
+  // converted.
+  void RetrySelectedJobs();
+  // The window is about to close: during a run the user is asked first (继续转换 / 停止并退出) unless
+  // AAsk is off (a stop signal). True when it may close; the rows and caption then show that the run
+  // is stopping.
+  bool ConfirmClose(bool AAsk = true);
   void FFLoggerLog(uint32_t AThreadID, int ALevel, const std::string& AText);
   TRunState RunState() const { return runState_; }
 
@@ -230,6 +238,9 @@ class TMainWindowModel : public TJobListPanel,
   TSignal<bool> StayOnTopChanged;
   TSignal<> VideoPanelRepaint;  // the video panel must repaint now (the player stopped)
   TSignal<> CloseRequested;     // the exit command: the view closes the window
+  // The status bar's line: the run going on, stopping, or how the last run ended.
+  std::string StatusText;
+  TSignal<const std::string&> StatusChanged;
 
   // ---- Controls ----
   // The parts' controls are in their panels (job_list.h, output_folder.h, presets.h, preview.h, run.h);
@@ -282,6 +293,8 @@ class TMainWindowModel : public TJobListPanel,
   // they were chosen. False for no preset.
   bool SetUpPresetFields();
   void RemoveJobRow(int ARow);
+  // A job's settings or name changed: shown again, and an ended job waits for the next run.
+  void JobChanged(int ARow);
   void FillCategories();
   void UseOutputFolder(const std::string& AFolder);
   void UseDefaultOutputFolder();
@@ -309,7 +322,23 @@ class TMainWindowModel : public TJobListPanel,
   void SelectLastRow();
   bool ListFull();
   // Running.
-  bool BuildRunTasks();
+  bool BuildRunTasks(const std::vector<int>& ARows);
+  // The rows 开始 converts: those not finished, and the selected finished ones when the user says so.
+  std::vector<int> RowsToRun();
+  void StartRows(const std::vector<int>& ARows);
+  // The output folder exists, or is made (asked first outside the home); else the rows fail, saying why.
+  bool ReadyOutputFolder(const std::vector<int>& ARows);
+  // Frees the component's tasks of an ended run, so the list can add and remove again.
+  void ReleaseEndedRun();
+  // Sets one of the shown flags of every converting row.
+  void MarkConverting(bool TJob::*AFlag, bool AOn);
+  void ShowStopping();
+  void SetStatusText(const std::string& AText);
+  std::string RunSummary() const;
+  struct TRunCounts {
+    int Finished = 0, Failed = 0, Stopped = 0;
+  };
+  TRunCounts runCounts_;
   bool ResolveRunClashes();
   void EndOfRun();
   void AfterRunAction();
@@ -329,7 +358,7 @@ class TMainWindowModel : public TJobListPanel,
   std::vector<std::string> FolderFiles(const std::string& AFolder) const;
   // Journal (form1_journal.cpp): rewritten after each change of the list, once per user action.
   void JournalJobs();
-  void JournalRunStart();
+  void JournalRunStart(const std::vector<int>& ARows);
   void JournalTaskEnd(int ARow, TJobState AEnd);
   // False with the reason in AReason for damaged settings, with none for an input gone or unreadable.
   bool RestoreJournalJob(const TJob& AJob, std::string& AReason);

@@ -77,7 +77,7 @@ void TMainWindowModel::ApplyPreset() {
   const TJobSettings settings = SettingsOfFields(Draft);
   for (const int row : ChoiceRows()) {
     Jobs[static_cast<size_t>(row)].Settings = settings;
-    RefreshJobRow(row);
+    JobChanged(row);
   }
 }
 
@@ -136,7 +136,7 @@ void TMainWindowModel::ChooserChanged(TChooser AChooser) {
     TJob& job = Jobs[static_cast<size_t>(row)];
     job.OptionIndexes = catalogue::ReplaceOptionPair(job.OptionIndexes, AChooser, box.ItemIndex());
     job.Settings.*ChooserSetting(AChooser) = ChooserFieldText(AChooser, Draft);
-    RefreshJobRow(row);
+    JobChanged(row);
   }
   jobList.SetFocus();
   JournalJobs();

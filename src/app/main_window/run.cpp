@@ -1,5 +1,6 @@
 // The main window's run control: start, pause, resume, stop, the progress and terminate notifications,
-// the after-run action and the log lines.
+// the rows' states, the end-of-run line, the after-run action and the log lines.
+#include <algorithm>
 
 #include "app/job_records.h"
 #include "app/job_row.h"
@@ -52,9 +53,11 @@ bool TMainWindowModel::ResolveRunClashes() {
   return false;
 }
 
-bool TMainWindowModel::BuildRunTasks() {
+bool TMainWindowModel::BuildRunTasks(const std::vector<int>& ARows) {
   run_.Clear();
-  for (int row = 0; row < jobList.Count(); ++row) {
+  // The check tasks went with the component's tasks.
+  for (TJob& job : Jobs) job.Task = -1;
+  for (const int row : ARows) {
     TJob& job = Jobs[static_cast<size_t>(row)];
     engine::TInputOptions& input = job.InputRecord;
     engine::TOutputOptions& output = job.OutputRecord;
@@ -73,11 +76,10 @@ bool TMainWindowModel::BuildRunTasks() {
         choices ? catalogue::PresetKey(choices->Preset.CategoryIndex, choices->Preset.PresetIndex) : -1,
         Options.HardwareEncoding(), output);
     output.FileName = OutputFolder + "/" + job.OutputName;
-    // A run converts every row again over the row's own earlier output; any other file found under the
-    // name (another program's) is replaced only with the overwrite choice.
-    output.Overwrite =
-        Options.OverwriteFile() || job.State == TJobState::jsFinished || job.State == TJobState::jsStopped;
-    // A job whose output cannot be set up still runs and fails at once; its error box then says why.
+    // A finished job converts again over its own earlier output; any other file found under the name
+    // (another program's, or a stopped run's unfinished one) is replaced only with the overwrite choice.
+    output.Overwrite = Options.OverwriteFile() || job.State == TJobState::jsFinished;
+    // A job whose output cannot be set up still runs and fails at once; its row then says why.
     const run::TRunController::TAdded added =
         run_.Add({.Id = row, .Input = input, .Output = output, .Duration = ShownDuration(job)});
     if (added == run::TRunController::TAdded::adInputFailed) {
@@ -90,10 +92,49 @@ bool TMainWindowModel::BuildRunTasks() {
   return true;
 }
 
-void TMainWindowModel::StartRun() {
-  if (jobList.Count() == 0) return;
+std::vector<int> TMainWindowModel::RowsToRun() {
+  // Every row not converted yet; a finished one only when the user picks it and says so.
+  std::vector<int> rows;
+  std::vector<int> finished;
+  const std::vector<int> selected = jobList.SelectedRows();
+  for (int row = 0; row < jobList.Count(); ++row) {
+    if (Jobs[static_cast<size_t>(row)].State != TJobState::jsFinished)
+      rows.push_back(row);
+    else if (std::find(selected.begin(), selected.end(), row) != selected.end())
+      finished.push_back(row);
+  }
+  if (!finished.empty() &&
+      platform_.Dialogs.Question(kPromptCaption, "选中的任务中有 " + std::to_string(finished.size()) +
+                                                     " 个已经转换完成。是否重新转换它们？")) {
+    rows.insert(rows.end(), finished.begin(), finished.end());
+    std::sort(rows.begin(), rows.end());
+  }
+  if (rows.empty() && finished.empty())
+    platform_.Dialogs.Information(kPromptCaption,
+                                  "列表中的任务都已转换完成。要再次转换某个任务，请选中它后点“开始”，"
+                                  "或在右键菜单中选“重新转换”。");
+  return rows;
+}
+
+void TMainWindowModel::StartRun() { StartRows(RowsToRun()); }
+
+void TMainWindowModel::RetrySelectedJobs() {
+  if (!retryItem.Enabled()) return;
+  std::vector<int> rows = jobList.SelectedRows();
+  // With the waiting, failed and stopped rows, as the start button takes them.
+  for (int row = 0; row < jobList.Count(); ++row)
+    if (Jobs[static_cast<size_t>(row)].State != TJobState::jsFinished) rows.push_back(row);
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  StartRows(rows);
+}
+
+void TMainWindowModel::StartRows(const std::vector<int>& ARows) {
+  if (ARows.empty() || run_.Running()) return;
+  ReleaseEndedRun();
+  if (!ReadyOutputFolder(ARows)) return;
   converter_->SetThreadPriority(Options.ThreadPriority());
-  if (!ResolveRunClashes() || !BuildRunTasks()) return;
+  if (!ResolveRunClashes() || !BuildRunTasks(ARows)) return;
   renameEdit.SetVisible(false);
   renameRow = -1;
   AddGroup.SetEnabled(false);
@@ -103,9 +144,27 @@ void TMainWindowModel::StartRun() {
   PauseGroup.SetEnabled(true);
   ResumeGroup.SetEnabled(false);
   runState_ = TRunState::rsRunning;
-  JournalRunStart();
+  runCounts_ = {};
+  SetStatusText("正在转换 " + std::to_string(ARows.size()) + " 个任务…");
+  JournalRunStart(ARows);
   UpdateStopJobItem();
   run_.Start(Options.ThreadCount());
+}
+
+void TMainWindowModel::ReleaseEndedRun() {
+  // An ended run keeps the component's tasks until the list next needs the component.
+  if (run_.Running() || !converter_->Working() || !converter_->Terminated()) return;
+  run_.Clear();
+  for (TJob& job : Jobs) job.Task = -1;
+}
+
+void TMainWindowModel::MarkConverting(bool TJob::*AFlag, bool AOn) {
+  for (int row = 0; row < jobList.Count(); ++row) {
+    TJob& job = Jobs[static_cast<size_t>(row)];
+    if (job.State != TJobState::jsConverting || job.*AFlag == AOn) continue;
+    job.*AFlag = AOn;
+    RefreshJobRow(row);
+  }
 }
 
 void TMainWindowModel::PauseRun() {
@@ -113,6 +172,7 @@ void TMainWindowModel::PauseRun() {
   ResumeGroup.SetEnabled(true);
   run_.Pause();
   if (runState_ == TRunState::rsRunning) runState_ = TRunState::rsPaused;
+  MarkConverting(&TJob::Paused, true);
   if (run_.Running()) ShowEstimate();
 }
 
@@ -121,6 +181,7 @@ void TMainWindowModel::ResumeRun() {
   ResumeGroup.SetEnabled(false);
   run_.Resume();
   if (runState_ == TRunState::rsPaused) runState_ = TRunState::rsRunning;
+  MarkConverting(&TJob::Paused, false);
   if (run_.Running()) ShowEstimate();
 }
 
@@ -138,11 +199,32 @@ void TMainWindowModel::ResumeButtonClick() {
 
 void TMainWindowModel::StopRun() {
   StopGroup.SetEnabled(false);
-  startButton.SetEnabled(true);  // only the toolbar button: it starts the same jobs again
+  PauseGroup.SetEnabled(false);
+  ResumeGroup.SetEnabled(false);
   SetSettingsEnabled(true);
-  if (runState_ == TRunState::rsRunning || runState_ == TRunState::rsPaused) runState_ = TRunState::rsStopped;
+  const bool running = runState_ == TRunState::rsRunning || runState_ == TRunState::rsPaused;
+  if (running) runState_ = TRunState::rsStopped;
   UpdateStopJobItem();
-  run_.Stop(true);
+  if (running) ShowStopping();
+  // Not waited for here: the window keeps answering, and the run's end comes as every end does.
+  run_.Stop(false);
+}
+
+void TMainWindowModel::ShowStopping() {
+  MarkConverting(&TJob::Stopping, true);
+  SetWindowCaption(Caption + " - 正在停止…");
+  SetStatusText("正在停止转换，已转换的部分将保存为未完成的文件…");
+}
+
+bool TMainWindowModel::ConfirmClose(bool AAsk) {
+  const bool running = runState_ == TRunState::rsRunning || runState_ == TRunState::rsPaused;
+  if (!running || closing_) return true;
+  if (AAsk && !platform_.Dialogs.Confirm(
+                  kPromptCaption, "转换还在进行。退出会停止转换，已转换的部分保存为带“（未完成）”的文件。",
+                  "停止并退出", "继续转换"))
+    return false;
+  ShowStopping();
+  return true;
 }
 
 void TMainWindowModel::BindRun() {
@@ -165,7 +247,12 @@ void TMainWindowModel::BindRun() {
 
 void TMainWindowModel::JobProgress(int ARow, const engine::TProgressInfo& AInfo) {
   if (ARow < 0 || ARow >= jobList.Count()) return;
-  TJobProgress& progress = Jobs[static_cast<size_t>(ARow)].Progress;
+  TJob& job = Jobs[static_cast<size_t>(ARow)];
+  if (job.State == TJobState::jsWaiting && run_.Running()) {
+    job.State = TJobState::jsConverting;
+    job.Paused = run_.Paused();
+  }
+  TJobProgress& progress = job.Progress;
   progress.Percent = AInfo.TotalDuration > 0
                          ? std::to_string(AInfo.CurrentDuration * 100 / AInfo.TotalDuration) + "%"
                          : "N/A";
@@ -173,45 +260,76 @@ void TMainWindowModel::JobProgress(int ARow, const engine::TProgressInfo& AInfo)
   progress.Position = SecToDate(static_cast<int32_t>(AInfo.CurrentDuration / 1000000));
   progress.OutputSize = MegabyteText(AInfo.CurrentSize);
   RefreshJobRow(ARow);
-  if (run_.Running()) ShowEstimate();
+  if (run_.Running() && runState_ != TRunState::rsStopped) ShowEstimate();
 }
 
 void TMainWindowModel::JobEnd(const run::TJobEnd& AEnd) {
   const int row = AEnd.Id;
   UpdateStopJobItem();
-  if (row >= 0 && row < jobList.Count()) {
-    TJob& job = Jobs[static_cast<size_t>(row)];
-    if (AEnd.Info.Finished) {
-      job.Progress.Percent = "100%";
-      RefreshJobRow(row);
-    }
-    // Saved under the next free name (stopped over an existing file, or the name was taken meanwhile):
-    // the row names the file it wrote, its own to convert again.
-    if (!AEnd.SavedAs.empty()) {
-      job.OutputName = base::ExtractFileName(AEnd.SavedAs);
-      job.OutputRecord.FileName = AEnd.SavedAs;
-      RefreshJobRow(row);
-    }
-    JournalTaskEnd(row, AEnd.State);
-    if (run_.Running()) ShowEstimate();
+  if (row < 0 || row >= jobList.Count()) return;
+  TJob& job = Jobs[static_cast<size_t>(row)];
+  const std::string name = base::ExtractFileName(job.InputFile);
+  job.Paused = job.Stopping = false;
+  if (AEnd.Info.Finished && AEnd.State == TJobState::jsFinished) job.Progress.Percent = "100%";
+  const bool stopped = AEnd.State == TJobState::jsStopped;
+  if (!AEnd.SavedAs.empty() && stopped) {
+    // Kept under a name that says what it is: the row converts again under its own name.
+    job.UnfinishedName = base::ExtractFileName(AEnd.SavedAs);
+    Log("***" + name + ": 已停止，未完成的输出保存为 " + AEnd.SavedAs);
+  } else if (!AEnd.SavedAs.empty()) {
+    // Saved under the next free name (the name was taken meanwhile): the row names the file it wrote,
+    // its own to convert again.
+    job.OutputName = base::ExtractFileName(AEnd.SavedAs);
+    job.OutputRecord.FileName = AEnd.SavedAs;
   }
-  // A failed job's reason: why its output could not be set up, when that is what failed it.
-  // The box speaks Chinese; the engine's own words are in the log.
-  if (AEnd.State == TJobState::jsFailed) platform_.Dialogs.Warning(kProductName, ChineseReason(AEnd.Message));
+  if (AEnd.State == TJobState::jsFailed) {
+    // The row speaks Chinese; the engine's own words are in the log.
+    job.Reason = AEnd.Message.empty() ? "转换失败" : ChineseReason(AEnd.Message);
+    Log("***" + name + ": 失败：" + (AEnd.Message.empty() ? job.Reason : AEnd.Message));
+    ++runCounts_.Failed;
+  } else if (AEnd.State == TJobState::jsFinished) {
+    ++runCounts_.Finished;
+  }
+  JournalTaskEnd(row, AEnd.State);
+  if (job.State == TJobState::jsStopped) ++runCounts_.Stopped;
+  RefreshJobRow(row);
+  if (run_.Running() && runState_ != TRunState::rsStopped) ShowEstimate();
+}
+
+std::string TMainWindowModel::RunSummary() const {
+  std::string text = "转换结束：完成 " + std::to_string(runCounts_.Finished) + " 个";
+  if (runCounts_.Failed > 0) text += "，失败 " + std::to_string(runCounts_.Failed) + " 个";
+  if (runCounts_.Stopped > 0) text += "，已停止 " + std::to_string(runCounts_.Stopped) + " 个";
+  return text + "。输出文件夹：" + OutputFolder;
 }
 
 void TMainWindowModel::EndOfRun() {
-  RemoveGroup.SetEnabled(false);
-  RenameGroup.SetEnabled(false);
-  ClearGroup.SetEnabled(true);
+  // The list is the user's again: more files, other names, another run of what is left.
+  const bool rows = jobList.Count() > 0;
+  AddGroup.SetEnabled(true);
+  SetJobCommandsEnabled(rows);
   StopGroup.SetEnabled(false);
   PauseGroup.SetEnabled(false);
   ResumeGroup.SetEnabled(false);
   SetSettingsEnabled(true);
   runState_ = TRunState::rsEnded;
+  for (int row = 0; row < jobList.Count(); ++row) {
+    TJob& job = Jobs[static_cast<size_t>(row)];
+    if (job.Paused || job.Stopping) job.Paused = job.Stopping = false, RefreshJobRow(row);
+  }
   SetWindowCaption(Caption);
   UpdateStopJobItem();
+  const std::string summary = RunSummary();
+  SetStatusText(summary);
+  Log(summary);
+  platform_.Desktop.Notify(kProductName, summary);
   AfterRunAction();
+}
+
+void TMainWindowModel::SetStatusText(const std::string& AText) {
+  if (AText == StatusText) return;
+  StatusText = AText;
+  StatusChanged(StatusText);
 }
 
 void TMainWindowModel::AfterRunAction() {

@@ -1,13 +1,43 @@
 #include "app/run/run_controller.h"
 
+#include <fcntl.h>
+#include <stdio.h>  // renameat2
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <utility>
 
+#include "app/output_naming.h"
 #include "base/main_thread.h"
+#include "base/numbered_name.h"
+#include "base/paths.h"
 #include "engine/converter/media_converter.h"
 
 namespace app::run {
+
+namespace {
+
+// Moves a stopped job's output AWritten to the unfinished name of AFinal, or the next free numbered one;
+// never over another file. The name taken, or "" when it could not be moved (it keeps its name).
+std::string KeepAsUnfinished(const std::string& AWritten, const std::string& AFinal) {
+  const std::string wanted = UnfinishedName(AFinal);
+  for (unsigned long n = 0; n < 100000; ++n) {
+    const std::string name = n == 0 ? wanted : base::NumberedFileName(wanted, n);
+    if (::renameat2(AT_FDCWD, AWritten.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) return name;
+    int error = errno;
+    if (error == EINVAL || error == ENOSYS) {  // a file system without that rename
+      if (base::FileExists(name)) continue;
+      if (std::rename(AWritten.c_str(), name.c_str()) == 0) return name;
+      error = errno;
+    }
+    if (error != EEXIST) return {};
+  }
+  return {};
+}
+
+}  // namespace
 
 struct TRunController::TLink {
   TRunController* Controller = nullptr;  // main thread; nullptr once the controller is gone
@@ -59,6 +89,7 @@ TRunController::TAdded TRunController::Add(TRunJob AJob) {
     return TAdded::adInputFailed;
   }
   const std::string output = entry.Job.Output.FileName;
+  entry.FinalExisted = base::FileExists(output);
   const bool outputSet = FConverter.SetOutputFile(task, output, &entry.Job.Output);
   if (!outputSet) {
     entry.SetUpError = FLastError = FConverter.LastErrMsg();
@@ -174,13 +205,24 @@ void TRunController::TaskEnded(const engine::TTerminateInfo& AInfo) {
   if (!entry) return;
   entry->State = EndState(AInfo);
   FEstimate.Ended(AInfo.TaskIndex, entry->State == TJobState::jsFinished, TRunEstimate::Now());
+  std::string savedAs = AInfo.OutputFileName;
+  if (entry->State == TJobState::jsStopped) {
+    // What the stop kept sits under the name it was saved as, or under the finished name when that was
+    // free (an empty output is removed instead): it moves aside.
+    const std::string& finalName = entry->Job.Output.FileName;
+    const std::string written = !savedAs.empty()                                      ? savedAs
+                                : !entry->FinalExisted && base::FileExists(finalName) ? finalName
+                                                                                      : std::string();
+    if (!written.empty())
+      if (std::string kept = KeepAsUnfinished(written, finalName); !kept.empty()) savedAs = std::move(kept);
+  }
   if (!Events.Ended) return;
   // A task whose output could not be set up fails at once; the set-up's reason says more than its error.
   const bool setUpFault = AInfo.Exception && !entry->SetUpError.empty();
   Events.Ended(TJobEnd{.Id = entry->Job.Id,
                        .State = entry->State,
                        .Message = setUpFault ? entry->SetUpError : AInfo.ExceptionMsg,
-                       .SavedAs = AInfo.OutputFileName,
+                       .SavedAs = savedAs,
                        .Info = AInfo});
 }
 

@@ -3,7 +3,8 @@
 // records (run_job.h); the controller makes a task of each on the conversion component, keeps which task
 // is which job, starts, pauses, resumes and stops the run or a single job, decides how each job ended
 // (job_state.h) and keeps the whole run's estimate. It reports each job's progress and end, and the
-// run's end, on the main thread, always by the caller's job id.
+// run's end, on the main thread, always by the caller's job id. A stopped job's output is kept under a
+// name that says it is unfinished (output_naming.h), so that a finished name only ever holds a whole file.
 //
 // Everything here belongs to the main thread. The component's progress reaches it there already (the
 // component's default); task ends come from the component's delivery thread and are handed over.
@@ -92,6 +93,7 @@ class TRunController {
     TJobState State = TJobState::jsWaiting;
     std::string SetUpError;  // why it got no task, or why its task's output could not be set up
     bool StopAsked = false;
+    bool FinalExisted = false;  // a file had its output's name before the run: never taken for its output
   };
   TEntry* Find(int AId);
   const TEntry* Find(int AId) const;

@@ -90,6 +90,7 @@ void TRunEstimate::Ended(int AJob, bool AFinished, double ANow) {
   if (job.Ended) return;
   if (AFinished) job.Done = Weight(job, UnknownWeight());
   job.Ended = true;
+  job.Finished = AFinished;
   freeJump_ = true;
   Record(ANow);
 }
@@ -143,11 +144,14 @@ TRunEstimate::TFigures TRunEstimate::Estimate(double ANow) const {
   double total = 0;
   double done = 0;
   for (const TJob& job : jobs_) {
-    const int64_t weight = Weight(job, unknown);
+    // A stopped or failed job counts for what it converted: the rest leaves the run.
+    const int64_t weight =
+        job.Ended && !job.Finished ? std::min(job.Done, Weight(job, unknown)) : Weight(job, unknown);
     total += static_cast<double>(weight);
     done += static_cast<double>(job.Ended ? weight : std::min(job.Done, weight));
   }
-  figures.Percent = total > 0 ? std::clamp(static_cast<int>(done * 100 / total), 0, 100) : 0;
+  const bool allEnded = std::all_of(jobs_.begin(), jobs_.end(), [](const TJob& AJob) { return AJob.Ended; });
+  figures.Percent = allEnded ? 100 : total > 0 ? std::clamp(static_cast<int>(done * 100 / total), 0, 100) : 0;
 
   const double rate = PerJobRate(ANow);
   if (rate <= 0) return figures;

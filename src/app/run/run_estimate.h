@@ -25,8 +25,9 @@ class TRunEstimate {
   void Start(const std::vector<int64_t>& ADurations, int ASlots, double ANow);
   // A job's progress: media time reached and, when known (above 0), the expected duration, both in µs.
   void Progress(int AJob, int64_t ADone, int64_t ATotal, double ANow);
-  // A job ended: its share counts as done and its slot is free. Only a finished job's whole duration
-  // counts as converted media.
+  // A job ended and its slot is free. A finished job's share counts as done; of a stopped or failed one
+  // only what it converted stays, the rest leaves the run's total, so the percentage never jumps by a
+  // share that was never converted and never goes back.
   void Ended(int AJob, bool AFinished, double ANow);
   TFigures Estimate(double ANow) const;
   // The figures as a person is shown them: the percentage as it is; the time left taken at most once a
@@ -54,6 +55,7 @@ class TRunEstimate {
     int64_t Duration = 0;  // µs, 0: unknown
     int64_t Done = 0;      // µs of media converted
     bool Ended = false;
+    bool Finished = false;
   };
   // The run after each event: media converted so far and the jobs converting from then on.
   struct TPoint {

@@ -30,6 +30,35 @@ void Crashed(AppSession& ANew, const std::string& AJournal) {
   std::ofstream(ANew.journal, std::ios::binary) << AJournal;
 }
 
+// A crash leaves the part files of the jobs that were converting: the restore question names them and
+// the next one offers to remove them, whether the list is restored or not.
+TEST(Journal, PartFilesLeftByACrashAreNamedAndMayBeRemoved) {
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes);
+    std::string journal;
+    std::string name;
+    {
+      AppSession old;
+      old.AddFiles({AppClip("a.avi"), AppClip("b.avi")});
+      name = old.form.Jobs[1].OutputName;
+      journal = JournalLeftBy(old);
+    }
+    AppSession s;
+    Crashed(s, journal);
+    const std::string part = s.form.OutputFolder + "/" + name + ".part";
+    std::ofstream(part) << "half a file";
+    s.dialogs.questionAnswer = yes;
+    s.form.RestoreJobJournal();
+    ASSERT_EQ(s.dialogs.questions.size(), 2u);
+    EXPECT_EQ(
+        s.dialogs.questions[0],
+        std::string(kQuestion) + "\n\n转换中断时留下了这些未完成的临时文件（不是完整的视频）：\n" + part);
+    EXPECT_EQ(s.dialogs.questions[1], "提示|是否删除上次留下的未完成临时文件？\n" + part);
+    EXPECT_EQ(base::FileExists(part), !yes);
+    EXPECT_EQ(s.form.jobList.Count(), yes ? 2 : 0);
+  }
+}
+
 TEST(Journal, AfterAnUncleanEndTheListIsRestored) {
   fixtures::TempFolder inputs;
   const std::string gone = inputs / "gone.avi";
@@ -75,10 +104,14 @@ TEST(Journal, AfterAnUncleanEndTheListIsRestored) {
   EXPECT_EQ(s.form.Jobs[0].State, TJobState::jsFinished);
   EXPECT_TRUE(s.form.startButton.Enabled());
 
-  // The restored jobs run as they were set: a run converts every row again, as it always has.
+  // The restored jobs run as they were set: the one changed after its run waits, the finished one
+  // converts again when the user selects it and says so.
+  EXPECT_EQ(s.form.Jobs[1].State, TJobState::jsWaiting);
   std::vector<std::string> captions;
   s.form.CaptionChanged.Connect([&](const std::string& ACaption) { captions.push_back(ACaption); });
+  s.form.jobList.SetSelectedRows(0, {1});
   s.form.startButton.Click();
+  EXPECT_EQ(s.dialogs.questions.back(), "提示|选中的任务中有 1 个已经转换完成。是否重新转换它们？");
   ASSERT_TRUE(s.WaitForRunEnd());
   EXPECT_TRUE(s.dialogs.warnings.empty());
   EXPECT_TRUE(s.Cell(0, jcOutputFile).starts_with("renamed.")) << s.Cell(0, jcOutputFile);

@@ -162,6 +162,22 @@ TEST(JobList, GivenFilesKeepTheirOrderAndAFolderIsAddedInNameOrder) {
   EXPECT_TRUE(base::NaturalLess("a01", "a1") != base::NaturalLess("a1", "a01"));  // a strict order
 }
 
+// A path given relative to the folder the program started in is kept whole: the list, its journal and an
+// exported list name the same file from any other folder.
+TEST(JobList, RelativePathsAreKeptWhole) {
+  fixtures::TempFolder folder;
+  std::filesystem::create_directory(folder / "sub");
+  std::filesystem::copy_file(AppClip("a.avi"), folder / "sub/rel.avi");
+  AppSession s;
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path());
+  s.form.AddDroppedPaths({"sub/rel.avi", "./sub/../sub/rel.avi"});
+  std::filesystem::current_path(before);
+  ASSERT_EQ(s.form.jobList.Count(), 2);
+  for (int row = 0; row < 2; ++row) EXPECT_EQ(s.Cell(row, jcInputFile), folder / "sub/rel.avi") << row;
+  EXPECT_NE(fixtures::TempFolder::read(s.journal).find(folder / "sub/rel.avi"), std::string::npos);
+}
+
 TEST(JobList, CancellingAnAddKeepsTheFilesAddedSoFar) {
   AppSession s;
   s.progress.cancelAtStep = 1;

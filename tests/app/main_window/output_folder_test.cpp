@@ -95,13 +95,14 @@ TEST(Folders, DroppedFilesAndFoldersAreAddedUnderOneProgress) {
   EXPECT_EQ(s.dialogs.informations.back(),
             "提示|下列文件无法添加：\n" + folder / "missing.avi" + "：文件不存在");
 
-  // While a run goes on, and until the list is cleared, nothing is added.
+  // While a run goes on nothing is added; after it the list takes files again.
   s.form.AddDroppedPaths({song});
   s.form.startButton.Click();
   s.form.AddDroppedPaths({folder / "one.avi"});
+  EXPECT_EQ(s.form.jobList.Count(), 1);
   EXPECT_TRUE(s.WaitForRunEnd());
   s.form.AddDroppedPaths({folder / "one.avi"});
-  EXPECT_EQ(s.form.jobList.Count(), 1);
+  EXPECT_EQ(s.form.jobList.Count(), 2);
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 #include <iterator>
 
 #include "../app_session.h"
+#include "app/job_list_columns.h"
+#include "app/output_naming.h"
 #include "base/numbered_name.h"
+#include "base/paths.h"
 #include "engine/converter/media_converter.h"
 #include "engine/records/options_records.h"
 #include "fixtures/engine_clips.h"
@@ -20,6 +23,14 @@ using testing::AppClip;
 using testing::AppSession;
 
 // Which commands are on: add, remove, rename, clear, start, stop, pause, resume, settings.
+// Each row's 状态 column as the list shows it.
+std::vector<std::string> States(const TMainWindowModel& AForm) {
+  std::vector<std::string> states;
+  const int column = JobListColumnIndex(TJobListColumnId::State);
+  for (int row = 0; row < AForm.jobList.Count(); ++row) states.push_back(AForm.jobList.Cell(row, column));
+  return states;
+}
+
 std::string CommandState(TMainWindowModel& AForm) {
   std::string state;
   for (const TCommandGroup* group :
@@ -56,10 +67,14 @@ TEST(Run, ConvertsEveryRowWithTwoAtOnceAndEndsWithTheAfterRunAction) {
   EXPECT_EQ(CommandState(s.form), "000001100");
   EXPECT_EQ(s.form.Converter().TasksCount(), 3);
   ASSERT_TRUE(s.WaitForRunEnd());
-  EXPECT_EQ(CommandState(s.form), "000100001");  // clear only; adding waits for a cleared list
+  EXPECT_EQ(CommandState(s.form), "111110001");  // the list is the user's again
+  EXPECT_EQ(States(s.form), (std::vector<std::string>{"完成", "完成", "完成"}));
   for (int row = 0; row < 3; ++row) {
     EXPECT_EQ(s.Cell(row, jcProgress), "100%") << row;
   }
+  const std::string summary = "转换结束：完成 3 个。输出文件夹：" + s.form.OutputFolder;
+  EXPECT_EQ(s.form.StatusText, summary);
+  EXPECT_EQ(s.desktop.notifications, (std::vector<std::string>{"Vornel|" + summary}));
   const fixtures::ProbedMedia song = fixtures::ProbeMedia(s.OutputPath(0));
   EXPECT_EQ(song.video_streams, 0);
   EXPECT_EQ(song.audio_codec, "mp3");
@@ -70,6 +85,17 @@ TEST(Run, ConvertsEveryRowWithTwoAtOnceAndEndsWithTheAfterRunAction) {
   }
   EXPECT_EQ(s.desktop.folders, (std::vector<std::string>{s.form.OutputFolder}));
   EXPECT_TRUE(s.dialogs.warnings.empty());
+
+  // More files join the finished list and a start converts only them.
+  s.AddFile(AppClip("c.avi"));
+  ASSERT_EQ(s.form.jobList.Count(), 4);
+  EXPECT_EQ(States(s.form).back(), "等待");
+  s.form.jobList.SetSelected(3);
+  s.form.startButton.Click();
+  EXPECT_EQ(s.form.Converter().TasksCount(), 1);
+  ASSERT_TRUE(s.WaitForRunEnd());
+  EXPECT_EQ(States(s.form), (std::vector<std::string>{"完成", "完成", "完成", "完成"}));
+  EXPECT_TRUE(s.dialogs.questions.empty());  // no finished row was selected
 
   // After the list is cleared a new batch can begin.
   s.form.clearButton.Click();
@@ -92,22 +118,34 @@ TEST(Run, PauseResumeStopAndStartAgain) {
   EXPECT_EQ(CommandState(s.form), "000001100");
   s.form.pauseItem.Click();
   s.form.stopButton.Click();
-  // Stop: the toolbar start button and the settings come back at once; the run's end follows.
-  EXPECT_TRUE(s.form.startButton.Enabled());
-  EXPECT_FALSE(s.form.startItem.Enabled());
-  EXPECT_TRUE(s.form.SettingsGroup.Enabled());
+  // Stop: the window says at once that the run is stopping and the settings come back; the start
+  // waits for the run's end.
+  EXPECT_EQ(s.form.WindowCaption(), "Vornel - 正在停止…");
+  EXPECT_NE(s.form.StatusText.find("正在停止"), std::string::npos) << s.form.StatusText;
+  EXPECT_FALSE(s.form.startButton.Enabled());
+  EXPECT_EQ(CommandState(s.form), "000000001");
   ASSERT_TRUE(s.WaitForRunEnd());
+  EXPECT_EQ(CommandState(s.form), "111110001");
   EXPECT_NE(s.Cell(0, jcProgress), "100%");
+  EXPECT_EQ(States(s.form), (std::vector<std::string>{"已停止"}));
   EXPECT_FALSE(s.form.resumeButton.Enabled());
   EXPECT_TRUE(s.form.resumeButton.Visible());  // the pair keeps the member last shown
   EXPECT_EQ(s.desktop.folders.size(), 1u);     // the after-run action follows a stop too
-  // A stopped output is a valid file, the start converts every row again from the beginning.
-  EXPECT_EQ(fixtures::ProbeMedia(s.OutputPath(0)).video_streams, 1);
+  // A stopped output is a valid file under a name that says it is unfinished; the finished name stays
+  // free, and the start converts the stopped row again from the beginning.
+  const std::string finished = s.form.OutputFolder + "/" + s.form.Jobs[0].OutputName;
+  const std::string unfinished = UnfinishedName(finished);
+  EXPECT_EQ(s.OutputPath(0), unfinished);
+  EXPECT_EQ(fixtures::ProbeMedia(unfinished).video_streams, 1);
+  EXPECT_FALSE(std::filesystem::exists(finished));
+  EXPECT_TRUE(s.LogHas("已停止，未完成的输出保存为 " + unfinished));
+  EXPECT_NE(s.form.StatusText.find("已停止 1 个"), std::string::npos) << s.form.StatusText;
   s.options.doNothingChoice.Click();
   s.form.startButton.Click();
   ASSERT_TRUE(s.WaitForRunEnd());
   EXPECT_EQ(s.Cell(0, jcProgress), "100%");
-  EXPECT_NEAR(fixtures::ProbeMedia(s.OutputPath(0)).duration, 20.0, 0.5);
+  EXPECT_EQ(s.OutputPath(0), finished);
+  EXPECT_NEAR(fixtures::ProbeMedia(finished).duration, 20.0, 0.5);
   EXPECT_EQ(s.desktop.folders.size(), 1u);
 }
 
@@ -142,6 +180,8 @@ TEST(Run, TheRowMenuStopsOneJobWhileTheOthersGoOn) {
   EXPECT_NE(s.Cell(0, jcProgress), "100%");
   EXPECT_NE(s.Cell(waitingRow, jcProgress), "100%");
   EXPECT_EQ(s.Cell(2, jcProgress), "100%");
+  // The stopped row says so, not a frozen percentage; the one that never started still waits.
+  EXPECT_EQ(States(s.form), (std::vector<std::string>{"已停止", "等待", "完成"}));
   const fixtures::ProbedMedia stopped = fixtures::ProbeMedia(s.OutputPath(0));
   EXPECT_EQ(stopped.video_streams, 1);
   EXPECT_LT(stopped.duration, 19.0);
@@ -182,22 +222,126 @@ TEST(Run, ProgressColumns) {
   s.form.JobProgress(5, engine::TProgressInfo{});  // no such row: nothing happens
 }
 
-TEST(Run, AFailingJobShowsItsErrorAndTheOthersGoOn) {
+TEST(Run, AFailingJobSaysWhyOnItsRowAndCanBeConvertedAgain) {
   AppSession s;
-  s.AddFiles({AppClip("a.avi"), fixtures::DamagedClip(fixtures::TDamage::dmTruncatedEnd)});
+  s.options.doNothingChoice.Click();
+  s.AddFiles({AppClip("a.avi"), AppClip("b.avi")});
   ASSERT_EQ(s.form.jobList.Count(), 2);
-  // The output folder disappears before the run: every job fails with the engine's reason.
-  s.form.OutputFolder = s.dir / "gone";
+  // The second job asks for an encoder there is none of: its output cannot be set up.
+  SetJobCell(s.form, 1, jcVideoCodec, "no_such_encoder");
   s.form.startButton.Click();
   ASSERT_TRUE(s.WaitForRunEnd());
-  ASSERT_EQ(s.dialogs.warnings.size(), 2u);
-  EXPECT_EQ(s.dialogs.warnings[0].rfind("Vornel|", 0), 0u);
-  EXPECT_NE(s.dialogs.warnings[0].find("gone"), std::string::npos) << s.dialogs.warnings[0];
-  // In Chinese, the engine's own words left to the log.
-  EXPECT_NE(s.dialogs.warnings[0].find("文件或目录不存在"), std::string::npos) << s.dialogs.warnings[0];
-  EXPECT_EQ(s.dialogs.warnings[0].find("No such file"), std::string::npos) << s.dialogs.warnings[0];
-  EXPECT_NE(s.Cell(0, jcProgress), "100%");
-  for (const TJob& job : s.form.Jobs) EXPECT_EQ(job.State, TJobState::jsFailed);
+  // No box per job: the row says it failed, its hint why, the log and the status line too.
+  EXPECT_TRUE(s.dialogs.warnings.empty());
+  EXPECT_EQ(States(s.form), (std::vector<std::string>{"完成", "失败"}));
+  const int stateColumn = JobListColumnIndex(TJobListColumnId::State);
+  const std::string reason = s.form.jobList.CellHint(1, stateColumn);
+  EXPECT_NE(reason.find("no_such_encoder"), std::string::npos) << reason;
+  EXPECT_EQ(s.form.jobList.CellHint(0, stateColumn), "");
+  EXPECT_TRUE(s.LogHas(base::ExtractFileName(s.form.Jobs[1].InputFile) + ": 失败：" + reason));
+  EXPECT_NE(s.form.StatusText.find("完成 1 个，失败 1 个"), std::string::npos) << s.form.StatusText;
+  EXPECT_EQ(s.form.Jobs[1].State, TJobState::jsFailed);
+
+  // Mended, the failed row waits again; 开始 converts it alone.
+  SetJobCell(s.form, 1, jcVideoCodec, s.form.Jobs[0].Settings.VideoCodec);
+  s.form.startButton.Click();
+  EXPECT_EQ(s.form.Converter().TasksCount(), 1);
+  ASSERT_TRUE(s.WaitForRunEnd());
+  EXPECT_EQ(States(s.form), (std::vector<std::string>{"完成", "完成"}));
+  EXPECT_EQ(s.form.jobList.CellHint(1, stateColumn), "");
+}
+
+// A finished row converts again only when the user asks: selected with 开始 after a question, or with
+// the row menu's 重新转换.
+TEST(Run, FinishedRowsConvertAgainOnlyWhenAsked) {
+  const struct {
+    const char* how;
+    bool useRetry;
+    bool answer;
+    int questions, tasks;
+  } cases[] = {
+      {"开始, yes", false, true, 1, 1},
+      {"开始, no", false, false, 1, 0},
+      {"重新转换", true, false, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    AppSession s;
+    s.options.doNothingChoice.Click();
+    s.AddFile(AppClip("a.avi"));
+    s.form.startButton.Click();
+    ASSERT_TRUE(s.WaitForRunEnd());
+    const std::string output = s.OutputPath(0);
+    std::filesystem::remove(output);
+    s.form.jobList.SetSelected(0);
+    s.dialogs.questionAnswer = c.answer;
+    EXPECT_TRUE(s.form.retryItem.Enabled());
+    (c.useRetry ? static_cast<TButton&>(s.form.retryItem) : s.form.startButton).Click();
+    EXPECT_EQ(static_cast<int>(s.dialogs.questions.size()), c.questions);
+    if (c.tasks == 0) {
+      EXPECT_EQ(s.form.RunState(), TRunState::rsEnded);
+      EXPECT_EQ(States(s.form), (std::vector<std::string>{"完成"}));
+      continue;
+    }
+    EXPECT_EQ(s.form.Converter().TasksCount(), c.tasks);
+    EXPECT_FALSE(s.form.retryItem.Enabled());  // not during a run
+    ASSERT_TRUE(s.WaitForRunEnd());
+    EXPECT_EQ(fixtures::ProbeMedia(output).video_streams, 1);
+  }
+  // Nothing left to convert and nothing selected: said, nothing runs.
+  AppSession s;
+  s.AddFile(AppClip("a.avi"));
+  s.form.startButton.Click();
+  ASSERT_TRUE(s.WaitForRunEnd());
+  s.form.jobList.SetSelected(-1);
+  s.form.startButton.Click();
+  EXPECT_EQ(s.form.RunState(), TRunState::rsEnded);
+  ASSERT_EQ(s.dialogs.informations.size(), 1u);
+  EXPECT_NE(s.dialogs.informations[0].find("都已转换完成"), std::string::npos);
+}
+
+// A missing output folder is made (asked first outside the home) or, when it cannot be, one message
+// says why in Chinese and the rows fail with that reason.
+TEST(Run, AMissingOutputFolder) {
+  const struct {
+    const char* what;
+    const char* folder;  // under the test's folder; "home" is the user's home
+    bool answer;
+    int questions;
+    bool made;
+    const char* state;
+  } cases[] = {
+      {"inside the home", "home/新的/输出", false, 0, true, "完成"},
+      {"elsewhere, made", "elsewhere/输出", true, 1, true, "完成"},
+      {"elsewhere, declined", "elsewhere/输出", false, 1, false, "等待"},
+      {"a file in the way", "a_file/输出", true, 1, false, "失败"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AppSession s;
+    s.options.doNothingChoice.Click();
+    s.dir.write("a_file", "not a folder");
+    s.AddFiles({AppClip("a.avi"), AppClip("b.avi")});
+    s.form.OutputFolder = s.dir / c.folder;
+    s.dialogs.questionAnswer = c.answer;
+    s.form.startButton.Click();
+    EXPECT_EQ(static_cast<int>(s.dialogs.questions.size()), c.questions);
+    EXPECT_EQ(base::DirectoryExists(s.form.OutputFolder), c.made);
+    if (c.made) {
+      ASSERT_TRUE(s.WaitForRunEnd());
+    }
+    EXPECT_EQ(States(s.form), (std::vector<std::string>{c.state, c.state}));
+    if (std::string(c.state) != "失败") {
+      EXPECT_TRUE(s.dialogs.warnings.empty());
+      continue;
+    }
+    EXPECT_EQ(s.form.RunState(), TRunState::rsIdle);
+    ASSERT_EQ(s.dialogs.warnings.size(), 1u);  // one message, not one per job
+    EXPECT_NE(s.dialogs.warnings[0].find("路径中有一个同名的文件"), std::string::npos)
+        << s.dialogs.warnings[0];
+    EXPECT_EQ(s.form.jobList.CellHint(1, JobListColumnIndex(TJobListColumnId::State)),
+              "无法建立输出文件夹：路径中有一个同名的文件，不是文件夹");
+  }
 }
 
 TEST(Run, AMissingInputAbandonsTheStart) {
@@ -260,7 +404,7 @@ TEST(Run, AnotherProgramsFileUnderAJobsNameIsNeverReplaced) {
   const std::string ours = base::NumberedFileName(theirs, 1);
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
-    s.form.startButton.Click();
+    (run == 0 ? static_cast<TButton&>(s.form.startButton) : s.form.retryItem).Click();
     ASSERT_TRUE(s.WaitForRunEnd());
     EXPECT_EQ(s.Cell(0, jcProgress), "100%");
     std::ifstream in(theirs);
@@ -352,16 +496,43 @@ TEST(Run, AfterRunActionIsReadAtTheEnd) {
   }
 }
 
-TEST(Run, ClosingDuringARunStopsAndWaitsWithoutAQuestion) {
-  AppSession s;
-  s.AddFile(AppClip("long.avi", 20.0));
-  s.form.startButton.Click();
-  s.form.Close();
-  const std::vector<std::string> before = JobRow(s.form.Jobs[0]);
-  base::MainThread::processPending();
-  EXPECT_EQ(JobRow(s.form.Jobs[0]), before);  // no handler runs after the close
-  EXPECT_TRUE(s.dialogs.warnings.empty());
-  EXPECT_TRUE(s.desktop.folders.empty());
+TEST(Run, ClosingDuringARunAsksFirst) {
+  const struct {
+    const char* what;
+    bool ask;     // the close button, not a stop signal
+    bool answer;  // 停止并退出
+    bool closes;
+  } cases[] = {
+      {"继续转换", true, false, false},
+      {"停止并退出", true, true, true},
+      {"a stop signal", false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AppSession s;
+    EXPECT_TRUE(s.form.ConfirmClose());  // nothing runs: no question
+    s.AddFile(AppClip("long.avi", 20.0));
+    s.form.startButton.Click();
+    s.dialogs.questionAnswer = c.answer;
+    EXPECT_EQ(s.form.ConfirmClose(c.ask), c.closes);
+    ASSERT_EQ(s.dialogs.confirmations.size(), c.ask ? 1u : 0u);
+    if (c.ask) {
+      EXPECT_EQ(s.dialogs.confirmations[0].substr(s.dialogs.confirmations[0].rfind("|停止并退出")),
+                "|停止并退出|继续转换");
+    }
+    if (!c.closes) {
+      EXPECT_EQ(s.form.RunState(), TRunState::rsRunning);
+      EXPECT_NE(s.form.WindowCaption(), "Vornel - 正在停止…");
+      continue;
+    }
+    EXPECT_EQ(s.form.WindowCaption(), "Vornel - 正在停止…");
+    s.form.Close();
+    const std::vector<std::string> before = JobRow(s.form.Jobs[0]);
+    base::MainThread::processPending();
+    EXPECT_EQ(JobRow(s.form.Jobs[0]), before);  // no handler runs after the close
+    EXPECT_TRUE(s.dialogs.warnings.empty());
+    EXPECT_TRUE(s.desktop.folders.empty());
+  }
 }
 
 TEST(Run, LogLinesCarryThreadAndLevel) {

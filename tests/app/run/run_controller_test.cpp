@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "app/output_naming.h"
 #include "engine/converter/converter_clips.h"
 #include "engine/converter/media_converter.h"
 #include "support/media_libraries.h"
@@ -180,9 +181,12 @@ TEST_F(RunControllerTest, EachJobOfARunEndsInItsState) {
       EXPECT_EQ(end.State, c.ends[i]);
       EXPECT_EQ(end.BeforeRun, c.kinds[i] == kUnusable);
       const std::string output = dir + "/job" + std::to_string(i) + ".mp4";
-      // Finished and stopped jobs leave a playable file; the others none at all.
-      const bool written = end.State == S::jsFinished || end.State == S::jsStopped;
-      EXPECT_EQ(convtest::ProbeOutput(output).Readable, written) << output;
+      // Finished jobs leave a playable file under its name, stopped ones under their unfinished name;
+      // the others none at all.
+      const bool stopped = end.State == S::jsStopped;
+      EXPECT_EQ(convtest::ProbeOutput(output).Readable, end.State == S::jsFinished) << output;
+      EXPECT_EQ(convtest::ProbeOutput(app::UnfinishedName(output)).Readable, stopped) << output;
+      EXPECT_EQ(end.SavedAs, stopped ? app::UnfinishedName(output) : "");
       EXPECT_FALSE(std::filesystem::exists(output + ".part"));
       EXPECT_EQ(end.State == S::jsFailed, !end.Message.empty()) << end.Message;
       EXPECT_EQ(report.Firsts.count(static_cast<int>(i)) ? report.Firsts.at(static_cast<int>(i)) : 0,

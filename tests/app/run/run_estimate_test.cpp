@@ -97,7 +97,7 @@ TEST(RunEstimate, CasesAtOneMoment) {
        4,
        50,
        4},
-      // A failed job's share is gone from the work but does not count as converted.
+      // A failed job's share leaves the run: the other job's half is half the run.
       {"a job failed at once",
        {10 * kSec, 10 * kSec},
        1,
@@ -105,8 +105,21 @@ TEST(RunEstimate, CasesAtOneMoment) {
         {TEvent::Progress, 1, 0.5, 0},
         {TEvent::Progress, 1, 5.5, 5 * kSec}},
        5.5,
-       75,
+       50,
        5},
+      // Stopped halfway: its 10 s converted stay, its other 10 s leave: 15 of 30 s (37% before the stop,
+      // never the 62% of counting its whole share). The other job's 15 s go at the 1.5x of the run.
+      {"a job stopped halfway",
+       {20 * kSec, 20 * kSec},
+       2,
+       {{TEvent::Progress, 0, 0, 0},
+        {TEvent::Progress, 1, 0, 0},
+        {TEvent::Progress, 0, 5, 10 * kSec},
+        {TEvent::Progress, 1, 5, 5 * kSec},
+        {TEvent::Ended, 0, 5, 0, false}},
+       5,
+       50,
+       10},
       {"everything ended", {10 * kSec}, 1, {{TEvent::Progress, 0, 0, 0}, {TEvent::Ended, 0, 6}}, 6, 100, 0},
   };
   for (const auto& c : cases) {
