@@ -15,12 +15,23 @@ const std::array kColumns = {
     TJobListColumn{Duration, "视频时间", 70, [](const TJob& j) { return DurationText(j.Duration); }},
     TJobListColumn{FileSize, "文件大小", 70, [](const TJob& j) { return JobRowCell(j, jcFileSize); }},
     TJobListColumn{Output, "输出文件", 80, [](const TJob& j) { return j.OutputName; }},
+    TJobListColumn{OutputFormat, "输出格式", 60,
+                   [](const TJob& j) { return OutputFormatText(j.OutputName); }},
     TJobListColumn{Progress, "转换进度", 70, [](const TJob& j) { return j.Progress.Percent; }},
     TJobListColumn{Position, "当前时间", 80, [](const TJob& j) { return j.Progress.Position; }},
     TJobListColumn{OutputSize, "转换大小", 80, [](const TJob& j) { return j.Progress.OutputSize; }},
 };
 
 }  // namespace
+
+std::string OutputFormatText(const std::string& AOutputName) {
+  const size_t dot = AOutputName.rfind('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == AOutputName.size()) return {};
+  std::string format = AOutputName.substr(dot + 1);
+  for (char& c : format)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return format;
+}
 
 std::span<const TJobListColumn> JobListColumns() { return kColumns; }
 

@@ -11,7 +11,17 @@ namespace app {
 
 // The columns a view finds by name (the file columns it widens, the progress bar, the rename editor's
 // place); any other column is Plain.
-enum class TJobListColumnId { Plain, Input, Duration, FileSize, Output, Progress, Position, OutputSize };
+enum class TJobListColumnId {
+  Plain,
+  Input,
+  Duration,
+  FileSize,
+  Output,
+  OutputFormat,
+  Progress,
+  Position,
+  OutputSize
+};
 
 struct TJobListColumn {
   TJobListColumnId Id;
@@ -21,6 +31,8 @@ struct TJobListColumn {
 };
 
 std::span<const TJobListColumn> JobListColumns();
+// The output format column's text: the output name's extension in capitals ("MP4"), "" without one.
+std::string OutputFormatText(const std::string& AOutputName);
 // The column's place in the list; -1 when it is not shown.
 int JobListColumnIndex(TJobListColumnId AId);
 // Gives the list its columns.
