@@ -59,6 +59,9 @@ struct TJob {
   TJobSettings Settings;
   TJobProgress Progress;
   TJobState State = TJobState::jsWaiting;
+  // What a person should know of the last run of the job that its state does not say (part of the
+  // input could not be decoded); "" for nothing. Not stored.
+  std::string Warning;
   // What a run converts with; rebuilt from the settings when the run starts.
   engine::TInputOptions InputRecord;    // IO1[i]
   engine::TOutputOptions OutputRecord;  // OO1[i]

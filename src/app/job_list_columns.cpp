@@ -20,6 +20,7 @@ const std::array kColumns = {
     TJobListColumn{Progress, "转换进度", 70, [](const TJob& j) { return j.Progress.Percent; }},
     TJobListColumn{Position, "当前时间", 80, [](const TJob& j) { return j.Progress.Position; }},
     TJobListColumn{OutputSize, "转换大小", 80, [](const TJob& j) { return j.Progress.OutputSize; }},
+    TJobListColumn{Plain, "提示", 160, [](const TJob& j) { return j.Warning; }},
 };
 
 }  // namespace

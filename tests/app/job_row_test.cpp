@@ -78,12 +78,12 @@ TEST(JobListColumns, TheVisibleColumnsShowTheJob) {
     EXPECT_GT(column.Width, 0) << column.Caption;
   }
   EXPECT_EQ(captions, (std::vector<std::string>{"输入文件", "视频时间", "文件大小", "输出文件", "输出格式",
-                                                "转换进度", "当前时间", "转换大小"}));
+                                                "转换进度", "当前时间", "转换大小", "提示"}));
   TJob job = JobFromRow({"/v/a.avi", "00:01:02", "1.5MB", "a.mp4", "37%", "24", "00:00:10", "0.5MB"});
   const int row = list.Add();
   ShowJob(list, row, job);
   EXPECT_EQ(list.Row(row), (std::vector<std::string>{"/v/a.avi", "00:01:02", "1.5MB", "a.mp4", "MP4", "37%",
-                                                     "00:00:10", "0.5MB"}));
+                                                     "00:00:10", "0.5MB", ""}));
   EXPECT_EQ(JobListColumnIndex(TJobListColumnId::Output), 3);
   EXPECT_EQ(JobListColumnIndex(TJobListColumnId::OutputFormat), 4);
   EXPECT_EQ(JobListColumnIndex(TJobListColumnId::Progress), 5);
