@@ -142,7 +142,9 @@ TEST(MainWindow, EveryChooserListOpensWholeOrScrollsVisibly) {
         const bool inside = area.contains(item);
         whole += inside ? 1 : 0;
         // An entry cut at an edge only where the list scrolls.
-        if (!inside) EXPECT_TRUE(view->verticalScrollBar()->isVisible()) << row;
+        if (!inside) {
+          EXPECT_TRUE(view->verticalScrollBar()->isVisible()) << row;
+        }
       }
       EXPECT_TRUE(area.contains(view->visualRect(view->model()->index(target, 0)))) << "entry " << target;
       EXPECT_TRUE(whole == chooser->count() || view->verticalScrollBar()->isVisible())

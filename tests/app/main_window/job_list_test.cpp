@@ -216,9 +216,10 @@ TEST(JobList, ClearingAndExitingAskWhileJobsAreUnconverted) {
       s.form.CloseRequested.Connect([&] { ++closes; });
       (exiting ? static_cast<TButton&>(s.form.exitItem) : s.form.clearButton).Click();
       ASSERT_EQ(s.dialogs.questions.size(), c.asked ? 1u : 0u);
-      if (c.asked)
+      if (c.asked) {
         EXPECT_EQ(s.dialogs.questions[0], std::string("提示|任务列表中还有 2 个任务没有转换。\n确定要") +
                                               (exiting ? "退出" : "清空") + "吗？");
+      }
       if (exiting) {
         EXPECT_EQ(closes, c.goesOn ? 1 : 0);
         EXPECT_EQ(s.form.jobList.Count(), 2);
