@@ -66,6 +66,9 @@ struct TJob {
   std::string Reason;
   // The name its stopped output was kept under (unfinished_name.h); empty when none was kept.
   std::string UnfinishedName;
+  // What a person should know of the last run of the job that its state does not say (part of the
+  // input could not be decoded); "" for nothing. Not stored.
+  std::string Warning;
   // What a run converts with; rebuilt from the settings when the run starts.
   engine::TInputOptions InputRecord;    // IO1[i]
   engine::TOutputOptions OutputRecord;  // OO1[i]

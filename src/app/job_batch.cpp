@@ -79,9 +79,17 @@ TBatchJob ParseRecord(const json& ARecord, const std::string& ABase) {
     }
     positions[static_cast<size_t>(chooser)] = value->get<int>();
   }
+  const std::string name = text("output_name");
+  // A name, never a way into another folder.
+  if (name.find('/') != std::string::npos || name == "." || name == "..") {
+    job.Problem = "\"output_name\" is no file name";
+    return job;
+  }
   std::string error;
-  if (auto made = MakeBatchJob(job.Input, job.PresetKey, positions, job.OutputFolder, job.Overwrite, error))
+  if (auto made = MakeBatchJob(job.Input, job.PresetKey, positions, job.OutputFolder, job.Overwrite, error)) {
+    made->OutputName = name;
     return *made;
+  }
   job.Problem = error;
   return job;
 }
@@ -122,7 +130,8 @@ std::optional<TBatchJob> BatchJobFromJob(const TJob& AJob, const std::string& AO
                    .PresetKey = key,
                    .Positions = UsablePositions(key, choices->Positions),
                    .OutputFolder = AOutputFolder,
-                   .Overwrite = AOverwrite};
+                   .Overwrite = AOverwrite,
+                   .OutputName = AJob.OutputName};
 }
 
 std::optional<engine::TOutputOptions> BatchJobOutputRecord(const TBatchJob& AJob,
@@ -147,11 +156,13 @@ std::string FormatBatch(const std::vector<TBatchJob>& AJobs) {
     json choices = json::object();
     for (const catalogue::TChooser chooser : catalogue::kChooserFillOrder)
       choices[catalogue::ChooserJsonName(chooser)] = job.Positions[static_cast<size_t>(chooser)];
-    records.push_back(json{{"input", job.Input},
-                           {"preset", job.PresetKey},
-                           {"choices", choices},
-                           {"output_folder", job.OutputFolder},
-                           {"on_conflict", job.Overwrite ? kOverwrite : kRename}});
+    json record{{"input", job.Input},
+                {"preset", job.PresetKey},
+                {"choices", choices},
+                {"output_folder", job.OutputFolder},
+                {"on_conflict", job.Overwrite ? kOverwrite : kRename}};
+    if (!job.OutputName.empty()) record["output_name"] = job.OutputName;
+    records.push_back(std::move(record));
   }
   return json{{"version", kBatchVersion}, {"jobs", records}}.dump(2) + "\n";
 }

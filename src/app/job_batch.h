@@ -27,7 +27,9 @@ struct TBatchJob {
   TChooserPositions Positions = kDefaultPositions;  // every one within its list once made or read
   std::string OutputFolder;
   bool Overwrite = false;  // the conflict rule: overwrite, or rename with "_1", "_2", ...
-  std::string Problem;     // read from a file: why the record cannot be used ("" when it can)
+  // The output's file name as the list named it (a row renamed by hand); "": named from the input.
+  std::string OutputName;
+  std::string Problem;  // read from a file: why the record cannot be used ("" when it can)
   bool operator==(const TBatchJob&) const = default;
 };
 

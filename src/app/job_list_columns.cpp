@@ -16,11 +16,14 @@ const std::array kColumns = {
     TJobListColumn{FileSize, "文件大小", 70, [](const TJob& j) { return JobRowCell(j, jcFileSize); },
                    nullptr},
     TJobListColumn{Output, "输出文件", 80, JobOutputText, nullptr},
+    TJobListColumn{OutputFormat, "输出格式", 60,
+                   [](const TJob& j) { return OutputFormatText(j.OutputName); }, nullptr},
     TJobListColumn{State, "状态", 60, JobStateText,
                    [](const TJob& j) { return j.State == TJobState::jsFailed ? j.Reason : std::string(); }},
     TJobListColumn{Progress, "转换进度", 70, [](const TJob& j) { return j.Progress.Percent; }, nullptr},
     TJobListColumn{Position, "当前时间", 80, [](const TJob& j) { return j.Progress.Position; }, nullptr},
     TJobListColumn{OutputSize, "转换大小", 80, [](const TJob& j) { return j.Progress.OutputSize; }, nullptr},
+    TJobListColumn{Plain, "提示", 160, [](const TJob& j) { return j.Warning; }, nullptr},
 };
 
 }  // namespace
@@ -46,6 +49,15 @@ std::string JobStateText(const TJob& AJob) {
 std::string JobOutputText(const TJob& AJob) {
   return AJob.State == TJobState::jsStopped && !AJob.UnfinishedName.empty() ? AJob.UnfinishedName
                                                                             : AJob.OutputName;
+}
+
+std::string OutputFormatText(const std::string& AOutputName) {
+  const size_t dot = AOutputName.rfind('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == AOutputName.size()) return {};
+  std::string format = AOutputName.substr(dot + 1);
+  for (char& c : format)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return format;
 }
 
 std::span<const TJobListColumn> JobListColumns() { return kColumns; }

@@ -18,6 +18,7 @@ enum class TJobListColumnId {
   FileSize,
   Output,
   State,
+  OutputFormat,
   Progress,
   Position,
   OutputSize
@@ -37,6 +38,8 @@ std::string JobStateText(const TJob& AJob);
 std::string JobOutputText(const TJob& AJob);
 
 std::span<const TJobListColumn> JobListColumns();
+// The output format column's text: the output name's extension in capitals ("MP4"), "" without one.
+std::string OutputFormatText(const std::string& AOutputName);
 // The column's place in the list; -1 when it is not shown.
 int JobListColumnIndex(TJobListColumnId AId);
 // Gives the list its columns.

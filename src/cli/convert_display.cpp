@@ -1,5 +1,7 @@
 #include "cli/convert_display.h"
 
+#include <algorithm>
+
 #include "app/job_row.h"
 #include "base/paths.h"
 #include "base/text.h"
@@ -48,11 +50,11 @@ void TConvertDisplay::Progress(int AJob, const engine::TProgressInfo& AInfo) {
   if (AJob < 0 || AJob >= static_cast<int>(FJobs.size())) return;
   TJobView& job = FJobs[static_cast<size_t>(AJob)];
   job.State = TJobState::jsConverting;
-  job.Percent = AInfo.TotalDuration > 0
-                    ? std::to_string(AInfo.CurrentDuration * 100 / AInfo.TotalDuration) + "%"
-                    : std::string("N/A");
+  job.Reached = std::max(job.Reached, AInfo.CurrentDuration);
+  job.Percent = AInfo.TotalDuration > 0 ? std::to_string(job.Reached * 100 / AInfo.TotalDuration) + "%"
+                                        : std::string("N/A");
   if (AInfo.FPS > 0) job.Fps = std::to_string(AInfo.FPS);
-  job.Time = app::SecToDate(static_cast<int32_t>(AInfo.CurrentDuration / 1000000));
+  job.Time = app::SecToDate(static_cast<int32_t>(job.Reached / 1000000));
   job.Size = app::MegabyteText(AInfo.CurrentSize);
   if (!FLive) PlainLine(AJob);
 }

@@ -21,6 +21,9 @@ struct TJobView {
   std::string Fps;      // only set while the encoder reports a speed
   std::string Time;     // media time reached, "00:01:30"
   std::string Size;     // output size, "11.77MB"
+  // The furthest media time reported (µs): the streams of an output report their own times, which
+  // need not rise together, and the line never goes back.
+  int64_t Reached = 0;
   TJobState State = TJobState::jsWaiting;
   std::string Message;  // the error of a failed job
   // The name asked for when the output had to be saved under another (Output): a stopped job over an
@@ -34,7 +37,7 @@ class TConvertDisplay {
 
   std::vector<TJobView>& Jobs() { return FJobs; }
   // The job list's progress rules: percentage of the expected duration (N/A when unknown), fps when
-  // above 0, media time and size.
+  // above 0, media time and size. The percentage and time shown never go back.
   void Progress(int AJob, const engine::TProgressInfo& AInfo);
   // ASavedAs: where the output was saved when not under the name asked for ("": that name).
   void Ended(int AJob, TJobState AState, const std::string& AMessage, const std::string& ASavedAs = "");

@@ -9,9 +9,9 @@
 #include <QFont>
 
 #include "base/paths.h"
+#include "gui/live_preview.h"
 #include "gui/main_thread_pump.h"
 #include "gui/main_window.h"
-#include "gui/preview_window.h"
 #include "gui/program_files.h"
 #include "gui/qt_translations.h"
 #include "gui/resources.h"
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   QFont font(QStringLiteral("Noto Sans CJK SC"), 9);
   QApplication::setFont(font);
   gui::ServeMainThreadFromQt();
-  gui::InstallPreviewWindows();  // conversions with the live preview on show their pictures
+  gui::InstallLivePreview();  // conversions with the live preview on show their pictures
 
   std::vector<std::string> files;
   for (const QString& argument : QApplication::arguments().mid(1))

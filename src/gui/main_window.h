@@ -22,6 +22,7 @@ namespace gui {
 
 class TJobListView;
 class TLinkLabel;
+class TLivePreviewPane;
 class TLogWindow;
 class TOfficeCombo;
 class TPositionSlider;
@@ -40,6 +41,7 @@ class TMainWindow : public QMainWindow {
   // The widgets, for tests and screenshots.
   TJobListView* JobList() const { return jobList_; }
   TVideoWidget* VideoPanel() const { return videoPanel_; }
+  TLivePreviewPane* LivePreview() const { return livePane_; }
   TOfficeCombo* CategoryChooser() const { return categoryChooser_; }
   TOfficeCombo* PresetChooser() const { return presetChooser_; }
   QToolButton* ToolButton(const app::TButton& AModel) const;
@@ -90,6 +92,7 @@ class TMainWindow : public QMainWindow {
   TLogWindow* logWindow_ = nullptr;
   QLabel* statusLine_ = nullptr;
   TVideoWidget* videoPanel_ = nullptr;
+  TLivePreviewPane* livePane_ = nullptr;
   TPositionSlider* positionSlider_ = nullptr;
   TOfficeCombo* categoryChooser_ = nullptr;
   TOfficeCombo* presetChooser_ = nullptr;

@@ -31,6 +31,8 @@ QWidget* TMainWindow::BuildOutputPanel() {
   bindings_.Edit(form_.outputFolderEdit, folder);
   bindings_.Watch(form_.outputFolderEdit,
                   [this, folder] { folder->setToolTip(ToQ(form_.outputFolderEdit.Text())); });
+  // A folder can be typed or pasted; it counts once the box is left or Enter pressed.
+  connect(folder, &QLineEdit::editingFinished, this, [this] { form_.CommitOutputFolder(); });
   folderLabel->setBuddy(folder);
   widgets_[&form_.outputFolderEdit] = folder;
   auto* browse = new QPushButton(panel);
@@ -104,6 +106,7 @@ QComboBox* TMainWindow::MakeChooser(app::TComboBox& AModel, const QString& ALabe
   chooser->setAccessibleName(QString(ALabel).remove(QStringLiteral("：")));
   chooser->setMinimumContentsLength(10);
   chooser->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  UseScrollingList(chooser);
   bindings_.ComboBox(AModel, chooser);
   ACaption = new QLabel(ALabel, this);
   ACaption->setBuddy(chooser);

@@ -4,8 +4,10 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
+#include "gui/live_preview.h"
 #include "gui/main_window.h"
 #include "gui/position_slider.h"
 #include "gui/qt_text.h"
@@ -27,6 +29,11 @@ QGroupBox* TMainWindow::BuildPreviewPanel() {
   videoPanel_->setFixedSize(app::TMainWindowModel::kVideoPanelWidth,
                             app::TMainWindowModel::kVideoPanelHeight);
   layout->addWidget(videoPanel_, 0, Qt::AlignHCenter);
+  // During a run with the live preview on, the converting jobs' pictures cover the player's.
+  livePane_ = new TLivePreviewPane(videoPanel_);
+  auto* cover = new QVBoxLayout(videoPanel_);
+  cover->setContentsMargins(0, 0, 0, 0);
+  cover->addWidget(livePane_);
 
   positionSlider_ = new TPositionSlider(form_, bindings_, group);
   positionSlider_->setFixedWidth(app::TMainWindowModel::kPositionSliderWidth);
@@ -42,6 +49,15 @@ QGroupBox* TMainWindow::BuildPreviewPanel() {
   };
   for (const auto& [model, icon] : players)
     buttons->addWidget(MakeSmallButton(*model, QLatin1String(icon), false));
+
+  // A snapshot says where it went: beside its button at once, and in its tip afterwards.
+  bindings_.Connect(form_.SnapshotSaved, [this](const std::string& AFile) {
+    QWidget* button = WidgetOf(form_.snapshotButton);
+    if (button == nullptr) return;
+    const QString text = QStringLiteral("快照已保存到：\n") + ToQ(AFile);
+    button->setToolTip(text);
+    QToolTip::showText(button->mapToGlobal(QPoint(0, button->height())), text, button);
+  });
 
   QToolButton* settings = BuildSnapshotSettingsButton(group);
   buttons->addWidget(settings);

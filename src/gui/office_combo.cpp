@@ -92,12 +92,17 @@ void TOfficeItemDelegate::paint(QPainter* APainter, const QStyleOptionViewItem& 
   APainter->restore();
 }
 
+void UseScrollingList(QComboBox* ACombo) {
+  ACombo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+  ACombo->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  ACombo->view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
 TOfficeCombo::TOfficeCombo(TIconOf AIconOf, QWidget* AParent)
     : QComboBox(AParent), iconOf_(std::move(AIconOf)) {
   setItemDelegate(new TOfficeItemDelegate(this));
   setIconSize(QSize(20, 20));
-  // A scrolling list of maxVisibleItems entries below the box, whatever the style would do otherwise.
-  setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+  UseScrollingList(this);
 }
 
 void TOfficeCombo::Bind(TBindings& ABindings, app::TOfficeComboBox& AModel) {

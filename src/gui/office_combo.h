@@ -23,6 +23,12 @@ class TOfficeItemDelegate : public QStyledItemDelegate {
   QSize sizeHint(const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override;
 };
 
+// Every chooser's list opens below its box, whole when its entries fit and with a scroll bar when they
+// do not. The style's own pop-up (a menu over the box) shows no scroll bar and covers entries with its
+// scroll arrows; and a list made before this choice keeps the style's "no scroll bar", so it is set
+// again here.
+void UseScrollingList(QComboBox* ACombo);
+
 class TOfficeCombo : public QComboBox {
   Q_OBJECT
 

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <span>
 
+#include "gui/office_combo.h"
 #include "gui/qt_text.h"
 #include "gui/resources.h"
 
@@ -109,7 +110,8 @@ int TOptionsDialog::AddSetting(const app::TSettingRow& ARow, QGridLayout* AGrid,
       return ALine + (static_cast<int>(ARow.Choices.size()) + AColumns - 1) / AColumns;
     }
     case app::TSettingKind::skSwitch: {
-      // A switch the model hides is mirrored all the same, so it appears should the model show it.
+      // A switch that is never shown gets no widget: a hidden box would still be met by a screen reader.
+      if (!ARow.Shown) return ALine;
       auto* check = new QCheckBox(box);
       check->setObjectName(QString::fromUtf8(ARow.Control));
       bindings_.CheckBox(form_.Switch(ARow.Id), check);
@@ -117,11 +119,12 @@ int TOptionsDialog::AddSetting(const app::TSettingRow& ARow, QGridLayout* AGrid,
       return ALine + 1;
     }
     case app::TSettingKind::skCount: {
-      auto* label = new QLabel(QString::fromUtf8(ARow.Caption), box);
+      auto* label = new QLabel(QString::fromUtf8(ARow.Caption) + QStringLiteral("："), box);
       auto* list = new QComboBox(box);
       list->setObjectName(QString::fromUtf8(ARow.Control));
       list->setAccessibleName(QString::fromUtf8(ARow.Hint));
       list->setMinimumContentsLength(4);
+      UseScrollingList(list);
       label->setBuddy(list);
       bindings_.ComboBox(form_.List(ARow.Id), list);
       AGrid->addWidget(label, ALine, 0);

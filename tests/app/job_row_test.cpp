@@ -77,17 +77,18 @@ TEST(JobListColumns, TheVisibleColumnsShowTheJob) {
     captions.push_back(column.Caption);
     EXPECT_GT(column.Width, 0) << column.Caption;
   }
-  EXPECT_EQ(captions, (std::vector<std::string>{"输入文件", "视频时间", "文件大小", "输出文件", "状态",
-                                                "转换进度", "当前时间", "转换大小"}));
+  EXPECT_EQ(captions, (std::vector<std::string>{"输入文件", "视频时间", "文件大小", "输出文件", "输出格式",
+                                                "状态", "转换进度", "当前时间", "转换大小", "提示"}));
   TJob job = JobFromRow({"/v/a.avi", "00:01:02", "1.5MB", "a.mp4", "37%", "24", "00:00:10", "0.5MB"});
   job.State = TJobState::jsConverting;
   const int row = list.Add();
   ShowJob(list, row, job);
-  EXPECT_EQ(list.Row(row), (std::vector<std::string>{"/v/a.avi", "00:01:02", "1.5MB", "a.mp4", "转换中",
-                                                     "37%", "00:00:10", "0.5MB"}));
+  EXPECT_EQ(list.Row(row), (std::vector<std::string>{"/v/a.avi", "00:01:02", "1.5MB", "a.mp4", "MP4", "转换中",
+                                                     "37%", "00:00:10", "0.5MB", ""}));
   EXPECT_EQ(JobListColumnIndex(TJobListColumnId::Output), 3);
-  EXPECT_EQ(JobListColumnIndex(TJobListColumnId::State), 4);
-  EXPECT_EQ(JobListColumnIndex(TJobListColumnId::Progress), 5);
+  EXPECT_EQ(JobListColumnIndex(TJobListColumnId::OutputFormat), 4);
+  EXPECT_EQ(JobListColumnIndex(TJobListColumnId::State), 5);
+  EXPECT_EQ(JobListColumnIndex(TJobListColumnId::Progress), 6);
 }
 
 // The state a person reads, and where a stopped output went: the state column with the failure's reason
@@ -127,6 +128,14 @@ TEST(JobListColumns, StateAndOutputOfEachEnd) {
     EXPECT_EQ(list.CellHint(row, state), c.hint);
     EXPECT_EQ(list.Cell(row, JobListColumnIndex(TJobListColumnId::Output)), c.output);
   }
+}
+
+TEST(JobListColumns, TheOutputFormatIsTheOutputNamesExtension) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"a.mp4", "MP4"},     {"片段 二.mkv", "MKV"}, {"x.y.Flac", "FLAC"}, {"a.3gp", "3GP"},
+      {"no_extension", ""}, {".hidden", ""},        {"trailing.", ""},    {"", ""},
+  };
+  for (const auto& [name, format] : cases) EXPECT_EQ(OutputFormatText(name), format) << name;
 }
 
 }  // namespace

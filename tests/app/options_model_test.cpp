@@ -279,5 +279,27 @@ TEST(Options, ControlNamesAreUnique) {
   EXPECT_EQ(names.size(), count);
 }
 
+// Every text the dialog shows reads cleanly: no dashes standing in for punctuation, no space at either
+// end, no run of spaces used for layout, no colon (the dialog puts it after a caption).
+TEST(Options, CaptionsReadCleanly) {
+  std::vector<std::string> texts;
+  for (const TOptionBox& box : OptionBoxes()) texts.push_back(box.Caption);
+  for (const TSettingRow& row : OptionSettings()) {
+    for (const char* text : {row.Caption, row.Hint})
+      if (text != nullptr) texts.push_back(text);
+    for (const TSettingChoice& choice : row.Choices) texts.push_back(choice.Caption);
+  }
+  ASSERT_FALSE(texts.empty());
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(text.find("--"), std::string::npos);
+    EXPECT_EQ(text.find("  "), std::string::npos);
+    EXPECT_NE(text.front(), ' ');
+    EXPECT_NE(text.back(), ' ');
+    EXPECT_FALSE(text.ends_with("：") || text.ends_with(":"));
+  }
+}
+
 }  // namespace
 }  // namespace app

@@ -523,8 +523,13 @@ class Vornel:
         self._app = None
 
     def quit(self, timeout=20):
-        """文件 → 退出, and the program closes."""
+        """文件 → 退出, and the program closes; 是 to the question a list with unconverted jobs asks."""
         self.menu("文件", "退出")
+        asked = wait_until(lambda: self.process.poll() is not None or
+                           next((b for b in self.dialogs("提示") if "没有转换" in self.box_text(b)), None),
+                           timeout, "the program closing or asking first")
+        if asked is not True:
+            self.answer(asked, "是")
         code = self.wait_exit(timeout)
         if code is None:
             raise Timeout(f"vornel did not close within {timeout} s after 退出")
@@ -724,11 +729,7 @@ class Vornel:
         self.click("选项")
         dialog = self.dialog("选项")
         if threads is not None:
-            switch = find(dialog, name_re="^启用多线程模式")
-            if is_showing(switch) and not is_checked(switch):
-                self.click_on(switch)
-                wait_until(lambda: is_checked(switch), 5, "多线程模式 on")
-            combo = self.chooser("程序最大运行线程数--（同时进行转换的文件个数）", root=dialog)
+            combo = self.chooser("同时转换的文件个数：", root=dialog)
             self.choose(combo, f"^{threads}$")
         if overwrite is not None:
             choice = find(dialog, name="直接覆盖输出文件" if overwrite else "自动重命名输出文件")

@@ -120,6 +120,9 @@ class UnusableFiles(h.DesktopTest):
                               10, "the log window on the screen")[0]
         h.xdotool(self.desktop, "windowmove", window, 0, 800)
         vornel.click_on(vornel.button("清空"))
+        box, text = vornel.message_box("提示")  # the row was never converted: 清空 asks first
+        self.assertIn("1 个任务没有转换", text)
+        vornel.answer(box, "是")
         h.wait_until(lambda: vornel.rows("input"), 10, "the list emptied", until=lambda rows: rows == [])
 
 

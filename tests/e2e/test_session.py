@@ -36,7 +36,7 @@ def options_shown(vornel):
     """选项 as shown: (the thread count, whether 直接覆盖输出文件 is chosen); then cancelled."""
     vornel.click("选项")
     dialog = vornel.dialog("选项")
-    threads = h.name_of(vornel.chooser("程序最大运行线程数--（同时进行转换的文件个数）", root=dialog))
+    threads = h.name_of(vornel.chooser("同时转换的文件个数：", root=dialog))
     overwrite = h.is_checked(h.find(dialog, name="直接覆盖输出文件"))
     h.press(h.find(dialog, "push button", "取消"))
     h.wait_until(lambda: not h.is_showing(dialog), 10, "选项 closed")

@@ -161,10 +161,13 @@ TEST(Dialogs, OptionsDialogShowsTheSettingsTable) {
         }
         break;
       case app::TSettingKind::skSwitch: {
+        // A switch never shown has no widget a screen reader could meet.
         auto* check = Child<QCheckBox>(box, row.Control);
-        ASSERT_NE(check, nullptr);
-        EXPECT_EQ(check->text(), text(row.Caption));
-        EXPECT_EQ(check->isVisible(), row.Shown);
+        ASSERT_EQ(check != nullptr, row.Shown);
+        if (check != nullptr) {
+          EXPECT_EQ(check->text(), text(row.Caption));
+          EXPECT_TRUE(check->isVisible());
+        }
         break;
       }
       case app::TSettingKind::skCount: {
@@ -175,7 +178,7 @@ TEST(Dialogs, OptionsDialogShowsTheSettingsTable) {
         EXPECT_EQ(list->accessibleName(), text(row.Hint));
         const QList<QLabel*> labels = box->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
         EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](QLabel* ALabel) {
-          return ALabel->buddy() == list && ALabel->text() == text(row.Caption);
+          return ALabel->buddy() == list && ALabel->text() == text(row.Caption) + QStringLiteral("：");
         }));
         break;
       }

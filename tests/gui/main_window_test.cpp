@@ -3,9 +3,11 @@
 // removes and renames jobs.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -16,6 +18,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <filesystem>
+#include <map>
 
 #include "app/job_row.h"
 #include "base/paths.h"
@@ -87,10 +90,71 @@ TEST(MainWindow, StartsEmptyWithOnlyAddingAndSettingsEnabled) {
     EXPECT_EQ(button->text(), QString::fromUtf8(b.caption));
     EXPECT_EQ(button->accessibleName(), QString::fromUtf8(b.caption));
     EXPECT_EQ(button->isEnabled(), b.enabled);
+    EXPECT_FALSE(button->toolTip().isEmpty()) << "every toolbar button says what it does";
   }
+  // No two buttons of the window share an accessible name: the preview's 暂停 is not the run's.
+  std::map<QString, QString> named;
+  for (QAbstractButton* button : w.findChildren<QAbstractButton*>()) {
+    if (button->accessibleName().isEmpty() || button->objectName().isEmpty() ||
+        button->objectName().startsWith(QLatin1String("qt_")))
+      continue;
+    const auto [it, fresh] = named.emplace(button->accessibleName(), button->objectName());
+    EXPECT_TRUE(fresh) << button->accessibleName().toStdString() << ": " << it->second.toStdString()
+                       << " and " << button->objectName().toStdString();
+  }
+  EXPECT_GE(named.size(), 15u);
   // The resume button shares the pause button's place and starts hidden.
   EXPECT_TRUE(w.ToolButton(f.Form().resumeButton)->isHidden());
   EXPECT_FALSE(w.ToolButton(f.Form().pauseButton)->isHidden());
+}
+
+// Every chooser's list opens whole, or shows a scroll bar; an entry in view is never cut by the list's
+// edge. The quality levels of an H.265 preset (three entries) and the 30 categories are among them.
+TEST(MainWindow, EveryChooserListOpensWholeOrScrollsVisibly) {
+  TWindowFixture f;
+  f.Window().show();
+  f.Form().categoryChooser.SetItemIndex(28);  // 高效视频
+  f.Form().presetChooser.SetItemIndex(1);     // H.265 MP4: quality levels instead of bit rates
+  QComboBox* choosers[] = {
+      f.Window().CategoryChooser(),
+      f.Window().PresetChooser(),
+      qobject_cast<QComboBox*>(f.Window().WidgetOf(f.Form().resolutionChooser)),
+      qobject_cast<QComboBox*>(f.Window().WidgetOf(f.Form().videoBitrateChooser)),
+      qobject_cast<QComboBox*>(f.Window().WidgetOf(f.Form().frameRateChooser)),
+      qobject_cast<QComboBox*>(f.Window().WidgetOf(f.Form().audioBitrateChooser)),
+      qobject_cast<QComboBox*>(f.Window().WidgetOf(f.Form().sampleRateChooser)),
+      qobject_cast<QComboBox*>(f.Window().WidgetOf(f.Form().aspectChooser)),
+  };
+  for (QComboBox* chooser : choosers) {
+    ASSERT_NE(chooser, nullptr);
+    SCOPED_TRACE(chooser->objectName().toStdString());
+    ASSERT_GT(chooser->count(), 0);
+    for (const int target : {0, chooser->count() - 1}) {
+      chooser->showPopup();
+      QAbstractItemView* view = chooser->view();
+      ASSERT_TRUE(gui::testing::PumpUntil([&] { return view->isVisible(); }, 5000));
+      view->scrollTo(view->model()->index(target, 0));
+      QApplication::processEvents();
+      const QRect area = view->viewport()->rect();
+      int whole = 0;
+      for (int row = 0; row < chooser->count(); ++row) {
+        const QRect item = view->visualRect(view->model()->index(row, 0));
+        if (!item.intersects(area)) continue;
+        const bool inside = area.contains(item);
+        whole += inside ? 1 : 0;
+        // An entry cut at an edge only where the list scrolls.
+        if (!inside) {
+          EXPECT_TRUE(view->verticalScrollBar()->isVisible()) << row;
+        }
+      }
+      EXPECT_TRUE(area.contains(view->visualRect(view->model()->index(target, 0)))) << "entry " << target;
+      EXPECT_TRUE(whole == chooser->count() || view->verticalScrollBar()->isVisible())
+          << whole << " of " << chooser->count() << " entries whole and no scroll bar";
+      chooser->hidePopup();
+    }
+  }
+  EXPECT_EQ(f.Window().CategoryChooser()->count(), 30);
+  EXPECT_EQ(qobject_cast<QComboBox*>(f.Window().WidgetOf(f.Form().videoBitrateChooser))->count(), 3);
 }
 
 TEST(MainWindow, AddedFileShowsItsRowAndEnablesTheJobCommands) {
@@ -435,6 +499,20 @@ TEST(MainWindow, TheLogWindowShowsTheLogAndFollowsIt) {
   EXPECT_TRUE(log->Text()->isReadOnly());
   EXPECT_TRUE(log->Text()->toPlainText().contains(QStringLiteral("***File load error: ")));
   ASSERT_TRUE(f.AddThroughMenu(fixtures::AviMpeg4Mp3()));
+  EXPECT_TRUE(log->Text()->toPlainText().contains(QStringLiteral("***Can do convert.")));
+  // Warnings and errors only: the failed add stays, the all-clear and the file's description go, and
+  // a line written meanwhile follows the choice; unticked, every line is back.
+  const int everything = log->Text()->blockCount();
+  log->ProblemsOnly()->setChecked(true);
+  EXPECT_TRUE(log->Text()->toPlainText().contains(QStringLiteral("***File load error: ")));
+  EXPECT_FALSE(log->Text()->toPlainText().contains(QStringLiteral("***Can do convert.")));
+  EXPECT_LT(log->Text()->blockCount(), everything);
+  f.Form().FFLoggerLog(7, 5, "an information line");
+  f.Form().FFLoggerLog(7, 4, "a warning line");
+  EXPECT_FALSE(log->Text()->toPlainText().contains(QStringLiteral("an information line")));
+  EXPECT_TRUE(log->Text()->toPlainText().contains(QStringLiteral("#7.4: a warning line")));
+  log->ProblemsOnly()->setChecked(false);
+  EXPECT_TRUE(log->Text()->toPlainText().contains(QStringLiteral("#7.5: an information line")));
   EXPECT_TRUE(log->Text()->toPlainText().contains(QStringLiteral("***Can do convert.")));
   f.Window().ActionOf(f.Form().logItem)->trigger();
   EXPECT_EQ(f.Window().LogWindow(), log) << "one log window";

@@ -6,6 +6,7 @@
 // pictures. vornel_screenshots --help-images OUTDIR: the pictures the user guide shows (help/images/*.png).
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,12 +26,12 @@
 #include "fixtures/media_fixtures.h"
 #include "fixtures/temp_folder.h"
 #include "gui/about_dialog.h"
+#include "gui/live_preview.h"
 #include "gui/log_window.h"
 #include "gui/main_thread_pump.h"
 #include "gui/main_window.h"
 #include "gui/office_combo.h"
 #include "gui/options_dialog.h"
-#include "gui/preview_window.h"
 #include "gui/qt_dialogs.h"
 #include "gui/qt_translations.h"
 #include "gui/resources.h"
@@ -144,12 +145,16 @@ void ShootLaterWindows(gui::TSession& ASession, const fixtures::TempFolder& ADir
   std::filesystem::create_directories(ADir / "下载");
   const std::string text = ADir.write("下载/说明.avi", "这不是视频文件");
   const std::string empty = ADir.write("下载/空文件.mp4", "");
-  form.clearButton.Click();  // after a run, adding waits for the list to be cleared
+  form.ClearJobs();  // a new list for the next pictures
   ShootModal(APrefix + "10-skipped.png", [&] { form.AddDroppedPaths({text, empty}); });
 
   window.ShowLogWindow();
   Settle();
   Save(window.LogWindow()->grab().toImage(), APrefix + "11-log.png");
+  window.LogWindow()->ProblemsOnly()->setChecked(true);
+  Settle();
+  Save(window.LogWindow()->grab().toImage(), APrefix + "11-log-problems.png");
+  window.LogWindow()->ProblemsOnly()->setChecked(false);
   window.LogWindow()->close();
 
   gui::TQtDialogs dialogs(ASession.Options());
@@ -208,40 +213,19 @@ void WaitForProgress(app::TMainWindowModel& AForm, int APercent) {
       60000);
 }
 
-// A run with the live preview on: the main window and the tasks' preview windows where the screen shows
-// them (under Xvfb the screen itself; on the offscreen platform each window drawn at its place).
+// A run with the live preview on: the main window with the converting jobs' pictures in its preview pane.
 void ShootLivePreview(const QString& AOutDir, const std::vector<std::string>& AClips) {
-  gui::InstallPreviewWindows();
+  gui::InstallLivePreview();
   fixtures::TempFolder dir;
   auto session = MakeSession(dir, 0, true);
   gui::TMainWindow& window = session->Window();
   app::TMainWindowModel& form = session->WindowModel();
   session->AddFiles(AClips);
   Pump([&] { return form.jobList.Count() == static_cast<int>(AClips.size()); }, 20000);
-  auto previews = [] {
-    std::vector<QWidget*> shown;
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<gui::TPreviewWindow*>(w) && w->isVisible()) shown.push_back(w);
-    return shown;
-  };
   form.startButton.Click();
-  Pump([&] { return previews().size() >= 3; }, 60000);
-  // Each window opens in the middle of the screen; spread them as a user would drag them.
-  int place = 0;
-  for (QWidget* w : previews()) {
-    w->move(w->pos() + QPoint(place * 360 - 360, place * 90 - 200));
-    ++place;
-  }
+  Pump([&] { return gui::TLivePictures::Instance().Entries().size() >= 3; }, 60000);
   WaitForProgress(form, 20);
-  QImage picture = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-  if (picture.isNull() || picture.size().isEmpty()) {
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    picture = QImage(screen.size(), QImage::Format_ARGB32);
-    picture.fill(Qt::darkGray);
-    QPainter painter(&picture);
-    painter.drawImage(window.geometry().topLeft(), window.grab().toImage());
-    for (QWidget* w : previews()) painter.drawImage(w->geometry().topLeft(), w->grab().toImage());
-  }
+  const QImage picture = window.grab().toImage();
   Save(picture, AOutDir + "/live-preview.png");
   form.stopButton.Click();
   Settle();

@@ -49,4 +49,26 @@ TEST(LogLinesTest, LibraryLinesGoToStandardErrorOnceAndReadable) {
   }
 }
 
+// libx265 prints its own information lines past the log bridge: they follow the level chosen too, so a
+// plain batch run shows none of them and --verbose shows them.
+TEST(LogLinesTest, X265InformationLinesOnlyWhenVerbose) {
+  ASSERT_TRUE(testsupport::LoadLibraries(media::kConverterLibraries));
+  const std::string input = robust::FlvClip();
+  const struct {
+    const char* name;
+    const char* flag;
+    bool information;
+  } cases[] = {{"default", nullptr, false}, {"quiet", "--quiet", false}, {"verbose", "--verbose", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {"convert", "--preset", "2901", "--out",
+                                     robust::OutputFolder(std::string("x265_lines_") + c.name)};
+    if (c.flag) args.push_back(c.flag);
+    args.push_back(input);
+    const robust::TRun run = robust::RunCli(args, 120);
+    ASSERT_EQ(run.status, 0) << robust::Said(run);
+    EXPECT_EQ(run.err.find("x265 [info]") != std::string::npos, c.information) << robust::Said(run);
+  }
+}
+
 }  // namespace

@@ -171,16 +171,14 @@ TMainWindowModel::TAddResult TMainWindowModel::AddOneFile(const std::string& AFi
   return TAddResult::arAdded;
 }
 
-TMainWindowModel::TAddOutcome TMainWindowModel::AddFileList(const std::vector<std::string>& AFiles,
-                                                            TAddOrder AOrder) {
+TMainWindowModel::TAddOutcome TMainWindowModel::AddFileList(const std::vector<std::string>& AFiles) {
   const TJournalHold hold(*this);  // one write for the whole add
   const int total = static_cast<int>(AFiles.size());
   TAddProgress& progress = platform_.AddProgress;
   progress.Begin(total);
   TAddOutcome outcome = TAddOutcome::aoCompleted;
   for (int done = 0; done < total; ++done) {
-    const std::string& file =
-        AFiles[static_cast<size_t>(AOrder == TAddOrder::aoLastFirst ? total - 1 - done : done)];
+    const std::string& file = AFiles[static_cast<size_t>(done)];
     if (!progress.Step(done, total, file)) {
       outcome = TAddOutcome::aoCancelled;
       break;
@@ -221,9 +219,14 @@ void TMainWindowModel::AddFile() {
 void TMainWindowModel::AddFiles() {
   InitialiseWorkingFields();
   if (!LibrariesReady()) return;
-  const std::vector<std::string> files = platform_.Dialogs.OpenFiles(kOpenTitle, FileTypeFilterText());
+  std::vector<std::string> files = platform_.Dialogs.OpenFiles(kOpenTitle, FileTypeFilterText());
   if (files.empty() || !base::FileExists(files.front())) return;
-  if (AddFileList(files, TAddOrder::aoLastFirst) != TAddOutcome::aoStopped) SelectLastRow();
+  // The dialog hands the files over in the order they were picked; they join the list in the order the
+  // dialog shows them, by name as a person reads numbers, as a folder's files do.
+  std::stable_sort(files.begin(), files.end(), [](const std::string& A, const std::string& B) {
+    return base::NaturalLess(base::ExtractFileName(A), base::ExtractFileName(B));
+  });
+  if (AddFileList(files) != TAddOutcome::aoStopped) SelectLastRow();
   ReportSkippedFiles();
 }
 
@@ -236,7 +239,7 @@ void TMainWindowModel::AddFolder() {
   if (!folder || folder->empty() || !base::DirectoryExists(*folder)) return;
   if (subfolders != IncludeSubfolders())
     ini_.WriteString(kAddFolderSection, kSubfoldersKey, subfolders ? "1" : "0");
-  const TAddOutcome outcome = AddFileList(FolderFilesToAdd(*folder), TAddOrder::aoAsGiven);
+  const TAddOutcome outcome = AddFileList(FolderFilesToAdd(*folder));
   if (outcome != TAddOutcome::aoStopped) SelectLastRow();
   ReportSkippedFiles(outcome == TAddOutcome::aoCompleted && jobList.Count() <= rowsBefore ? kNothingUsable
                                                                                           : "");
@@ -278,8 +281,7 @@ void TMainWindowModel::AddDroppedPaths(const std::vector<std::string>& APaths) {
     ReportSkippedFiles();
     return;
   }
-  const TAddOutcome outcome =
-      files.empty() ? TAddOutcome::aoCompleted : AddFileList(files, TAddOrder::aoAsGiven);
+  const TAddOutcome outcome = files.empty() ? TAddOutcome::aoCompleted : AddFileList(files);
   if (outcome != TAddOutcome::aoStopped) SelectLastRow();
   const bool nothingUsable =
       folderDropped && outcome == TAddOutcome::aoCompleted && jobList.Count() <= rowsBefore;
@@ -352,6 +354,20 @@ void TMainWindowModel::RemoveSelectedJob() {
     positionSlider.SetPosition(0);
   }
   JournalJobs();
+}
+
+int TMainWindowModel::UnconvertedJobCount() const {
+  return static_cast<int>(std::count_if(
+      Jobs.begin(), Jobs.end(), [](const TJob& AJob) { return AJob.State != TJobState::jsFinished; }));
+}
+
+bool TMainWindowModel::ConfirmDroppingJobs(const std::string& ACommand) {
+  // During a run the list stays (clearing) or the close asks its own question (exiting).
+  if (converter_->Working() && !converter_->Terminated()) return true;
+  const int unconverted = UnconvertedJobCount();
+  if (unconverted == 0) return true;
+  return platform_.Dialogs.Question(kPromptCaption, "任务列表中还有 " + std::to_string(unconverted) +
+                                                        " 个任务没有转换。\n确定要" + ACommand + "吗？");
 }
 
 void TMainWindowModel::ClearJobs() {

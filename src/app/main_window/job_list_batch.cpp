@@ -6,6 +6,7 @@
 #include "app/main_window/main_window.h"
 #include "app/options_model.h"
 #include "app/reasons.h"
+#include "app/output_naming.h"
 #include "base/paths.h"
 
 namespace app {
@@ -104,7 +105,17 @@ void TMainWindowModel::ImportJobList() {
     }
     if (ListFull()) break;
     SetChoosers(*preset, job.Positions);
+    const int rowsNow = jobList.Count();
     if (AddOneFile(job.Input) == TAddResult::arStopped) break;
+    if (jobList.Count() > rowsNow && !job.OutputName.empty()) {
+      // The row keeps the name the list gave it, numbered around the files and rows that hold it.
+      TJob& added = Jobs.back();
+      const std::string path = UniqueOutputName(OutputFolder + "/" + job.OutputName, Options.OverwriteFile(),
+                                                HeldOutputPaths(jobList.Count() - 1));
+      added.OutputName = base::ExtractFileName(path);
+      added.OutputRecord.FileName = path;
+      RefreshJobRow(jobList.Count() - 1);
+    }
   }
   progress.End();
   if (jobList.Count() > rowsBefore) SelectLastRow();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string_view>
 
 #include "app/job_journal.h"
 #include "app/job_list_columns.h"
@@ -15,6 +16,8 @@ namespace app {
 
 namespace {
 constexpr const char* kMissing = "Error";
+// The program's web site; there is none yet.
+constexpr const char* kWebSite = "";
 }  // namespace
 
 TMainWindowModel::TMainWindowModel(base::TIniFile& AIni, TMainWindowPaths APaths, TOptionsModel& AOptions,
@@ -41,16 +44,30 @@ TMainWindowModel::TMainWindowModel(base::TIniFile& AIni, TMainWindowPaths APaths
 
 void TMainWindowModel::SetUpControls() {
   SetupJobListColumns(jobList);
-  outputFolderEdit.SetReadOnly(true);
   renameEdit.SetVisible(false);
   resumeButton.SetVisible(false);
   unmuteButton.SetVisible(false);
-  const std::pair<TControl*, const char*> hints[] = {
-      {&renameButton, "重命名"},    {&moveUpButton, "上移"},
-      {&moveDownButton, "下移"},    {&playButton, "播放"},
-      {&playerPauseButton, "暂停"}, {&playerStopButton, "停止"},
-      {&muteButton, "静音"},        {&unmuteButton, "静音"},
-      {&snapshotButton, "快照"},    {&snapshotSettingsButton, "设置"}};
+  // Every button says what it does when pointed at; the preview's own buttons name the preview, so a
+  // reader of the window (or a screen reader) never meets two "暂停" or "停止" of different meaning.
+  const std::pair<TControl*, const char*> hints[] = {{&addButton, "添加文件或目录到任务列表"},
+                                                     {&removeButton, "从列表删除选中的任务"},
+                                                     {&clearButton, "清空任务列表"},
+                                                     {&startButton, "开始转换列表中的任务"},
+                                                     {&pauseButton, "暂停转换"},
+                                                     {&resumeButton, "继续转换"},
+                                                     {&stopButton, "停止转换"},
+                                                     {&optionsButton, "转换设置"},
+                                                     {&skinButton, "更换软件皮肤"},
+                                                     {&renameButton, "重命名"},
+                                                     {&moveUpButton, "上移"},
+                                                     {&moveDownButton, "下移"},
+                                                     {&playButton, "播放预览"},
+                                                     {&playerPauseButton, "暂停预览"},
+                                                     {&playerStopButton, "停止预览"},
+                                                     {&muteButton, "静音"},
+                                                     {&unmuteButton, "取消静音"},
+                                                     {&snapshotButton, "快照"},
+                                                     {&snapshotSettingsButton, "快照设置"}};
   for (const auto& [control, hint] : hints) control->SetHint(hint);
   bmpTypeItem.SetChecked(true);
   positionSlider.SetMax(kPositionSliderWidth);
@@ -111,13 +128,17 @@ void TMainWindowModel::WireMenuCommands() {
     item->OnClick = [this] { AddFiles(); };
   for (TButton* item : {static_cast<TButton*>(&addFolderItem), static_cast<TButton*>(&addFolderDropItem)})
     item->OnClick = [this] { AddFolder(); };
-  exitItem.OnClick = [this] { CloseRequested(); };
+  exitItem.OnClick = [this] {
+    if (ConfirmDroppingJobs("退出")) CloseRequested();
+  };
   exportJobsItem.OnClick = [this] { ExportJobList(); };
   importJobsItem.OnClick = [this] { ImportJobList(); };
   moveUpButton.OnClick = moveUpItem.OnClick = [this] { MoveJobUp(); };
   moveDownButton.OnClick = moveDownItem.OnClick = [this] { MoveJobDown(); };
   removeButton.OnClick = removeItem.OnClick = [this] { RemoveSelectedJob(); };
-  clearButton.OnClick = clearItem.OnClick = [this] { ClearJobs(); };
+  clearButton.OnClick = clearItem.OnClick = [this] {
+    if (ConfirmDroppingJobs("清空")) ClearJobs();
+  };
   renameButton.OnClick = renameItem.OnClick = [this] { RenameSelectedJob(); };
   startButton.OnClick = startItem.OnClick = [this] { StartRun(); };
   stopButton.OnClick = stopItem.OnClick = [this] { StopRun(); };
@@ -129,8 +150,11 @@ void TMainWindowModel::WireMenuCommands() {
   browseButton.OnClick = [this] { BrowseOutputFolder(); };
   openFolderButton.OnClick = [this] { OpenOutputFolder(); };
   helpItem.OnClick = [this] { platform_.Desktop.OpenDocument(paths_.HelpFile); };
-  // There is no web site of the program yet: the link and the menu item open the user guide.
-  webSiteItem.OnClick = webSiteLink.OnClick = [this] { platform_.Desktop.OpenDocument(paths_.HelpFile); };
+  // The link beside the output folder is the guide's; the menu's web site item opens the program's
+  // site, and shows only when there is one.
+  webSiteLink.OnClick = [this] { platform_.Desktop.OpenDocument(paths_.HelpFile); };
+  webSiteItem.SetVisible(!std::string_view(kWebSite).empty());
+  webSiteItem.OnClick = [this] { platform_.Desktop.OpenUrl(kWebSite); };
   aboutItem.OnClick = [this] { platform_.Dialogs.ShowAbout(); };
   logItem.OnClick = [this] { LogWindowRequested(); };
 }

@@ -140,11 +140,15 @@ class TMainWindowModel : public TJobListPanel,
   bool RestoreRowChoices(int ARow);
 
   // ---- Job list ----
-  void AddFile();              // btnAddClick
-  void AddFiles();             // Button8Click
-  void AddFolder();            // Button12Click
-  void RemoveSelectedJob();    // btnRemoveClick
-  void ClearJobs();            // btnClearClick
+  void AddFile();            // btnAddClick
+  void AddFiles();           // Button8Click
+  void AddFolder();          // Button12Click
+  void RemoveSelectedJob();  // btnRemoveClick
+  void ClearJobs();          // btnClearClick
+  // The jobs of the list not (yet) converted: waiting, stopped or failed.
+  int UnconvertedJobCount() const;
+  // 清空 and 退出 (ACommand) ask first while the list holds unconverted jobs; true: go on.
+  bool ConfirmDroppingJobs(const std::string& ACommand);
   void MoveJobUp();            // bsSkinButton3Click
   void MoveJobDown();          // bsSkinButton4Click
   void RenameSelectedJob();    // bsSkinButton21Click, N26Click: opens the rename editor
@@ -176,6 +180,9 @@ class TMainWindowModel : public TJobListPanel,
   void BrowseOutputFolder();     // bsSkinButton5Click
   void OpenOutputFolder();       // bsSkinButton6Click
   void OutputFolderEditClick();  // Video_OutPut_Folder_EditClick
+  // The folder typed or pasted into the box, when the box is left or Enter is pressed: a whole path; a
+  // missing folder is created when the user agrees. Anything else puts the box back.
+  void CommitOutputFolder();
   // The output path a new job gets: the input's name with the current preset's extension in the output
   // folder, numbered around existing files and the outputs of the jobs in the list unless overwriting.
   std::string NewJobOutputPath(const std::string& AInputFile) const;
@@ -199,6 +206,7 @@ class TMainWindowModel : public TJobListPanel,
   // AAsk is off (a stop signal). True when it may close; the rows and caption then show that the run
   // is stopping.
   bool ConfirmClose(bool AAsk = true);
+  // A library line into the log, named with its job during a run.
   void FFLoggerLog(uint32_t AThreadID, int ALevel, const std::string& AText);
   TRunState RunState() const { return runState_; }
 
@@ -241,6 +249,9 @@ class TMainWindowModel : public TJobListPanel,
   // The status bar's line: the run going on, stopping, or how the last run ended.
   std::string StatusText;
   TSignal<const std::string&> StatusChanged;
+  TSignal<> VideoPanelRepaint;                // the video panel must repaint now (the player stopped)
+  TSignal<> CloseRequested;                   // the exit command: the view closes the window
+  TSignal<const std::string&> SnapshotSaved;  // a snapshot was written to this file
 
   // ---- Controls ----
   // The parts' controls are in their panels (job_list.h, output_folder.h, presets.h, preview.h, run.h);
@@ -271,9 +282,9 @@ class TMainWindowModel : public TJobListPanel,
   TCommandGroup StopGroup{&stopButton, &stopItem};
   TCommandGroup PauseGroup{&pauseButton, &pauseItem};
   TCommandGroup ResumeGroup{&resumeButton, &resumeItem};
-  TCommandGroup SettingsGroup{&resolutionChooser, &videoBitrateChooser, &audioBitrateChooser,
-                              &aspectChooser,     &frameRateChooser,    &sampleRateChooser,
-                              &categoryChooser,   &presetChooser,       &browseButton};
+  TCommandGroup SettingsGroup{&resolutionChooser, &videoBitrateChooser, &audioBitrateChooser, &aspectChooser,
+                              &frameRateChooser,  &sampleRateChooser,   &categoryChooser,     &presetChooser,
+                              &browseButton,      &outputFolderEdit};
 
   TOptionsModel& Options;
 
@@ -308,11 +319,8 @@ class TMainWindowModel : public TJobListPanel,
   enum class TAddResult { arAdded, arSkipped, arStopped };
   TAddResult AddOneFile(const std::string& AFileName);
   enum class TAddOutcome { aoCompleted, aoCancelled, aoStopped };
-  // The order files join the list in: the several-files dialog's from the last to the first, as the
-  // list has always been built; files given or dropped, and a folder's, in their own order.
-  enum class TAddOrder { aoLastFirst, aoAsGiven };
-  // Works through the files in that order, reporting progress before each.
-  TAddOutcome AddFileList(const std::vector<std::string>& AFiles, TAddOrder AOrder);
+  // Works through the files in their order, reporting progress before each.
+  TAddOutcome AddFileList(const std::vector<std::string>& AFiles);
   // Notes a file that was not added and why; the add's end names them all in one message.
   void NoteSkippedFile(const std::string& AFileName, const std::string& AReason);
   // Shows the files skipped since the last report (nothing when none was), after AHeading if any.
@@ -382,6 +390,8 @@ class TMainWindowModel : public TJobListPanel,
   void SetWindowCaption(const std::string& ACaption);
   // The row menu's stop (run_stop_job.cpp).
   void UpdateStopJobItem();
+  // The row whose conversion a log line's thread belongs to; -1 for none (run.cpp).
+  int LogRowOfThread(uint32_t AThreadID) const;
 
   base::TIniFile& ini_;
   TMainWindowPaths paths_;

@@ -6,6 +6,7 @@
 
 #include "app/main_window/main_window.h"
 #include "base/paths.h"
+#include "base/text.h"
 
 namespace app {
 
@@ -112,6 +113,36 @@ void TMainWindowModel::BrowseOutputFolder() {
   UseOutputFolder(*folder);
   WriteOutputFolderSetting();
   jobList.SetFocus();
+}
+
+void TMainWindowModel::CommitOutputFolder() {
+  std::string typed = base::Trim(outputFolderEdit.Text());
+  if (typed.starts_with("~/")) typed = base::HomeFolder() + typed.substr(1);
+  while (typed.size() > 1 && typed.back() == '/') typed.pop_back();
+  if (typed == OutputFolder) {
+    outputFolderEdit.SetText(OutputFolder);
+    return;
+  }
+  // Only a whole path names a folder; a relative one would depend on where the program was started.
+  if (typed.empty() || typed.front() != '/') {
+    if (!typed.empty())
+      platform_.Dialogs.Information(kPromptCaption, "请输入以“/”开头的完整目录路径：\n" + typed);
+    outputFolderEdit.SetText(OutputFolder);
+    return;
+  }
+  if (!base::DirectoryExists(typed)) {
+    if (!platform_.Dialogs.Question(kPromptCaption, "输出目录不存在：\n" + typed + "\n是否创建该目录？")) {
+      outputFolderEdit.SetText(OutputFolder);
+      return;
+    }
+    if (!base::ForceDirectories(typed) || !base::DirectoryExists(typed)) {
+      platform_.Dialogs.Information(kPromptCaption, "无法创建输出目录：\n" + typed);
+      outputFolderEdit.SetText(OutputFolder);
+      return;
+    }
+  }
+  UseOutputFolder(typed);
+  WriteOutputFolderSetting();
 }
 
 void TMainWindowModel::OpenOutputFolder() {

@@ -217,8 +217,12 @@ void TMainWindowModel::SaveSnapshot() {
   if (picture.Width <= 0) return;  // no picture (an audio file): nothing to save
   const std::string name = player::NextSnapshotName(folder, player::SnapshotBaseName(PreviewFile), type);
   std::string error;
-  if (!player::SavePicture(picture, type, name, error))
+  if (!player::SavePicture(picture, type, name, error)) {
     platform_.Dialogs.Warning(kProductName, "快照保存失败：" + name + "\n" + error);
+    return;
+  }
+  Log("Snapshot saved: " + name);
+  SnapshotSaved(name);
 }
 
 void TMainWindowModel::OpenSnapshotFolder() { platform_.Desktop.OpenFolder(SnapshotFolder()); }

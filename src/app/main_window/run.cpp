@@ -4,6 +4,7 @@
 
 #include "app/job_records.h"
 #include "app/job_row.h"
+#include "app/log_line.h"
 #include "app/main_window/main_window.h"
 #include "app/preset_settings.h"
 #include "app/reasons.h"
@@ -59,6 +60,7 @@ bool TMainWindowModel::BuildRunTasks(const std::vector<int>& ARows) {
   for (TJob& job : Jobs) job.Task = -1;
   for (const int row : ARows) {
     TJob& job = Jobs[static_cast<size_t>(row)];
+    job.Warning.clear();  // the run tells anew
     engine::TInputOptions& input = job.InputRecord;
     engine::TOutputOptions& output = job.OutputRecord;
     input.FileName = job.InputFile;
@@ -338,9 +340,29 @@ void TMainWindowModel::AfterRunAction() {
                     {platform_, outputFolderEdit.Text(), paths_.SoundFile, kProductName});
 }
 
+int TMainWindowModel::LogRowOfThread(uint32_t AThreadID) const {
+  const int task = converter_->TaskOfThread(AThreadID);
+  const int row = task >= 0 ? run_.JobOfTask(task) : -1;
+  if (row >= 0 && row < static_cast<int>(Jobs.size())) return row;
+  // A codec's own threads are not the task's: while one job converts, its lines are that job's.
+  int converting = -1;
+  for (int i = 0; i < static_cast<int>(Jobs.size()); ++i)
+    if (Jobs[static_cast<size_t>(i)].State == TJobState::jsConverting) {
+      if (converting >= 0) return -1;
+      converting = i;
+    }
+  return converting;
+}
+
 void TMainWindowModel::FFLoggerLog(uint32_t AThreadID, int ALevel, const std::string& AText) {
-  // Formatted rather than "#" + ...: GCC 12 at -O3 takes that for an overlapping copy (-Wrestrict).
-  Log(base::Format("#%u.%d: ", static_cast<unsigned>(AThreadID), ALevel) + AText);
+  const int row = runState_ == TRunState::rsIdle ? -1 : LogRowOfThread(AThreadID);
+  TJob* job = row >= 0 ? &Jobs[static_cast<size_t>(row)] : nullptr;
+  Log(LibraryLogLine(static_cast<unsigned>(AThreadID), ALevel, AText, job != nullptr ? job->InputFile : ""));
+  // A job that could not decode part of its input says so on its row, whatever its end.
+  if (job != nullptr && job->Warning.empty() && IsDecodeTroubleLine(ALevel, AText)) {
+    job->Warning = "部分音频或视频无法解码，详见日志";
+    RefreshJobRow(row);
+  }
 }
 
 }  // namespace app

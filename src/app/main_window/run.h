@@ -16,7 +16,7 @@ struct TRunPanel {
   TButton pauseButton{"pauseButton", "暂停"};      // bsSkinButton11
   TMenuItem pauseItem{"pauseItem", "暂停转换"};    // N10
   TButton resumeButton{"resumeButton", "继续"};    // bsSkinButton12, shares the pause button's place
-  TMenuItem resumeItem{"resumeItem", "继续继续"};  // N11
+  TMenuItem resumeItem{"resumeItem", "继续转换"};  // N11
 };
 
 }  // namespace app

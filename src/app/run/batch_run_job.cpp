@@ -27,7 +27,9 @@ TRunJob BatchRunJob(const TBatchJob& AJob, int AId, const std::vector<std::strin
   job.Duration = AProbe.FileStreamInfo().Duration;
   AProbe.CloseFile();
   const std::string output =
-      JobOutputPath(AJob.OutputFolder, AJob.Input, AJob.PresetKey, AJob.Overwrite, AHeld);
+      AJob.OutputName.empty()
+          ? JobOutputPath(AJob.OutputFolder, AJob.Input, AJob.PresetKey, AJob.Overwrite, AHeld)
+          : UniqueOutputName(AJob.OutputFolder + "/" + AJob.OutputName, AJob.Overwrite, AHeld);
   std::optional<engine::TOutputOptions> record =
       BatchJobOutputRecord(AJob, output, AHardwareEncoding, job.Problem);
   if (!record) {

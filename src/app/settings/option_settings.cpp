@@ -14,7 +14,7 @@ constexpr int V(auto AValue) { return static_cast<int>(AValue); }
 constexpr TSettingChoice kAfterRunChoices[] = {
     {V(TAfterRunAction::OpenFolder), "openFolderChoice", "自动打开输出文件夹"},  // bsSkinCheckRadioBox1
     {V(TAfterRunAction::PowerOff), "powerOffChoice", "自动关闭计算机"},          // bsSkinCheckRadioBox2
-    {V(TAfterRunAction::PlaySound), "playSoundChoice", " 播放提示音乐"},         // bsSkinCheckRadioBox4
+    {V(TAfterRunAction::PlaySound), "playSoundChoice", "播放提示音乐"},          // bsSkinCheckRadioBox4
     {V(TAfterRunAction::Nothing), "doNothingChoice", "不进行任何操作"},          // bsSkinCheckRadioBox5
 };
 
@@ -54,16 +54,16 @@ constexpr TSettingRow kSettings[] = {
      .Default = 0,
      .Max = 19,
      .Box = bxParameters,
-     .Caption = "程序最大运行线程数--（同时进行转换的文件个数）",
+     .Caption = "同时转换的文件个数",
      .Control = "threadCountChooser",
-     .Hint = "程序最大运行线程数"},
+     .Hint = "同时转换的文件个数"},
     // bsSkinCheckRadioBox7: always on, never shown; the thread count is saved and counts only while on.
     {.Id = TSetting::Multithread,
      .Key = nullptr,
      .Kind = skSwitch,
      .Default = 1,
      .Box = bxParameters,
-     .Caption = "启用多线程模式   （同时进行转换的视频个数）",
+     .Caption = "启用多线程模式（同时转换多个文件）",
      .Control = "multithreadSwitch",
      .Shown = false},
     {.Id = TSetting::AfterRun,

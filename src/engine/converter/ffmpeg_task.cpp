@@ -173,6 +173,7 @@ TConvertThread* TFFmpeg::StartConvert(bool AUseThread, TThreadPriority APriority
 }
 
 void TFFmpeg::WorkerBody() {
+  FWorkerThreadID = media::CurrentThreadID();  // so its log lines can be told from another task's
   // Each step runs even when the one before failed; RunConversion records its own errors.
   try {
     RunConversion();

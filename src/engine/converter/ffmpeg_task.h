@@ -42,6 +42,8 @@ class TFFmpeg : public TCustomFFmpeg {
   // The same for an output (translation, open, extra streams).
   bool AddOutput(const std::string& AFileName, TOutputOptions* AOptions);
   int InputCount() const { return nb_input_files(); }
+  // The operating-system id of the thread that converted (or converts) the task; 0 before it ran.
+  uint32_t WorkerThreadID() const { return FWorkerThreadID; }
   int OutputCount() const { return nb_output_files(); }
 
   // The probe of an input index, created when missing; nullptr outside 0..MaxFiles-1.
@@ -100,6 +102,7 @@ class TFFmpeg : public TCustomFFmpeg {
   // -- Life-cycle transitions happen under FLifeLock; the flags are read without it.
   std::mutex FLifeLock;
   std::atomic<bool> FConverting{false};
+  std::atomic<uint32_t> FWorkerThreadID{0};
   std::atomic<bool> FTerminated{false};
   bool FTerminating = false;                      // a terminate step is under way (FLifeLock)
   std::atomic<TConvertThread*> FThread{nullptr};  // cleared by the terminate step

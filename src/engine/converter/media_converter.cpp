@@ -71,6 +71,19 @@ TFFmpeg& TCustomMediaConverter::TaskAt(int ATaskIndex) {
 
 TFFmpeg* TCustomMediaConverter::Tasks(int ATaskIndex) { return FFFmpegList.Items(ATaskIndex); }
 
+int TCustomMediaConverter::TaskOfThread(uint32_t AThreadID) const {
+  if (AThreadID == 0) return -1;
+  // The system may give an ended task's thread id to a later thread: a converting task comes first.
+  int ended = -1;
+  for (int i = 0; i < FFFmpegList.Count(); ++i) {
+    const TFFmpeg* task = FFFmpegList.Items(i);
+    if (task == nullptr || task->WorkerThreadID() != AThreadID) continue;
+    if (task->Converting()) return i;
+    ended = i;
+  }
+  return ended;
+}
+
 // ---- Task list --------------------------------------------------------------------------------------
 
 void TCustomMediaConverter::BindTaskEvents(TFFmpeg& ATask) {

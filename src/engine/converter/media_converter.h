@@ -100,6 +100,9 @@ class TCustomMediaConverter {
   bool Terminated() const { return FTerminated; }
   bool Working() const { return FWorking; }
   int TasksCount() const { return FFFmpegList.Count(); }
+  // The task converting, or that converted, on this thread (media::CurrentThreadID); -1 for none. UI
+  // thread.
+  int TaskOfThread(uint32_t AThreadID) const;
   static const char* Version() { return "3.3"; }
 
   // The component's own probe, free for the caller's probing.

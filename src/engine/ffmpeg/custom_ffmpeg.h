@@ -267,6 +267,8 @@ class TCustomFFmpeg : public TFFmpegOptions {
   void KeepBitRateWithinLimits(AVCodecContext* AEnc);
   // Bit depth, colour description and HDR10 metadata of the source on a video encoder (keep_source.cpp).
   void KeepSourcePicture(TAVOutputStream& AOst, const TAVInputStream& AIst);
+  // libx265's own log level, from the log bridge's (keep_source.cpp).
+  void MatchEncoderLogLevel(TAVOutputStream& AOst);
   // With "hardware encoding", the graphics card's encoder in place of libx264/libx265 when one opens
   // with the stream's settings; otherwise the log says why the software encoder stays (hw_use.cpp).
   void UseHardwareEncoder(TAVOutputStream& AOst);

@@ -1,4 +1,5 @@
-// What a re-encoded video stream keeps of its source (source_colour.h says how the libraries carry it).
+// What a re-encoded video stream keeps of its source (source_colour.h says how the libraries carry it),
+// and how much libx265 itself prints.
 #include <cstring>
 
 #include "base/text.h"
@@ -26,7 +27,36 @@ void AppendParams(AVCodecContext* AEnc, AVDictionary** AOpenOptions, const char*
   }
   av::av_dict_set(AOpenOptions, AName, value.c_str(), 0);
 }
+// x265 prints its own lines to standard error, past the log bridge: its level follows the bridge's.
+const char* X265LogLevel(media::TLogLevel ALevel) {
+  switch (ALevel) {
+    case media::TLogLevel::llQuiet:
+    case media::TLogLevel::llPanic:
+    case media::TLogLevel::llFatal:
+      return "none";
+    case media::TLogLevel::llError:
+      return "error";
+    case media::TLogLevel::llWarning:
+      return "warning";
+    case media::TLogLevel::llInfo:
+    case media::TLogLevel::llVerbose:
+      return "info";
+    case media::TLogLevel::llDebug:
+      return "debug";
+  }
+  return "warning";
+}
 }  // namespace
+
+void TCustomFFmpeg::MatchEncoderLogLevel(TAVOutputStream& AOst) {
+  AVCodecContext* enc = AOst.enc.get();
+  if (!AOst.encoder || std::strcmp(AOst.encoder->name, "libx265") != 0 || !enc->priv_data) return;
+  // A level the record's own options set stays.
+  if (const AVDictionaryEntry* queued = av::av_dict_get(AOst.enc_opts, "x265-params", nullptr, 0))
+    if (std::strstr(queued->value, "log-level") != nullptr) return;
+  AppendParams(enc, &AOst.enc_opts, "x265-params",
+               std::string("log-level=") + X265LogLevel(media::FFLogger().LogLevel()));
+}
 
 void TCustomFFmpeg::KeepSourcePicture(TAVOutputStream& AOst, const TAVInputStream& AIst) {
   AVCodecContext* enc = AOst.enc.get();

@@ -248,6 +248,7 @@ void TCustomFFmpeg::SetupEncoder(TAVOutputStream& AOst, TAVInputStream& AIst) {
     case AVMEDIA_TYPE_VIDEO: {
       KeepBitRateWithinLimits(enc);
       KeepSourcePicture(AOst, AIst);
+      MatchEncoderLogLevel(AOst);
       UseHardwareEncoder(AOst);
       enc = AOst.enc.get();  // the graphics card's encoder comes with a context of its own
       if (enc->pix_fmt == AV_PIX_FMT_NONE)

@@ -49,6 +49,12 @@ TEST(BatchFiles, ExportedRowsComeBackAsTheSameJobs) {
     ASSERT_TRUE(s.form.resolutionChooser.Select(size));
     s.AddFile(AppClip("b.avi"));
     ASSERT_EQ(s.form.jobList.Count(), 2);
+    // Row b renamed in place (F2) keeps its name through the file.
+    s.form.jobList.SetSelected(1);
+    s.form.RenameSelectedJob();
+    s.form.renameEdit.SetText("片段 二");
+    s.form.CommitRename();
+    ASSERT_EQ(s.Cell(1, jcOutputFile).rfind("片段 二.", 0), 0u) << s.Cell(1, jcOutputFile);
     s.dialogs.saveAnswers.push_back(batch);
     s.form.exportJobsItem.Click();
     ASSERT_TRUE(base::FileExists(batch));
@@ -62,6 +68,7 @@ TEST(BatchFiles, ExportedRowsComeBackAsTheSameJobs) {
       const TBatchJob& job = jobs[static_cast<size_t>(row)];
       EXPECT_EQ(job.Input, s.Cell(row, jcInputFile));
       EXPECT_EQ(job.OutputFolder, s.form.OutputFolder);
+      EXPECT_EQ(job.OutputName, s.Cell(row, jcOutputFile));
       // vornel-cli builds the very record the window built for the row.
       const auto record =
           BatchJobOutputRecord(job, s.OutputPath(row), s.form.Options.HardwareEncoding(), error);

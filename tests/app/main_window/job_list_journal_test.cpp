@@ -362,7 +362,8 @@ TEST(Journal, ASecondWindowLeavesTheFirstOnesJournalAlone) {
     second.Close();
   }
   EXPECT_EQ(fixtures::TempFolder::read(s.journal), before);
-  s.form.clearButton.Click();  // the first window goes on journalling
+  s.dialogs.questionAnswer = true;  // 清空 asks while jobs are unconverted
+  s.form.clearButton.Click();       // the first window goes on journalling
   EXPECT_FALSE(base::FileExists(s.journal));
 }
 
@@ -386,6 +387,7 @@ TEST(Journal, TheJournalFollowsEveryChangeOfTheList) {
   EXPECT_EQ(rows[1].OptionIndexes, s.Cell(1, jcOptionIndexes));
   s.form.removeButton.Click();
   EXPECT_EQ(inputs().size(), 1u);
+  s.dialogs.questionAnswer = true;  // 清空 asks while jobs are unconverted
   s.form.clearButton.Click();
   EXPECT_FALSE(base::FileExists(s.journal));
 }

@@ -154,6 +154,7 @@ TEST(JobList, GivenFilesKeepTheirOrderAndAFolderIsAddedInNameOrder) {
   AppSession s;
   s.form.AddDroppedPaths({folder / "clip2.avi", folder / "clip10.avi", folder / "clip1.avi"});
   EXPECT_EQ(inputs(s), (std::vector<std::string>{"clip2.avi", "clip10.avi", "clip1.avi"}));
+  s.dialogs.questionAnswer = true;  // 清空 asks while jobs are unconverted
   s.form.clearButton.Click();
   s.dialogs.folderAnswers.push_back(folder.path());
   s.form.addFolderItem.Click();
@@ -176,6 +177,75 @@ TEST(JobList, RelativePathsAreKeptWhole) {
   ASSERT_EQ(s.form.jobList.Count(), 2);
   for (int row = 0; row < 2; ++row) EXPECT_EQ(s.Cell(row, jcInputFile), folder / "sub/rel.avi") << row;
   EXPECT_NE(fixtures::TempFolder::read(s.journal).find(folder / "sub/rel.avi"), std::string::npos);
+}
+
+// The several-files dialog hands its files over in the order they were picked; they join the list in
+// the order the dialog shows them, whatever that was.
+TEST(JobList, SeveralFilesJoinInTheOrderTheDialogShows) {
+  fixtures::TempFolder folder;
+  for (const char* name : {"clip10.avi", "clip2.avi", "clip1.avi", "Clip3.avi"})
+    std::filesystem::copy_file(AppClip("a.avi"), folder / name);
+  const std::vector<std::string> shown{"clip1.avi", "clip2.avi", "Clip3.avi", "clip10.avi"};
+  const std::vector<std::vector<std::string>> picks{
+      {"clip10.avi", "clip2.avi", "clip1.avi", "Clip3.avi"},
+      {"Clip3.avi", "clip1.avi", "clip2.avi", "clip10.avi"},
+      shown,
+  };
+  for (const std::vector<std::string>& picked : picks) {
+    AppSession s;
+    std::vector<std::string> paths;
+    for (const std::string& name : picked) paths.push_back(folder / name);
+    s.AddFiles(paths);
+    std::vector<std::string> names;
+    for (int row = 0; row < s.form.jobList.Count(); ++row)
+      names.push_back(base::ExtractFileName(s.Cell(row, jcInputFile)));
+    EXPECT_EQ(names, shown) << picked.front();
+    EXPECT_EQ(s.form.jobList.Selected(), 3) << "the last row is selected";
+  }
+}
+
+// 清空 and 退出 ask while the list holds jobs not converted; the answer decides.
+TEST(JobList, ClearingAndExitingAskWhileJobsAreUnconverted) {
+  const struct {
+    const char* name;
+    bool finished;  // the jobs are marked converted
+    bool answer;
+    bool asked;
+    bool goesOn;
+  } cases[] = {
+      {"unconverted, no", false, false, true, false},
+      {"unconverted, yes", false, true, true, true},
+      {"converted", true, false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool exiting : {false, true}) {
+      SCOPED_TRACE(exiting ? "退出" : "清空");
+      AppSession s;
+      EXPECT_EQ(s.form.UnconvertedJobCount(), 0);
+      s.AddFiles({AppClip("a.avi"), AppClip("b.avi")});
+      ASSERT_EQ(s.form.jobList.Count(), 2);
+      if (c.finished)
+        for (TJob& job : s.form.Jobs) job.State = TJobState::jsFinished;
+      s.form.Jobs[0].State = c.finished ? TJobState::jsFinished : TJobState::jsFailed;
+      EXPECT_EQ(s.form.UnconvertedJobCount(), c.finished ? 0 : 2);
+      s.dialogs.questionAnswer = c.answer;
+      int closes = 0;
+      s.form.CloseRequested.Connect([&] { ++closes; });
+      (exiting ? static_cast<TButton&>(s.form.exitItem) : s.form.clearButton).Click();
+      ASSERT_EQ(s.dialogs.questions.size(), c.asked ? 1u : 0u);
+      if (c.asked) {
+        EXPECT_EQ(s.dialogs.questions[0], std::string("提示|任务列表中还有 2 个任务没有转换。\n确定要") +
+                                              (exiting ? "退出" : "清空") + "吗？");
+      }
+      if (exiting) {
+        EXPECT_EQ(closes, c.goesOn ? 1 : 0);
+        EXPECT_EQ(s.form.jobList.Count(), 2);
+      } else {
+        EXPECT_EQ(s.form.jobList.Count(), c.goesOn ? 0 : 2);
+      }
+    }
+  }
 }
 
 TEST(JobList, CancellingAnAddKeepsTheFilesAddedSoFar) {
@@ -205,6 +275,7 @@ TEST(JobList, AFolderAddsItsMediaAndReportsWhenNothingIsUsable) {
   fixtures::TempFolder textOnly;
   textOnly.write("a.txt", "text");
   textOnly.write("b.txt", "more text");
+  s.dialogs.questionAnswer = true;  // 清空 asks while jobs are unconverted
   s.form.clearButton.Click();
   s.dialogs.folderAnswers.push_back(textOnly.path());
   s.form.addFolderDropItem.Click();

@@ -32,6 +32,50 @@ void MakeTree(const fixtures::TempFolder& AFolder) {
   std::filesystem::create_directory_symlink(AFolder.path(), AFolder / "sub/deeper/loop");
 }
 
+// The output folder typed or pasted into its box counts when the box is left: a whole path that is
+// there, or that the user agrees to create; anything else puts the box back as it was.
+TEST(Folders, ATypedOutputFolderIsUsedOnceItIsThere) {
+  fixtures::TempFolder dir;
+  std::filesystem::create_directories(dir / "there");
+  const struct {
+    const char* name;
+    std::string typed;
+    bool answer;       // to the question whether to create it
+    bool asked;        // whether to create it
+    bool informed;     // why the box went back
+    std::string used;  // "": the folder before
+  } cases[] = {
+      {"a folder that is there", "  " + (dir / "there") + "/ ", false, false, false, dir / "there"},
+      {"a missing one, created", dir / "new/deeper", true, true, false, dir / "new/deeper"},
+      {"a missing one, declined", dir / "declined", false, true, false, ""},
+      {"relative", "relative/folder", false, false, true, ""},
+      {"emptied", "", false, false, false, ""},
+      {"one that cannot be made", dir / "there/file.txt/sub", true, true, true, ""},
+  };
+  dir.write("there/file.txt", "a file, not a folder");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppSession s;
+    const std::string before = s.form.OutputFolder;
+    s.dialogs.questionAnswer = c.answer;
+    s.form.outputFolderEdit.SetText(c.typed);
+    s.form.CommitOutputFolder();
+    const std::string expected = c.used.empty() ? before : c.used;
+    EXPECT_EQ(s.form.OutputFolder, expected);
+    EXPECT_EQ(s.form.outputFolderEdit.Text(), expected);
+    EXPECT_EQ(s.dialogs.questions.size(), c.asked ? 1u : 0u);
+    EXPECT_EQ(s.dialogs.informations.size(), c.informed ? 1u : 0u);
+    if (!c.used.empty()) {
+      EXPECT_TRUE(base::DirectoryExists(c.used));
+      EXPECT_EQ(s.ini.ReadString("OutPath", "OutPath", "Error"), c.used);
+      // A new job's output goes there.
+      s.AddFile(AppClip("a.avi"));
+      EXPECT_EQ(s.OutputPath(0).rfind(c.used + "/", 0), 0u) << s.OutputPath(0);
+    }
+  }
+  EXPECT_FALSE(base::DirectoryExists(dir / "declined"));
+}
+
 TEST(Folders, RecursiveListingEntersEverySubfolderOnce) {
   fixtures::TempFolder folder;
   MakeTree(folder);
@@ -51,6 +95,8 @@ TEST(Folders, TheSubfolderChoiceIsOfferedOffFirstAndRemembered) {
   s.form.addFolderItem.Click();
   EXPECT_EQ(s.dialogs.subfoldersShown, (std::vector<bool>{false}));
   EXPECT_EQ(Inputs(s), (std::vector<std::string>{"one.avi"}));
+
+  s.dialogs.questionAnswer = true;  // 清空 asks while jobs are unconverted
 
   s.form.clearButton.Click();
   s.dialogs.subfoldersAnswer = true;
@@ -79,6 +125,8 @@ TEST(Folders, DroppedFilesAndFoldersAreAddedUnderOneProgress) {
                                                               folder / "missing.avi" + "：文件不存在"}));
   s.dialogs.informations.clear();
 
+  s.dialogs.questionAnswer = true;  // 清空 asks while jobs are unconverted
+
   s.form.clearButton.Click();
   s.ini.WriteString("AddFolder", "IncludeSubfolders", "1");  // a dropped folder follows the add-folder choice
   s.form.AddDroppedPaths({folder / "sub"});
@@ -86,6 +134,7 @@ TEST(Folders, DroppedFilesAndFoldersAreAddedUnderOneProgress) {
 
   fixtures::TempFolder textOnly;
   textOnly.write("a.txt", "text");
+  s.dialogs.questionAnswer = true;  // 清空 asks while jobs are unconverted
   s.form.clearButton.Click();
   s.form.AddDroppedPaths({textOnly.path()});
   EXPECT_EQ(s.dialogs.informations,

@@ -100,12 +100,17 @@ TEST(Preview, SnapshotsInEachTypeAreNumberedFromTheFirstFreeNumber) {
       {&TMainWindowModel::bmpTypeItem, "BMP", "app_shot_1.bmp", "bmp"},
       {&TMainWindowModel::pngTypeItem, "PNG", "app_shot_1.png", "png"},
   };
+  std::vector<std::string> announced;  // each snapshot says where it went
+  s.form.SnapshotSaved.Connect([&](const std::string& AFile) { announced.push_back(AFile); });
   for (const Case& c : cases) {
     (s.form.*c.item).Click();
     EXPECT_EQ(s.ini.ReadString("SnapShot", "Picture", "Error"), c.stored);
     s.form.snapshotButton.Click();
     const std::string file = folder + "/" + c.file;
     ASSERT_TRUE(std::filesystem::exists(file)) << file;
+    EXPECT_EQ(announced, std::vector<std::string>{file});
+    EXPECT_TRUE(s.LogHas("Snapshot saved: " + file));
+    announced.clear();
     const fixtures::ProbedMedia picture = fixtures::ProbeMedia(file);
     EXPECT_EQ(picture.video_codec, c.codec);
     EXPECT_EQ(picture.width, 160);

@@ -3,6 +3,7 @@
 // the start and the after-run action.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -342,6 +343,34 @@ TEST(Run, AMissingOutputFolder) {
     EXPECT_EQ(s.form.jobList.CellHint(1, JobListColumnIndex(TJobListColumnId::State)),
               "无法建立输出文件夹：路径中有一个同名的文件，不是文件夹");
   }
+}
+
+// Two jobs at once: each library line of a conversion names its job's file; a damaged input that
+// converts all the same says so on its row, a clean one says nothing.
+TEST(Run, LogLinesNameTheirJobAndADamagedInputWarnsOnItsRow) {
+  AppSession s;
+  s.options.threadCountChooser.Select(1);  // "2"
+  const std::string clean = AppClip("clean.avi", 3.0);
+  const std::string damaged = fixtures::DamagedClip(fixtures::TDamage::dmCorruptMiddle);
+  s.AddFiles({clean, damaged});
+  ASSERT_EQ(s.form.jobList.Count(), 2);
+  const size_t logBefore = s.form.LogLines.size();
+  s.form.startButton.Click();
+  ASSERT_TRUE(s.WaitForRunEnd());
+  for (const TJob& job : s.form.Jobs) {
+    SCOPED_TRACE(job.InputFile);
+    const bool isDamaged = job.InputFile == damaged;
+    EXPECT_EQ(job.State, TJobState::jsFinished);
+    EXPECT_EQ(job.Warning.empty(), !isDamaged) << job.Warning;
+    const int row = static_cast<int>(&job - s.form.Jobs.data());
+    EXPECT_EQ(s.form.jobList.Cell(row, s.form.jobList.ColumnCount() - 1), job.Warning);  // 提示
+  }
+  // The damaged job's decoder complained, and its lines carry its name.
+  const std::string named = "[" + base::ExtractFileName(damaged) + "] #";
+  const auto lines =
+      std::vector<std::string>(s.form.LogLines.begin() + static_cast<long>(logBefore), s.form.LogLines.end());
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                          [&](const std::string& ALine) { return ALine.rfind(named, 0) == 0; }));
 }
 
 TEST(Run, AMissingInputAbandonsTheStart) {

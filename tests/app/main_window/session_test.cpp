@@ -82,6 +82,7 @@ TEST(Session, FromStartUpToConvertedFilesAndSnapshots) {
   EXPECT_EQ(fixtures::ProbeMedia(s.form.SnapshotFolder() + "/app_one_1.png").video_codec, "png");
 
   // A new batch begins with a cleared list.
+  s.dialogs.questionAnswer = true;  // 清空 asks while jobs are unconverted
   s.form.clearItem.Click();
   EXPECT_EQ(s.form.jobList.Count(), 0);
   EXPECT_TRUE(s.form.AddGroup.Enabled());
