@@ -83,8 +83,8 @@ TEST(JobListColumns, TheVisibleColumnsShowTheJob) {
   job.State = TJobState::jsConverting;
   const int row = list.Add();
   ShowJob(list, row, job);
-  EXPECT_EQ(list.Row(row), (std::vector<std::string>{"/v/a.avi", "00:01:02", "1.5MB", "a.mp4", "MP4", "转换中",
-                                                     "37%", "00:00:10", "0.5MB", ""}));
+  EXPECT_EQ(list.Row(row), (std::vector<std::string>{"/v/a.avi", "00:01:02", "1.5MB", "a.mp4", "MP4",
+                                                     "转换中", "37%", "00:00:10", "0.5MB", ""}));
   EXPECT_EQ(JobListColumnIndex(TJobListColumnId::Output), 3);
   EXPECT_EQ(JobListColumnIndex(TJobListColumnId::OutputFormat), 4);
   EXPECT_EQ(JobListColumnIndex(TJobListColumnId::State), 5);

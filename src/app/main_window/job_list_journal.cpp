@@ -83,21 +83,25 @@ void TMainWindowModel::JournalJobs() {
   journalText_ = std::move(text);
 }
 
-void TMainWindowModel::JournalRunStart() {
-  // Every row converts again, so every row waits again.
-  for (TJob& job : Jobs) job.State = TJobState::jsWaiting;
+void TMainWindowModel::JournalRunStart(const std::vector<int>& ARows) {
+  // The run's rows convert again from the start: they wait again, with nothing of an earlier run.
+  for (const int row : ARows) {
+    TJob& job = Jobs[static_cast<size_t>(row)];
+    job.State = TJobState::jsWaiting;
+    job.Progress = {};
+    job.Reason.clear();
+    job.UnfinishedName.clear();
+    job.Paused = job.Stopping = false;
+    RefreshJobRow(row);
+  }
   JournalJobs();
 }
 
 void TMainWindowModel::JournalTaskEnd(int ARow, TJobState AEnd) {
   if (ARow < 0 || ARow >= jobList.Count()) return;
   TJob& job = Jobs[static_cast<size_t>(ARow)];
-  // A stop reaches the jobs never started as well: a job that showed no progress keeps its state.
-  const bool stopped = AEnd == TJobState::jsStopped || AEnd == TJobState::jsNotStarted;
-  if (AEnd == TJobState::jsFailed || AEnd == TJobState::jsFinished)
-    job.State = AEnd;
-  else if (stopped && !job.Progress.Percent.empty())
-    job.State = TJobState::jsStopped;
+  // A stop reaches the jobs never started as well: those wait for the next run.
+  job.State = AEnd == TJobState::jsNotStarted ? TJobState::jsWaiting : AEnd;
   JournalJobs();
 }
 

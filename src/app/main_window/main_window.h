@@ -249,8 +249,6 @@ class TMainWindowModel : public TJobListPanel,
   // The status bar's line: the run going on, stopping, or how the last run ended.
   std::string StatusText;
   TSignal<const std::string&> StatusChanged;
-  TSignal<> VideoPanelRepaint;                // the video panel must repaint now (the player stopped)
-  TSignal<> CloseRequested;                   // the exit command: the view closes the window
   TSignal<const std::string&> SnapshotSaved;  // a snapshot was written to this file
 
   // ---- Controls ----

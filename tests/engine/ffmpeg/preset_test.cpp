@@ -14,9 +14,43 @@
 
 namespace {
 
-std::string CodecNameOfEncoder(engine::TCustomFFmpeg& ATask, const std::string& AEncoder) {
-  const AVCodec* codec = av::avcodec_find_encoder_by_name(ATask.PresentEncoderName(AEncoder).c_str());
-  return codec ? av::avcodec_get_name(codec->id) : "";
+// The codec a file holds for each encoder the catalogue names, whichever encoder of the libraries ends
+// up making it (an old name the libraries no longer have makes the same kind of stream).
+const std::map<std::string, std::string> kCodecOfEncoder = {
+    // video
+    {"h263", "h263"},
+    {"libsvtav1", "av1"},
+    {"libvpx-vp9", "vp9"},
+    {"libx264", "h264"},
+    {"libx265", "hevc"},
+    {"libxvid", "mpeg4"},
+    {"mpeg1video", "mpeg1video"},
+    {"mpeg2video", "mpeg2video"},
+    {"mpeg4", "mpeg4"},
+    {"msmpeg4", "msmpeg4v3"},
+    {"msmpeg4v1", "msmpeg4v1"},
+    {"msmpeg4v2", "msmpeg4v2"},
+    {"rv20", "rv20"},
+    {"wmv2", "wmv2"},
+    // audio
+    {"aac", "aac"},
+    {"ac3", "ac3"},
+    {"alac", "alac"},
+    {"flac", "flac"},
+    {"libfaac", "aac"},
+    {"libmp3lame", "mp3"},
+    {"libopencore_amrnb", "amr_nb"},
+    {"libopus", "opus"},
+    {"libvorbis", "vorbis"},
+    {"wmav2", "wmav2"},
+};
+
+// The codec expected for an encoder name; a name missing from the table fails the test.
+std::string ExpectedCodec(const std::string& AEncoder) {
+  const auto found = kCodecOfEncoder.find(AEncoder);
+  if (found != kCodecOfEncoder.end()) return found->second;
+  ADD_FAILURE() << "no codec written down for the encoder " << AEncoder;
+  return "";
 }
 
 // "640*480" -> 640, 480.
@@ -68,7 +102,7 @@ TEST_P(PresetTest, ConvertsWithItsDefaultChoices) {
   } else {
     ASSERT_EQ(probed.video_streams, 1);
     if (!options.VideoCodec.empty() && options.VideoCodec != "copy") {
-      EXPECT_EQ(probed.video_codec, CodecNameOfEncoder(*task, options.VideoCodec));
+      EXPECT_EQ(probed.video_codec, ExpectedCodec(options.VideoCodec)) << "asked " << options.VideoCodec;
     }
     int width = 0, height = 0;
     if (options.TargetType == engine::TOptionTargetType::ttIgnore &&
@@ -84,8 +118,7 @@ TEST_P(PresetTest, ConvertsWithItsDefaultChoices) {
   if (const auto replaced = kAudioCodecReplaced.find(key); replaced != kAudioCodecReplaced.end()) {
     EXPECT_EQ(probed.audio_codec, replaced->second);
   } else if (!options.AudioCodec.empty() && options.AudioCodec != "copy") {
-    EXPECT_EQ(probed.audio_codec, CodecNameOfEncoder(*task, options.AudioCodec))
-        << "asked " << options.AudioCodec;
+    EXPECT_EQ(probed.audio_codec, ExpectedCodec(options.AudioCodec)) << "asked " << options.AudioCodec;
   }
   if (options.AudioSampleRate > 0) {
     EXPECT_EQ(probed.sample_rate, options.AudioSampleRate);
