@@ -5,8 +5,8 @@
 #include "app/job_batch.h"
 #include "app/main_window/main_window.h"
 #include "app/options_model.h"
-#include "app/reasons.h"
 #include "app/output_naming.h"
+#include "app/reasons.h"
 #include "base/paths.h"
 
 namespace app {
