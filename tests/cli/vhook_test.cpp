@@ -37,12 +37,13 @@ TEST(CliVhook, TheOptionLoadsTheHookOrFailsTheJobWithItsMessage) {
   struct Case {
     std::string hook;
     int status;
-    std::string said;  // part of the program's output
-    int processed;     // pictures the hook saw
+    std::string said;     // part of the program's output
+    std::string notSaid;  // never in it
+    int processed;        // pictures the hook saw
   } cases[] = {
-      {std::string(VORNEL_BOX_HOOK) + " -log " + log, 0, "", static_cast<int>(pictures)},
+      {std::string(VORNEL_BOX_HOOK) + " -log " + log, 0, " done", "failed", static_cast<int>(pictures)},
       {std::string(VORNEL_HOOK_WITHOUT_PROCESS), 1,
-       "Failed to add video hook function: " VORNEL_HOOK_WITHOUT_PROCESS, 0},
+       "Failed to add video hook function: " VORNEL_HOOK_WITHOUT_PROCESS, " done", 0},
   };
   for (const Case& c : cases) {
     std::remove(log.c_str());
@@ -50,6 +51,7 @@ TEST(CliVhook, TheOptionLoadsTheHookOrFailsTheJobWithItsMessage) {
         RunCli({"--preset", "100", "--overwrite", "--out", dir, "--option", "vhook=" + c.hook, clip});
     EXPECT_EQ(run.status, c.status) << run.output;
     EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(c.notSaid), std::string::npos) << run.output;
     EXPECT_EQ(CountLinesStarting(log, "configure " + c.hook), c.processed ? 1 : 0) << c.hook;
     EXPECT_EQ(CountLinesStarting(log, "process "), c.processed) << c.hook;
     EXPECT_EQ(CountLinesStarting(log, "release"), c.processed ? 1 : 0) << c.hook;

@@ -1,7 +1,9 @@
 #include "engine/ffmpeg/custom_ffmpeg.h"
 
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
+#include <vector>
 
 #include "base/text.h"
 #include "engine/ffmpeg/file_entries.h"
@@ -18,6 +20,15 @@ int CheckedCapacity(int AMaxFiles) {
   if (AMaxFiles < 1 || AMaxFiles > 512)
     throw std::invalid_argument(base::Format("max files %d out of range 1..512", AMaxFiles));
   return AMaxFiles;
+}
+
+// Keeps an encoder given up on (see CloseEncoders) for the rest of the process: never freed, and still
+// reachable, so that a leak check sees memory held on purpose rather than lost.
+void KeepAbandonedEncoder(AVCodecContext* AEncoder) {
+  static std::mutex lock;
+  static auto* abandoned = new std::vector<AVCodecContext*>;
+  const std::lock_guard hold(lock);
+  abandoned->push_back(AEncoder);
 }
 
 }  // namespace
@@ -151,7 +162,7 @@ void TCustomFFmpeg::CloseEncoders() {
     // none of whose pictures decode: such an encoder is left open, its memory and threads given up, rather
     // than the conversion held for good.
     if (ost->enc->frame_number == 0 && ost->encoder && std::strcmp(ost->encoder->name, "libsvtav1") == 0) {
-      (void)ost->enc.release();
+      KeepAbandonedEncoder(ost->enc.release());
       continue;
     }
     ost->enc.reset();  // frees under CodecLock

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "engine/engine_test_support.h"
+#include "fixtures/file_rights.h"
 
 namespace {
 
@@ -83,11 +84,12 @@ TEST_F(OpenErrorsTest, OutputsThatCannotBeOpenedSayWhyAndLeaveNoFile) {
 }
 
 TEST_F(OpenErrorsTest, ReadOnlyFolderFailsWithTheSystemsReason) {
-  if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write into read-only folders";
   const std::string dir = fixtures::FreshOutputDir("read_only");
   ::chmod(dir.c_str(), 0555);
   auto task = enginetest::NewTask();
   ASSERT_TRUE(task->AddInputFile(fixtures::EngineClip(), nullptr));
+  const fixtures::TOrdinaryFileRights rights;  // as any user, root too
+  ASSERT_TRUE(rights.Active());
   EXPECT_FALSE(task->SetOutputFile(dir + "/out.avi", nullptr));
   EXPECT_EQ(task->LastErrMsg(), dir + "/out.avi: Permission denied");
   ::chmod(dir.c_str(), 0755);
