@@ -92,7 +92,7 @@ constexpr TOwnReason kOwnReasons[] = {
     {"Out of memory", "内存不足"},
     {"Incorrect frame size", "画面尺寸不正确"},
     {"Incorrect frame rate", "帧率不正确"},
-    {"Incorrect aspect ratio specification.", "宽高比不正确"},
+    {"Incorrect aspect ratio", "宽高比不正确"},
     {"Can not resample", "无法转换声音的声道数或采样率"},
     {"Cannot join more than one output file.", "不能合并到多个输出文件"},
     {"Load library %s error", "无法加载媒体库 %s"},

@@ -134,7 +134,9 @@ bool ClaimPartFile(const std::string& APath, int& AFd, bool& ACreated) {
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const bool held = errno == EWOULDBLOCK;
-      if (created) ::unlink(APath.c_str());
+      // Held: another process opened the file made here and locked it first, between the two steps;
+      // it writes there now, so the name stays.
+      if (created && !held) ::unlink(APath.c_str());
       ::close(fd);
       if (held) return false;
       return true;  // a file system without locks: counted within the process only
