@@ -75,8 +75,8 @@ TEST(Journal, AfterAnUncleanEndTheListIsRestored) {
     old.form.CommitRename();
     old.form.startButton.Click();
     ASSERT_TRUE(old.WaitForRunEnd());
-    old.form.jobList.SetSelected(2);
-    old.SelectPreset(200);  // a change after the run: the row's settings are journalled again
+    old.form.jobList.SetSelected(1);  // the rows stand in name order: app_a, app_b, gone
+    old.SelectPreset(200);            // a change after the run: the row's settings are journalled again
     for (int row = 0; row < old.form.jobList.Count(); ++row)
       rowsBefore.push_back(JobRow(old.form.Jobs[static_cast<size_t>(row)]));
     journal = JournalLeftBy(old);
@@ -92,7 +92,7 @@ TEST(Journal, AfterAnUncleanEndTheListIsRestored) {
             (std::vector<std::string>{"提示|下列任务的输入文件已不存在或无法打开，没有恢复：\n" + gone}));
   ASSERT_EQ(s.form.jobList.Count(), 2);
   // Every column as it was, but for the task numbers of the new check tasks.
-  const std::vector<std::vector<std::string>> kept = {rowsBefore[0], rowsBefore[2]};
+  const std::vector<std::vector<std::string>> kept = {rowsBefore[0], rowsBefore[1]};
   for (int row = 0; row < 2; ++row)
     for (int column = 0; column < kJobColumnCount; ++column)
       if (column != jcTaskNumber) {
@@ -378,10 +378,10 @@ TEST(Journal, TheJournalFollowsEveryChangeOfTheList) {
     for (const TJob& row : rows) names.push_back(base::ExtractFileName(row.InputFile));
     return names;
   };
-  EXPECT_EQ(inputs(), (std::vector<std::string>{"app_b.avi", "app_a.avi"}));
+  EXPECT_EQ(inputs(), (std::vector<std::string>{"app_a.avi", "app_b.avi"}));
   s.form.jobList.SetSelected(0);
   s.form.moveDownButton.Click();
-  EXPECT_EQ(inputs(), (std::vector<std::string>{"app_a.avi", "app_b.avi"}));
+  EXPECT_EQ(inputs(), (std::vector<std::string>{"app_b.avi", "app_a.avi"}));
   s.form.resolutionChooser.Select(2);
   inputs();
   EXPECT_EQ(rows[1].OptionIndexes, s.Cell(1, jcOptionIndexes));

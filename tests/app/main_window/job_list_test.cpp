@@ -82,17 +82,19 @@ TEST(JobList, JobsInTheListHoldTheirOutputNames) {
   EXPECT_EQ(s.Cell(1, jcOutputFile), "app_same_1.avi");
 }
 
-TEST(JobList, SeveralFilesAreAddedFromTheLastToTheFirstWithProgress) {
+// The dialog hands the files over in the order they were picked; they join the list by name as a person
+// reads it, the order the dialog shows.
+TEST(JobList, SeveralFilesAreAddedInNameOrderWithProgress) {
   AppSession s;
   const std::string a = AppClip("a.avi"), c = AppClip("c.avi");
-  const std::string b = s.dir.write("b.avi", "not a video");
-  s.AddFiles({a, b, c});
+  const std::string b = s.dir.write("app_b.avi", "not a video");
+  s.AddFiles({c, b, a});
   ASSERT_EQ(s.form.jobList.Count(), 2);
-  EXPECT_EQ(s.Cell(0, jcInputFile), c);
-  EXPECT_EQ(s.Cell(1, jcInputFile), a);
+  EXPECT_EQ(s.Cell(0, jcInputFile), a);
+  EXPECT_EQ(s.Cell(1, jcInputFile), c);
   EXPECT_TRUE(s.LogHas("***File load error: "));
   EXPECT_EQ(s.form.jobList.Selected(), 1);
-  EXPECT_EQ(s.progress.steps, (std::vector<std::string>{"0/3 " + c, "1/3 " + b, "2/3 " + a}));
+  EXPECT_EQ(s.progress.steps, (std::vector<std::string>{"0/3 " + a, "1/3 " + b, "2/3 " + c}));
   EXPECT_EQ(s.progress.ended, 1);
 }
 
@@ -253,7 +255,7 @@ TEST(JobList, CancellingAnAddKeepsTheFilesAddedSoFar) {
   s.progress.cancelAtStep = 1;
   s.AddFiles({AppClip("a.avi"), AppClip("c.avi")});
   ASSERT_EQ(s.form.jobList.Count(), 1);
-  EXPECT_EQ(s.Cell(0, jcInputFile), AppClip("c.avi"));
+  EXPECT_EQ(s.Cell(0, jcInputFile), AppClip("a.avi"));
   EXPECT_EQ(s.progress.ended, 1);
 }
 

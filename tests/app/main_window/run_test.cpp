@@ -59,8 +59,8 @@ TEST(Run, ConvertsEveryRowWithTwoAtOnceAndEndsWithTheAfterRunAction) {
   s.options.threadCountChooser.Select(1);  // "2"
   s.AddFiles({AppClip("b.avi"), AppClip("a.avi"), testing::AppAudioClip("song.mp3")});
   ASSERT_EQ(s.form.jobList.Count(), 3);
-  // The song becomes an MP3 audio job.
-  s.form.jobList.SetSelected(0);
+  // The song (last by name) becomes an MP3 audio job.
+  s.form.jobList.SetSelected(2);
   s.SelectPreset(200);
   s.form.jobList.SetSelected(1);
 
@@ -76,10 +76,10 @@ TEST(Run, ConvertsEveryRowWithTwoAtOnceAndEndsWithTheAfterRunAction) {
   const std::string summary = "转换结束：完成 3 个。输出文件夹：" + s.form.OutputFolder;
   EXPECT_EQ(s.form.StatusText, summary);
   EXPECT_EQ(s.desktop.notifications, (std::vector<std::string>{"Vornel|" + summary}));
-  const fixtures::ProbedMedia song = fixtures::ProbeMedia(s.OutputPath(0));
+  const fixtures::ProbedMedia song = fixtures::ProbeMedia(s.OutputPath(2));
   EXPECT_EQ(song.video_streams, 0);
   EXPECT_EQ(song.audio_codec, "mp3");
-  for (int row = 1; row < 3; ++row) {
+  for (int row = 0; row < 2; ++row) {
     const fixtures::ProbedMedia video = fixtures::ProbeMedia(s.OutputPath(row));
     EXPECT_EQ(video.video_streams, 1) << row;
     EXPECT_NEAR(video.duration, 1.0, 0.2) << row;
@@ -236,10 +236,11 @@ TEST(Run, AFailingJobSaysWhyOnItsRowAndCanBeConvertedAgain) {
   EXPECT_TRUE(s.dialogs.warnings.empty());
   EXPECT_EQ(States(s.form), (std::vector<std::string>{"完成", "失败"}));
   const int stateColumn = JobListColumnIndex(TJobListColumnId::State);
-  const std::string reason = s.form.jobList.CellHint(1, stateColumn);
-  EXPECT_NE(reason.find("no_such_encoder"), std::string::npos) << reason;
+  // The hint speaks Chinese; the log keeps the engine's own words, which name the encoder.
+  EXPECT_EQ(s.form.jobList.CellHint(1, stateColumn), "无法处理（详细原因见日志）");
   EXPECT_EQ(s.form.jobList.CellHint(0, stateColumn), "");
-  EXPECT_TRUE(s.LogHas(base::ExtractFileName(s.form.Jobs[1].InputFile) + ": 失败：" + reason));
+  EXPECT_TRUE(s.LogHas(base::ExtractFileName(s.form.Jobs[1].InputFile) + ": 失败："));
+  EXPECT_TRUE(s.LogHas("no_such_encoder"));
   EXPECT_NE(s.form.StatusText.find("完成 1 个，失败 1 个"), std::string::npos) << s.form.StatusText;
   EXPECT_EQ(s.form.Jobs[1].State, TJobState::jsFailed);
 
