@@ -122,7 +122,6 @@ void TMainWindow::BuildStatusBar() {
   // The run going on, its stopping, or how the last one ended, with the output folder.
   statusLine_ = new QLabel(ToQ(form_.StatusText), this);
   statusLine_->setObjectName(QStringLiteral("statusLine"));
-  statusLine_->setAccessibleName(QStringLiteral("状态栏"));
   statusLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   statusLine_->setMinimumWidth(0);
   statusLine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -82,10 +82,14 @@ class Choosers(h.DesktopTest):
         self.assertTrue(h.name_of(items[-1]).startswith("高品质音频"), h.name_of(items[-1]))
         lst = self.open_list(vornel, combo)
         box = h.extents(lst)
-        scroll_bars = [n for n in h.walk(lst.parent) if h.role_of(n) == "scroll bar" and h.is_showing(n)]
+        # Qt gives a list's scroll bar no accessible node: its place shows it, a strip at the right
+        # of the list that the entries leave free.
+        ix, _, iw, _ = h.extents(items[0])
+        scroll_bar_room = box[0] + box[2] - (ix + iw)
         shown = [i for i in items if h.is_showing(i) and self.whole_in(i, box)]
-        self.assertTrue(len(shown) == len(items) or scroll_bars,
-                        f"{len(shown)} of {len(items)} entries shown and no scroll bar")
+        self.assertTrue(len(shown) == len(items) or scroll_bar_room >= 8,
+                        f"{len(shown)} of {len(items)} entries shown and no scroll bar "
+                        f"({scroll_bar_room} px beside the entries)")
         vornel.keys("End")  # the list scrolls to its last entry
         h.wait_until(lambda: h.is_showing(items[-1]) and self.whole_in(items[-1], h.extents(lst)), 10,
                      "高品质音频 in view")

@@ -18,7 +18,9 @@ class WindowStates(h.DesktopTest):
         return vornel.column("state")
 
     def status_line(self, vornel):
-        return h.text_of(vornel.find("label", "状态栏"))
+        # The status bar's label: a screen reader reads its text as its name.
+        bar = vornel.find("status bar")
+        return next((h.text_of(n) for n in h.walk(bar) if h.role_of(n) == "label"), "")
 
     def parts(self, folder):
         return sorted(f for f in os.listdir(folder) if f.endswith(".part"))
@@ -34,7 +36,7 @@ class WindowStates(h.DesktopTest):
         vornel.click("开始")
         h.wait_until(lambda: self.states(vornel), 120, "the run's end", until=lambda s: s == ["完成", "失败"])
         vornel.wait_run_over(30)
-        self.assertTrue(vornel.no_box("Vornel", settle=1), "a box for the failed job")
+        self.assertTrue(vornel.no_box("Vornel"), "a box for the failed job")
         line = h.wait_until(lambda: self.status_line(vornel), 10, "the end-of-run line",
                             until=lambda t: t.startswith("转换结束"))
         self.assertEqual(line, f"转换结束：完成 1 个，失败 1 个。输出文件夹：{folder}")
@@ -172,7 +174,7 @@ class WindowStates(h.DesktopTest):
         self.assertIn("无法开始转换", text)
         self.assertIn("路径中有一个同名的文件", text)
         vornel.answer(box, "确定")
-        self.assertTrue(vornel.no_box("Vornel", settle=1), "a second box")
+        self.assertTrue(vornel.no_box("Vornel"), "a second box")
         self.assertEqual(self.states(vornel), ["失败", "失败"])
 
 

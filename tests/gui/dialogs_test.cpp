@@ -162,7 +162,7 @@ TEST(Dialogs, OptionsDialogShowsTheSettingsTable) {
         break;
       case app::TSettingKind::skSwitch: {
         // A switch never shown has no widget a screen reader could meet.
-        auto* check = Child<QCheckBox>(box, row.Control);
+        auto* check = box->findChild<QCheckBox*>(QString::fromLatin1(row.Control));
         ASSERT_EQ(check != nullptr, row.Shown);
         if (check != nullptr) {
           EXPECT_EQ(check->text(), text(row.Caption));

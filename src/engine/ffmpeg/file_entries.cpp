@@ -25,13 +25,22 @@ void RemoveIfEmpty(const std::string& APath, bool ADiscard) {
 
 }  // namespace
 
+bool FolderIsThere(const std::string& APath) {
+  const size_t slash = APath.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : APath.substr(0, slash);
+  struct stat info {};
+  return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 int ProveOutputCreatable(const std::string& APath) {
   struct stat info {};
   if (::stat(APath.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) return AVERROR(EISDIR);
     return ::access(APath.c_str(), W_OK) == 0 ? 0 : AVERROR(errno);
   }
-  if (errno != ENOENT) return AVERROR(errno);
+  const int missing = errno;
+  if (missing == ENOTDIR || (missing == ENOENT && !FolderIsThere(APath))) return 0;  // the run makes it
+  if (missing != ENOENT) return AVERROR(missing);
   // O_EXCL: the file removed below is the one made here, never one that appeared meanwhile.
   const int fd = ::open(APath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return AVERROR(errno);

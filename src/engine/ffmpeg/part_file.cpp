@@ -225,7 +225,8 @@ std::string TCustomFFmpeg::OpenWrittenFile(TOutputFileEntry& AEntry, const std::
   if (OutputIsInput(AEntry.FileName) || OutputIsInput(written))
     return AFileName + ": output file is one of the input files; it would be overwritten";
   // A rename would replace a file the user may not write; refused as an open of it would be.
-  if (!partPath.empty() && ::access(AEntry.FileName.c_str(), W_OK) != 0 && errno != ENOENT)
+  if (!partPath.empty() && ::access(AEntry.FileName.c_str(), W_OK) != 0 && errno != ENOENT &&
+      !(FProveOutputsOnly && errno == ENOTDIR))
     return media::OpenErrorMessage(AFileName, AVERROR(errno));
   if (FProveOutputsOnly) {
     const int proved = ProveOutputCreatable(written);

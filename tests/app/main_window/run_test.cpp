@@ -236,11 +236,11 @@ TEST(Run, AFailingJobSaysWhyOnItsRowAndCanBeConvertedAgain) {
   EXPECT_TRUE(s.dialogs.warnings.empty());
   EXPECT_EQ(States(s.form), (std::vector<std::string>{"完成", "失败"}));
   const int stateColumn = JobListColumnIndex(TJobListColumnId::State);
-  // The hint speaks Chinese; the log keeps the engine's own words, which name the encoder.
-  EXPECT_EQ(s.form.jobList.CellHint(1, stateColumn), "无法处理（详细原因见日志）");
+  // The hint speaks Chinese; the log keeps the engine's own words. Both name the encoder.
+  EXPECT_EQ(s.form.jobList.CellHint(1, stateColumn), "没有名为“no_such_encoder”的编码器");
   EXPECT_EQ(s.form.jobList.CellHint(0, stateColumn), "");
   EXPECT_TRUE(s.LogHas(base::ExtractFileName(s.form.Jobs[1].InputFile) + ": 失败："));
-  EXPECT_TRUE(s.LogHas("no_such_encoder"));
+  EXPECT_TRUE(s.LogHas("Unknown encoder 'no_such_encoder'"));
   EXPECT_NE(s.form.StatusText.find("完成 1 个，失败 1 个"), std::string::npos) << s.form.StatusText;
   EXPECT_EQ(s.form.Jobs[1].State, TJobState::jsFailed);
 

@@ -28,7 +28,7 @@ const std::map<std::string, std::string> kCodecOfEncoder = {
     {"mpeg2video", "mpeg2video"},
     {"mpeg4", "mpeg4"},
     {"msmpeg4", "msmpeg4v3"},
-    {"msmpeg4v1", "msmpeg4v1"},
+    {"msmpeg4v1", "msmpeg4v2"},  // the libraries encode no version 1: its successor stands in
     {"msmpeg4v2", "msmpeg4v2"},
     {"rv20", "rv20"},
     {"wmv2", "wmv2"},
