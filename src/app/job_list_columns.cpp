@@ -16,7 +16,7 @@ const std::array kColumns = {
     TJobListColumn{FileSize, "文件大小", 70, [](const TJob& j) { return JobRowCell(j, jcFileSize); },
                    nullptr},
     TJobListColumn{Output, "输出文件", 80, JobOutputText, nullptr},
-    TJobListColumn{OutputFormat, "输出格式", 60, [](const TJob& j) { return OutputFormatText(j.OutputName); },
+    TJobListColumn{OutputFormat, "输出格式", 70, [](const TJob& j) { return OutputFormatText(j.OutputName); },
                    nullptr},
     TJobListColumn{State, "状态", 60, JobStateText,
                    [](const TJob& j) { return j.State == TJobState::jsFailed ? j.Reason : std::string(); }},

@@ -635,11 +635,17 @@ class Vornel:
     def select_row(self, index):
         tree = self.job_list()
         table = tree.queryTable()
-        cell = table.getAccessibleAt(index, 0)
-        x, y, w, h = extents(cell)
-        xdotool(self.desktop, "mousemove", x + min(w, 40) // 2, y + h // 2, "click", "1")
-        wait_until(lambda: states(table.getAccessibleAt(index, 0)).contains(atspi().STATE_SELECTED), 10,
-                   f"row {index} selected")
+        selected = lambda: states(table.getAccessibleAt(index, 0)).contains(atspi().STATE_SELECTED)
+        # A click that comes while a closing dialog still holds the pointer is lost: clicked again.
+        for attempt in range(3):
+            x, y, w, h = extents(table.getAccessibleAt(index, 0))
+            xdotool(self.desktop, "mousemove", x + min(w, 40) // 2, y + h // 2, "click", "1")
+            try:
+                wait_until(selected, 5, f"row {index} selected")
+                return
+            except Timeout:
+                if attempt == 2:
+                    raise
 
     def progress(self):
         """Each row's progress as a number (0 when empty, -1 when not a percentage)."""

@@ -71,6 +71,8 @@ class WindowStates(h.DesktopTest):
         vornel.click("开始")
         h.wait_until(vornel.progress, 120, "the long job under way", until=lambda p: 5 <= p[0] < 100)
         self.assertEqual(self.states(vornel), ["转换中", "等待"])
+        # A part file for the job that converts, none for the one waiting its turn.
+        self.assertEqual(self.parts(folder), [long_name + ".part"])
         vornel.click("暂停")
         h.wait_until(lambda: self.states(vornel)[0], 10, "已暂停", until=lambda s: s == "已暂停")
         vornel.click("继续")

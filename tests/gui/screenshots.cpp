@@ -163,6 +163,34 @@ void ShootLaterWindows(gui::TSession& ASession, const fixtures::TempFolder& ADir
              [&] { dialogs.Question(app::kPromptCaption, "上次的任务列表没有正常结束，是否恢复？"); });
 }
 
+// The rows in every state a run gives them, the question the close button asks during a run, and the
+// end-of-run line in the status bar.
+void ShootStates(gui::TSession& ASession, const std::vector<std::string>& AClips, const QString& APrefix) {
+  gui::TMainWindow& window = ASession.Window();
+  app::TMainWindowModel& form = ASession.WindowModel();
+  form.ClearJobs();
+  ASession.AddFiles(AClips);
+  Pump([&] { return form.jobList.Count() == static_cast<int>(AClips.size()); }, 20000);
+  form.Jobs[1].Settings.VideoCodec = "no_such_encoder";  // fails at its start
+  const auto state = [&](size_t ARow) { return form.Jobs[ARow].State; };
+  form.startButton.Click();
+  Pump([&] { return state(1) == app::TJobState::jsFailed && !form.Jobs[2].Progress.Percent.empty(); }, 20000);
+  form.pauseButton.Click();
+  form.jobList.SetSelected(2);
+  form.StopSelectedJob();
+
+  Pump([&] { return state(2) == app::TJobState::jsStopped; }, 20000);
+  form.jobList.SetSelected(0);
+  Settle();
+  Save(window.grab().toImage(), APrefix + "16-states.png");
+
+  ShootModal(APrefix + "17-close-question.png", [&] { window.close(); });
+  form.resumeButton.Click();
+  Pump([&] { return form.RunState() == app::TRunState::rsEnded; }, 60000);
+  Settle();
+  Save(window.grab().toImage(), APrefix + "18-run-ended.png");
+}
+
 // The later categories: the category chooser open at them, the 高效视频 presets, and a quality-level chooser.
 void ShootLaterPresets(gui::TSession& ASession, const QString& APrefix) {
   gui::TMainWindow& window = ASession.Window();
@@ -376,6 +404,7 @@ void ShootSkin(int ASkin, const QString& AOutDir, const std::vector<std::string>
   }
   ShootLaterWindows(session, dir, prefix);
   ShootLaterPresets(session, prefix);
+  ShootStates(session, AClips, prefix);
 }
 
 }  // namespace

@@ -145,6 +145,9 @@ void TMainWindowModel::StartRows(const std::vector<int>& ARows) {
   StopGroup.SetEnabled(true);
   PauseGroup.SetEnabled(true);
   ResumeGroup.SetEnabled(false);
+  // The toolbar's pair may still show the last run's resume button: a new run starts unpaused.
+  resumeButton.SetVisible(false);
+  pauseButton.SetVisible(true);
   runState_ = TRunState::rsRunning;
   runCounts_ = {};
   SetStatusText("正在转换 " + std::to_string(ARows.size()) + " 个任务…");

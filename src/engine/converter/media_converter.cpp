@@ -102,6 +102,8 @@ int TCustomMediaConverter::AddTask(const std::string& AFileName, TInputOptions* 
   auto task = std::make_unique<TFFmpeg>(FCustomMaxFiles);
   try {
     task->PrepareTask(FVerbose, FPreview, FPreviewBitmap);
+    // A run makes a task's files when the task starts converting, not when the run is set up.
+    task->SetOpenOutputsAtStart(true);
     task->FPreviewerFactory = FPreviewerFactory ? FPreviewerFactory : DefaultPreviewerFactory();
     task->FOnPreviewBitmap = [this](TCustomFFmpeg* ASender, const TBitmap24& ABitmap, int AFrameNumber,
                                     int64_t APTS) {

@@ -81,6 +81,9 @@ class TCustomFFmpeg : public TFFmpegOptions {
   // On: outputs are set up but their files are not opened, only proved creatable. A task that checks
   // whether a job could be converted must not create, truncate or delete anything the user has.
   void SetProveOutputsOnly(bool AOn) { FProveOutputsOnly = AOn; }
+  // On: plain output files are proved creatable when set up and opened (their part files made) only when
+  // the conversion starts, so a task waiting its turn leaves nothing on disk.
+  void SetOpenOutputsAtStart(bool AOn) { FOpenOutputsAtStart = AOn; }
 
   // --- Conversion (one thread) ---
   // Preparation, loop, flush, trailers, last report, codecs closed, FFinished. Throws FFmpegException
@@ -149,6 +152,7 @@ class TCustomFFmpeg : public TFFmpegOptions {
   int64_t PreviewInterval = 100000;               // microseconds between preview frames
   bool FJoinMode = false;
   bool FProveOutputsOnly = false;
+  bool FOpenOutputsAtStart = false;
   std::string FSavedOutputName;  // written by the thread running the worker body, read after it ended
 
   // Callbacks; set before the conversion starts. FOnCustomHook is unbound by the worker when the
@@ -254,6 +258,9 @@ class TCustomFFmpeg : public TFFmpegOptions {
   // Opens (or only proves) the entry's file, under its part name when it has one; "" or the error text
   // (part_file.cpp).
   std::string OpenWrittenFile(TOutputFileEntry& AEntry, const std::string& AFileName);
+  std::string OpenEntryFile(TOutputFileEntry& AEntry, const std::string& AFileName);
+  // The files whose opening waited for the conversion's start; throws when one cannot be opened.
+  void OpenDeferredOutputs();
   // After the conversion, before CleanUp: finished or stopped outputs take their names, a failed task's
   // are marked for removal. Throws when a file cannot be closed or named (part_file.cpp).
   void FinishOutputFiles();

@@ -64,8 +64,9 @@ struct TOutputFileEntry {
   TPartName PartName;
   bool header_written = false;
   bool trailer_written = false;
-  bool discard = false;      // the conversion failed with nothing worth keeping: delete the file on close
-  bool may_replace = true;   // TOutputOptions::Overwrite
+  bool discard = false;        // the conversion failed with nothing worth keeping: delete the file on close
+  bool may_replace = true;     // TOutputOptions::Overwrite
+  bool open_deferred = false;  // proved only; opened when the conversion starts
   bool all_streams = false;  // TOutputOptions::AllStreams: every stream, the tags and the cover carried over
 
   TOutputFileEntry() = default;

@@ -218,20 +218,29 @@ std::string PartPathOf(const std::string& AAVFileName, const AVOutputFormat* AFo
 
 std::string TCustomFFmpeg::OpenWrittenFile(TOutputFileEntry& AEntry, const std::string& AFileName) {
   const std::string partPath = PartPathOf(AEntry.AVFileName, AEntry.ctx->oformat);
-  // A check proves the name the file would be written under, and holds no part name.
-  if (!partPath.empty() && !FProveOutputsOnly) AEntry.PartName = TPartName(AEntry.FileName);
-  const std::string& written = FProveOutputsOnly && !partPath.empty() ? partPath : AEntry.WrittenName();
+  // A check proves the name the file would be written under, and holds no part name; so does a task that
+  // opens its plain files when its conversion starts, until then.
+  const bool deferred = FOpenOutputsAtStart && !FProveOutputsOnly && !partPath.empty();
+  const bool proveOnly = FProveOutputsOnly || deferred;
+  if (!partPath.empty() && !proveOnly) AEntry.PartName = TPartName(AEntry.FileName);
+  const std::string& written = proveOnly && !partPath.empty() ? partPath : AEntry.WrittenName();
   // Neither the file nor its part may be one of the task's inputs: writing would truncate it.
   if (OutputIsInput(AEntry.FileName) || OutputIsInput(written))
     return AFileName + ": output file is one of the input files; it would be overwritten";
   // A rename would replace a file the user may not write; refused as an open of it would be.
   if (!partPath.empty() && ::access(AEntry.FileName.c_str(), W_OK) != 0 && errno != ENOENT &&
-      !(FProveOutputsOnly && errno == ENOTDIR))
+      !(proveOnly && errno == ENOTDIR))
     return media::OpenErrorMessage(AFileName, AVERROR(errno));
-  if (FProveOutputsOnly) {
+  if (proveOnly) {
     const int proved = ProveOutputCreatable(written);
-    return proved < 0 ? media::OpenErrorMessage(AFileName, proved) : std::string();
+    if (proved < 0) return media::OpenErrorMessage(AFileName, proved);
+    AEntry.open_deferred = deferred;
+    return {};
   }
+  return OpenEntryFile(AEntry, AFileName);
+}
+
+std::string TCustomFFmpeg::OpenEntryFile(TOutputFileEntry& AEntry, const std::string& AFileName) {
   const std::string writtenAV = media::ToAVFileName(AEntry.WrittenName());
   const int opened = media::OpenOutputIO(&AEntry.ctx->pb, writtenAV, AVIO_FLAG_WRITE, nullptr);
   if (opened < 0) return media::OpenErrorMessage(AFileName, opened);
@@ -245,6 +254,20 @@ std::string TCustomFFmpeg::OpenWrittenFile(TOutputFileEntry& AEntry, const std::
       AEntry.ctx->url = name;
     }
   return {};
+}
+
+void TCustomFFmpeg::OpenDeferredOutputs() {
+  for (const auto& entry : Foutput_files) {
+    if (!entry->open_deferred) continue;  // join mode repeats an entry: opened once
+    entry->open_deferred = false;
+    entry->PartName = TPartName(entry->FileName);
+    // Proved when the task was set up; an input may have taken the part's name since.
+    if (OutputIsInput(entry->WrittenName()))
+      throw FFmpegException(entry->FileName +
+                            ": output file is one of the input files; it would be overwritten");
+    if (std::string failed = OpenEntryFile(*entry, entry->FileName); !failed.empty())
+      throw FFmpegException(failed);
+  }
 }
 
 void TCustomFFmpeg::FinishOutputFiles() {

@@ -60,6 +60,7 @@ void TCustomFFmpeg::Prepare() {
     ist->is_start = true;
   }
   CopyMetadataAndChapters();
+  OpenDeferredOutputs();
   WriteHeaders();
   LogStreamMapping();
 }

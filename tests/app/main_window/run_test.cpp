@@ -143,6 +143,10 @@ TEST(Run, PauseResumeStopAndStartAgain) {
   EXPECT_NE(s.form.StatusText.find("已停止 1 个"), std::string::npos) << s.form.StatusText;
   s.options.doNothingChoice.Click();
   s.form.startButton.Click();
+  // The next run shows the pause button again, not the last run's greyed resume.
+  EXPECT_TRUE(s.form.pauseButton.Visible());
+  EXPECT_FALSE(s.form.resumeButton.Visible());
+  EXPECT_EQ(CommandState(s.form), "000001100");
   ASSERT_TRUE(s.WaitForRunEnd());
   EXPECT_EQ(s.Cell(0, jcProgress), "100%");
   EXPECT_EQ(s.OutputPath(0), finished);

@@ -269,6 +269,12 @@ TEST_F(MediaConverterTest, StopEndsTheRunningTaskAsAValidFileAndTheWaitingOnesAt
   for (int i = 0; i < 3; ++i) AddJob(converter, convtest::LongClip(), Out(dir, i));
   converter.Start(1);
   ASSERT_TRUE(WaitFor([&] { return converter.Tasks(0)->Halted(); }));
+  // The tasks waiting their turn have made no file yet, not even a part file.
+  for (int i = 1; i < 3; ++i) {
+    EXPECT_FALSE(std::filesystem::exists(Out(dir, i) + ".part")) << i;
+    EXPECT_FALSE(std::filesystem::exists(Out(dir, i))) << i;
+  }
+  EXPECT_TRUE(std::filesystem::exists(Out(dir, 0) + ".part"));
   converter.Stop(true);
   // The running task has ended when Stop returns; the others report on their own threads.
   EXPECT_FALSE(converter.Tasks(0)->Converting());
@@ -285,10 +291,12 @@ TEST_F(MediaConverterTest, StopEndsTheRunningTaskAsAValidFileAndTheWaitingOnesAt
   EXPECT_EQ(facts.Streams, 2);
   EXPECT_GT(facts.Seconds, 0.0);
   EXPECT_LT(facts.Seconds, 11.0);
-  // Outputs of tasks that never started stay empty, and go when their tasks go.
+  // Tasks that never started leave nothing behind.
   converter.ClearTasks();
-  EXPECT_FALSE(std::filesystem::exists(Out(dir, 1)));
-  EXPECT_FALSE(std::filesystem::exists(Out(dir, 2)));
+  for (int i = 1; i < 3; ++i) {
+    EXPECT_FALSE(std::filesystem::exists(Out(dir, i))) << i;
+    EXPECT_FALSE(std::filesystem::exists(Out(dir, i) + ".part")) << i;
+  }
 }
 
 TEST_F(MediaConverterTest, StopTaskEndsOneOfTwoParallelTasksAsAValidFileAndTheOtherFinishes) {
