@@ -68,7 +68,12 @@ class UnusableFiles(h.DesktopTest):
         lines = text.splitlines()
         self.assertTrue(text.startswith("下列文件无法添加："), text)
         for bad in (self.text, self.empty):
-            self.assertEqual(len([line for line in lines if bad in line]), 1, text)
+            found = [line for line in lines if bad in line]
+            self.assertEqual(len(found), 1, text)
+            # The reason a person reads is Chinese; the libraries' English stays in the log.
+            reason = found[0].split(bad, 1)[1]
+            self.assertTrue(any("\u4e00" <= c <= "\u9fff" for c in reason), reason)
+        self.assertNotIn("Invalid data", text)
         self.assertNotIn(self.good, text)
         vornel.answer(box, "确定")
         self.assertTrue(vornel.no_box("提示"), "a second box")
