@@ -169,6 +169,15 @@ class Desktop:
         self.processes.append(subprocess.Popen(
             ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], start_new_session=True, env=base,
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        # The desktop's opener opens nothing and succeeds: the after-run "open the output folder" would
+        # otherwise fail here and put a box over the window at a moment no test chose. A test that needs
+        # another opener puts its own first on PATH.
+        opener = os.path.join(self.tmp, "bin", "xdg-open")
+        os.makedirs(os.path.dirname(opener))
+        with open(opener, "w") as f:
+            f.write("#!/bin/sh\nexit 0\n")
+        os.chmod(opener, 0o755)
+        base["PATH"] = os.path.dirname(opener) + os.pathsep + base.get("PATH", "")
         self.env = base
         # pyatspi finds its buses through this process's environment.
         for name in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", RUN_MARK):
@@ -635,17 +644,11 @@ class Vornel:
     def select_row(self, index):
         tree = self.job_list()
         table = tree.queryTable()
-        selected = lambda: states(table.getAccessibleAt(index, 0)).contains(atspi().STATE_SELECTED)
-        # A click that comes while a closing dialog still holds the pointer is lost: clicked again.
-        for attempt in range(3):
-            x, y, w, h = extents(table.getAccessibleAt(index, 0))
-            xdotool(self.desktop, "mousemove", x + min(w, 40) // 2, y + h // 2, "click", "1")
-            try:
-                wait_until(selected, 5, f"row {index} selected")
-                return
-            except Timeout:
-                if attempt == 2:
-                    raise
+        cell = table.getAccessibleAt(index, 0)
+        x, y, w, h = extents(cell)
+        xdotool(self.desktop, "mousemove", x + min(w, 40) // 2, y + h // 2, "click", "1")
+        wait_until(lambda: states(table.getAccessibleAt(index, 0)).contains(atspi().STATE_SELECTED), 10,
+                   f"row {index} selected")
 
     def progress(self):
         """Each row's progress as a number (0 when empty, -1 when not a percentage)."""

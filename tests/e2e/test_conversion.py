@@ -48,14 +48,15 @@ class Runs(h.DesktopTest):
         vornel.wait_run_over(30)
 
     def test_two_jobs_at_once(self):
-        clips = [self.clip(name, seconds=4, size="640x360") for name in ("one.mp4", "two.mp4")]
+        clips = [self.clip(name, seconds=8, size="640x360") for name in ("one.mp4", "two.mp4")]
         vornel = self.start_jobs(clips, [SLOW, SLOW_MP4], threads=2)
         vornel.click("开始")
-        h.wait_until(vornel.progress, 60, "both rows converting at the same time", interval=0.1,
-                     until=lambda p: len(p) == 2 and all(0 < v < 100 for v in p))
+        # The state column says it at once; the percentages of short clips can pass between two looks.
+        h.wait_until(lambda: vornel.column("state"), 60, "both rows converting at the same time",
+                     interval=0.1, until=lambda s: s == ["转换中", "转换中"])
         self.wait_done(vornel)
         for path in self.outputs(vornel):
-            self.check_output(path, 4)
+            self.check_output(path, 8)
         self.assertEqual([f for f in os.listdir(vornel.output_folder()) if f.endswith(".part")], [])
 
     def test_pause_and_resume(self):
