@@ -345,8 +345,7 @@ class TCustomFFmpeg : public TFFmpegOptions {
   bool WriteBackHookBitmap(AVFrame* APicture);
   // Reports (report.cpp).
   void PrintReport(bool AIsLastReport, int AFileIndex);
-  // A first progress report before the first packet, nothing written yet: the task counts as converting
-  // from its start, even when its first picture never comes.
+  // The first progress report (kStartReport), before the first packet.
   void ReportStart();
   // Steps of PrintReport: what the line says of the first video output, and the time written so far.
   struct TReportFigures {

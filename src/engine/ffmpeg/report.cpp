@@ -114,7 +114,7 @@ void TCustomFFmpeg::LogMuxingOverhead(int64_t ATotalSize) {
 void TCustomFFmpeg::ReportStart() {
   if (!FOnProgress) return;
   const THandlerCall call;
-  if (call.Allowed()) FOnProgress(this, -1, -1, -1, -1.0f, 0.0f, 0, 0, FTotalOutputDuration.load());
+  if (call.Allowed()) FOnProgress(this, kStartReport, -1, -1, -1.0f, 0.0f, 0, 0, FTotalOutputDuration.load());
 }
 
 void TCustomFFmpeg::PrintReport(bool AIsLastReport, int AFileIndex) {
