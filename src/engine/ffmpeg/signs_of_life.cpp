@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -75,8 +76,12 @@ THandlerCall::~THandlerCall() {
 
 void BlockWhenTestsAsk() {
   static const char* const marker = std::getenv("VORNEL_TEST_BLOCK_ENCODER");
-  static std::atomic<bool> held{false};
-  if (!marker || held.exchange(true)) return;
+  static const int heldCall = [] {
+    const char* call = std::getenv("VORNEL_TEST_BLOCK_ENCODER_CALL");
+    return call ? std::max(1, std::atoi(call)) : 1;
+  }();
+  static std::atomic<int> calls{0};
+  if (!marker || ++calls != heldCall) return;
   if (const int fd = ::open(marker, O_WRONLY | O_CREAT | O_CLOEXEC, 0644); fd >= 0) ::close(fd);
   // Opening the pipe for reading waits for its writer; reading waits until the writer closes it.
   const std::string release = std::string(marker) + ".release";

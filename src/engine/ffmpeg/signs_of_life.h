@@ -74,10 +74,10 @@ class THandlerCall {
 // Steady-clock microseconds: the clock of the signs of life.
 int64_t SteadyMicros();
 
-// For the tests of stuck conversions: when VORNEL_TEST_BLOCK_ENCODER names a file, the first encoder call
-// of the process is held, as a damaged input held the AV1 encoder. The file is made once the call is
-// held; the call goes on when a writer opens the named pipe "<file>.release" (when the test made one),
-// else never.
+// For the tests of stuck conversions: when VORNEL_TEST_BLOCK_ENCODER names a file, one encoder call of the
+// process is held, as a damaged input held the AV1 encoder: the first, or the one counted by
+// VORNEL_TEST_BLOCK_ENCODER_CALL. The file is made once the call is held; the call goes on when a writer
+// opens the named pipe "<file>.release" (when the test made one), else never.
 void BlockWhenTestsAsk();
 
 }  // namespace engine

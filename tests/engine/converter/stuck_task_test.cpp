@@ -2,17 +2,18 @@
 // held the AV1 encoder) is given up, by the stall limit or at once on a stop: it ends failed with the
 // reason, its part file goes and the run goes on or ends. When the call comes back later, the thread
 // calls no handler, names no file and removes none, though other files hold its names by then.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fcntl.h>
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -51,6 +52,22 @@ std::set<std::string> FilesIn(const std::string& AFolder) {
   return names;
 }
 
+// Lets the held call go on when it goes: it opens the named pipe the held call waits on for writing, and
+// closes it. Nothing when no call waits there.
+class TRelease {
+ public:
+  explicit TRelease(std::string APipe) : FPipe(std::move(APipe)) {}
+  ~TRelease() {
+    const int writer = ::open(FPipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer >= 0) ::close(writer);
+  }
+  TRelease(const TRelease&) = delete;
+  TRelease& operator=(const TRelease&) = delete;
+
+ private:
+  std::string FPipe;
+};
+
 class StuckTaskTest : public testsupport::ConverterLibrariesParamTest<TStuckCase> {
  protected:
   void TearDown() override { media::FFLogger().SetOnLog(nullptr); }
@@ -66,12 +83,16 @@ TEST_P(StuckTaskTest, IsGivenUpAndItsThreadComingBackTouchesNothing) {
   fs::remove(release);
   ASSERT_EQ(::mkfifo(release.c_str(), 0600), 0);
   ASSERT_EQ(::setenv("VORNEL_TEST_BLOCK_ENCODER", held.c_str(), 1), 0);
+  // Well into the conversion: it has reported, and would report again on its way out.
+  ASSERT_EQ(::setenv("VORNEL_TEST_BLOCK_ENCODER_CALL", "40", 1), 0);
   std::atomic<bool> cameBack{false};
   media::FFLogger().SetOnLog([&](const void*, uint32_t, media::TLogLevel, const std::string& AMsg) {
     if (AMsg.find("came back from the media libraries") != std::string::npos) cameBack = true;
   });
 
   engine::TMediaConverter converter;
+  // Should the test fail early, the held call goes on before the component waits for it in its end.
+  std::optional<TRelease> releaseAtEnd(std::in_place, release);
   converter.SetStallLimit(c.stallLimit);
   converter.SetProgressInterval(100);
   TRunLog log;
@@ -113,11 +134,7 @@ TEST_P(StuckTaskTest, IsGivenUpAndItsThreadComingBackTouchesNothing) {
   const std::string others[] = {outputs[0], outputs[0] + ".part"};
   for (const std::string& path : others) std::ofstream(path) << "another output's file";
   const size_t progressBefore = log.ProgressCount();
-  {
-    const int writer = ::open(release.c_str(), O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(writer, 0);
-    ::close(writer);
-  }
+  releaseAtEnd.reset();
   ASSERT_TRUE(WaitFor([&] { return cameBack.load(); })) << "the held call never came back";
   for (const std::string& path : others) EXPECT_EQ(ReadAll(path), "another output's file") << path;
   std::set<std::string> now = expected;
