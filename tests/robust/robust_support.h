@@ -52,6 +52,13 @@ inline std::string AsfClip() {
       {.name = "robust.wmv", .format = "asf", .seconds = 1.0, .video_codec = "wmv2", .audio_codec = "wmav2"});
 }
 inline std::string AviClip() { return fixtures::MakeClip({.name = "robust.avi", .seconds = 1.0}); }
+inline std::string MkvClip() {
+  return fixtures::MakeClip({.name = "robust.mkv", .seconds = 1.0, .video_codec = "libx264"});
+}
+// The clean sources of the fuzz cases.
+inline std::vector<std::string> FuzzSources() {
+  return {MpegPsClip(), WavClip(), GifClip(), FlvClip(), AsfClip(), AviClip(), MkvClip()};
+}
 // Long enough that a conversion is still running when a signal arrives: a quiet machine converts it at
 // about thirty times its speed, so a signal sent 300 ms after the part file appears still finds it running.
 constexpr double kLongClipSeconds = 60.0;
