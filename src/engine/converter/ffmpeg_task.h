@@ -82,9 +82,10 @@ class TFFmpeg : public TCustomFFmpeg {
   // The worker's signs of life (engine/ffmpeg/signs_of_life.h).
   int64_t LastBeat() const { return FSigns.LastBeat(); }
   bool InFinalStep() const { return FSigns.InFinalStep(); }
-  // Gives up a converting worker thread that shows no sign of life: the task ends failed with AReason at
-  // once, its part files go, and the thread is left inside its call. False when the task does not convert
-  // on a thread of its own, or its final step has begun.
+  // Gives up a converting worker thread that shows no sign of life (on the stall watch's thread): the task
+  // ends failed with AReason at once, its part files go, and the thread is left inside its call. False
+  // when the task does not convert on a thread of its own, its final step has begun or it is inside one
+  // of the component's handlers.
   bool Abandon(const std::string& AReason);
   bool Abandoned() const { return FSigns.GivenUp(); }
   const std::string& AbandonReason() const { return FAbandonReason; }

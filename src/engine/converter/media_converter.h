@@ -194,10 +194,10 @@ class TCustomMediaConverter {
   std::atomic<bool> FThreadMode{false};
   std::atomic<bool> FWorking{false};
 
-  // Declared last: destroyed first, so no handler runs while the rest goes away.
-  TDoTerminateThread FTerminateDelivery;
   // From a threaded run's start until the task list is cleared or the component goes.
   TStallWatch FStallWatch;
+  // Declared last: destroyed first, so no handler runs while the rest goes away.
+  TDoTerminateThread FTerminateDelivery;
 };
 
 class TMediaConverter : public TCustomMediaConverter {
