@@ -3,7 +3,8 @@
 // turn) and snapshotted in a child process of its own with a time bound. Prints the counts, in all and
 // per mutation and preset family: crashes (the child died of a signal), hangs (killed at the bound),
 // false successes (finished with an output that cannot be read back, or a snapshot that saved nothing)
-// and runaway outputs (longer than the input + 10 %). Failing inputs are kept.
+// and runaway outputs (longer than the input + 10 %). Failing inputs are kept in
+// <fixture folder>/fuzz_round_failures/seed<SEED>, beyond the run's own folder, which goes at its end.
 //   bench_media_fuzz_round [CASES=4000] [SEED=1] [BOUND_SECONDS=60]
 #include <poll.h>
 #include <sys/wait.h>
@@ -82,7 +83,9 @@ int main(int argc, char** argv) {
     cleanSeconds.push_back(fixtures::ProbeMedia(source).duration);
   }
   const std::string dir = robust::OutputFolder("fuzz_round");
-  const std::string kept = robust::OutputFolder("fuzz_round_failures");
+  const std::string kept = fixtures::FixtureDir() + "/fuzz_round_failures/seed" + std::to_string(seed);
+  robust::fs::remove_all(kept);
+  robust::fs::create_directories(kept);
   std::mt19937 random(seed);
   std::map<TVerdict, int> counts;
   std::map<int, std::map<TVerdict, int>> byKind;
@@ -121,6 +124,7 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
   }
+  if (robust::fs::is_empty(kept)) robust::fs::remove(kept);
   std::printf("seed %u: %d runs: %d crashes, %d hangs, %d false successes, %d runaway outputs, %d honest\n",
               seed, cases, counts[TVerdict::vCrash], counts[TVerdict::vHang], counts[TVerdict::vFalseSuccess],
               counts[TVerdict::vRunaway], counts[TVerdict::vHonest]);
