@@ -107,7 +107,8 @@ TEST_P(StuckTaskTest, IsGivenUpAndItsThreadComingBackTouchesNothing) {
   }
   converter.Start(1);  // one at a time: the first task is the held one
   ASSERT_TRUE(WaitFor([&] { return fs::exists(held); })) << "the encoder call was never held";
-  if (c.stop) converter.Stop(true);
+  // Without waiting, so that a stop the stuck task held for good would fail the bounded wait below.
+  if (c.stop) converter.Stop(false);
   ASSERT_TRUE(WaitFor([&] { return log.RunEnded(); })) << "the run never ended";
 
   const auto ends = log.Terminations();
