@@ -99,6 +99,11 @@ constexpr TOwnReason kOwnReasons[] = {
     {"Can not resample", "无法转换声音的声道数或采样率"},
     {"Cannot join more than one output file.", "不能合并到多个输出文件"},
     {"Load library %s error", "无法加载媒体库 %s"},
+    // A conversion given up as stuck (engine/converter/stall_watch.h).
+    {"no progress for %s s: stuck inside the media libraries",
+     "转换卡在媒体库内部，%s 秒没有进展，已放弃；未完成的文件已删除"},
+    {"stopped while stuck inside the media libraries",
+     "停止时转换卡在媒体库内部，已放弃；未完成的文件已删除"},
     // Batch files (app/job_batch.h).
     {"not a JSON object", "不是 JSON 格式的任务列表"},
     {"no \"version\": not a Vornel batch", "不是 Vornel 的任务列表（没有“version”）"},

@@ -71,6 +71,8 @@ std::vector<std::string> SbatchCommand(const TSubmitRequest& ARequest, const std
   if (!ARequest.AllJobs) run += " --only " + FormatJobList(ARequest.Jobs);
   if (ARequest.Threads > 0) run += " --threads " + std::to_string(ARequest.Threads);
   if (ARequest.Hardware != "auto") run += " --hardware " + ShellQuote(ARequest.Hardware);
+  if (ARequest.StallLimit != TSubmitRequest{}.StallLimit)
+    run += " --stall-limit " + std::to_string(ARequest.StallLimit);
   std::vector<std::string> command = {"sbatch", "--parsable", array,
                                       "--job-name=vornel-" + base::ExtractFileName(ARequest.BatchFile),
                                       "--output=" + AStatusFolder + "/slurm-%A_%a.out"};

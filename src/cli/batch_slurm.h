@@ -21,6 +21,7 @@ struct TSubmitRequest {
   int JobsPerTask = 1;            // jobs each array task converts in turn
   int Threads = 0;                // codec threads per conversion (batch run --threads)
   std::string Hardware = "auto";  // batch run --hardware
+  int StallLimit = 60;            // batch run --stall-limit
   std::vector<std::string> SbatchArgs;
 };
 

@@ -76,6 +76,7 @@ void AddSubmitOptions(CLI::App& ACommand) {
       ->check(CLI::Range(0, 16))
       ->type_name("N");
   DefineHardwareOption(ACommand, args.Request.Hardware);  // passed on to every node's batch run
+  DefineStallLimitOption(ACommand, args.Request.StallLimit);
   ACommand
       .add_option("--sbatch-arg", args.SbatchArgs, "an argument for sbatch, e.g. --sbatch-arg=--time=1:00:00")
       ->allow_extra_args(false)
@@ -289,6 +290,7 @@ int Submit(const std::vector<size_t>& AJobs, bool AAllJobs, const std::string& A
                          .JobsPerTask = args.JobsPerTask,
                          .Threads = args.Request.Threads,
                          .Hardware = args.Request.Hardware,
+                         .StallLimit = args.Request.StallLimit,
                          .SbatchArgs = args.SbatchArgs};
   std::string error;
   const std::optional<std::string> id = SubmitArray(request, folder, error);

@@ -63,8 +63,18 @@ void DefineRunOptions(CLI::App& ACommand, TConvertRequest& ARequest) {
       ->allow_extra_args(false)
       ->type_name("NAME=VALUE");
   DefineHardwareOption(ACommand, ARequest.Hardware);
+  DefineStallLimitOption(ACommand, ARequest.StallLimit);
   ACommand.add_flag("--verbose")->description("the libraries' information lines too");
   ACommand.add_flag("--quiet")->description("only the libraries' fatal lines (the last of the two counts)");
+}
+
+void DefineStallLimitOption(CLI::App& ACommand, int& AStallLimit) {
+  ACommand
+      .add_option("--stall-limit", AStallLimit,
+                  "seconds a conversion may make no progress (stuck inside the media libraries) before it "
+                  "fails (default 60; 0: never)")
+      ->check(CLI::Range(0, 86400))
+      ->type_name("SECONDS");
 }
 
 void DefineHardwareOption(CLI::App& ACommand, std::string& AHardware) {

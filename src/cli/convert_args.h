@@ -12,6 +12,9 @@ class App;
 
 namespace cli {
 
+// Seconds a conversion may show no progress before it fails as stuck: the window's default too.
+inline constexpr int kDefaultStallLimit = 60;
+
 struct TConvertRequest {
   int PresetKey = -1;
   app::TChooserPositions Positions = app::kDefaultPositions;  // -1: the preset's default
@@ -22,6 +25,7 @@ struct TConvertRequest {
   std::string ExtOptions;         // "--option NAME=VALUE" lines for the output record
   std::string Hardware = "auto";  // --hardware auto|off, like the options dialog's 硬件编码 (自动/关闭)
   int Verbosity = 1;              // --quiet 0, default 1, --verbose 2: the last one given counts
+  int StallLimit = kDefaultStallLimit;  // --stall-limit: seconds without progress before a job fails
   std::vector<std::string> Files;
   std::vector<std::string> OptionLines;  // the --option values as given
 };
@@ -30,10 +34,12 @@ inline constexpr int kMaxJobs = 19;
 
 // The job's options: --preset (required), the six chooser positions, --out and --overwrite/--rename.
 void DefineJobOptions(CLI::App& ACommand, TConvertRequest& ARequest);
-// The run's options: --jobs, --threads, --option, --hardware, --verbose/--quiet.
+// The run's options: --jobs, --threads, --option, --hardware, --stall-limit, --verbose/--quiet.
 void DefineRunOptions(CLI::App& ACommand, TConvertRequest& ARequest);
 // --hardware auto|off alone, for a command that passes it on to the runs it starts.
 void DefineHardwareOption(CLI::App& ACommand, std::string& AHardware);
+// --stall-limit SECONDS alone, likewise.
+void DefineStallLimitOption(CLI::App& ACommand, int& AStallLimit);
 // FILE...: the files before a "--" and, added when the request is finished, those after it.
 void DefineFiles(CLI::App& ACommand, TConvertRequest& ARequest);
 

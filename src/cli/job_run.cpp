@@ -104,7 +104,8 @@ TRunSettings RunSettingsOf(const TConvertRequest& ARequest) {
                       .Threads = ARequest.Threads,
                       .ExtOptions = ARequest.ExtOptions,
                       .HardwareEncoding = ARequest.Hardware == "auto",
-                      .Verbosity = ARequest.Verbosity};
+                      .Verbosity = ARequest.Verbosity,
+                      .StallLimit = ARequest.StallLimit};
 }
 
 int RunJobs(const std::vector<app::TBatchJob>& ABatch, const TRunSettings& ASettings,
@@ -116,6 +117,7 @@ int RunJobs(const std::vector<app::TBatchJob>& ABatch, const TRunSettings& ASett
     return 1;
   }
   converter.SetCodecThreads(ASettings.Threads);
+  converter.SetStallLimit(ASettings.StallLimit);
   TFrontEnd front;
   const media::TLogLevel shown = ShownLevel(ASettings.Verbosity);
   media::FFLogger().SetLogLevel(shown);

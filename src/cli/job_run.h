@@ -19,6 +19,7 @@ struct TRunSettings {
   std::string ExtOptions;        // "NAME=VALUE" lines added to every output record
   bool HardwareEncoding = true;  // --hardware auto|off, like the options dialog's 硬件编码
   int Verbosity = 1;             // 0 quiet: fatal lines only, 1: warnings and errors, 2: information too
+  int StallLimit = kDefaultStallLimit;  // seconds without progress before a job fails as stuck; 0: never
 };
 
 // The run's settings as "convert" and "batch run" were given them.

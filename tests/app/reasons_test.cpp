@@ -35,6 +35,13 @@ TEST(Reasons, TheLibrariesTextsAndOurMessagesReadInChinese) {
        "bit_rate, rate, width or height.",
        "无法打开编码器，可能是码率、采样率或画面尺寸等参数不合适"},
       {"not a regular file but a FIFO (named pipe)", "不是普通文件，而是命名管道（FIFO）"},
+      // A conversion given up as stuck.
+      {"no progress for 60 s: stuck inside the media libraries; the conversion is given up and its "
+       "unfinished file removed",
+       "转换卡在媒体库内部，60 秒没有进展，已放弃；未完成的文件已删除"},
+      {"stopped while stuck inside the media libraries; the conversion is given up and its unfinished file "
+       "removed",
+       "停止时转换卡在媒体库内部，已放弃；未完成的文件已删除"},
       // A batch record's problems, with what they carry.
       {"no \"preset\" number", "没有“preset”（输出格式编号）"},
       {"\"on_conflict\" is \"rename\" or \"overwrite\", not \"keep\"",

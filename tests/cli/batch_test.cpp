@@ -153,6 +153,8 @@ TEST_F(BatchCli, SubmitPassesTheRunOptionsOnToEveryTask) {
       {{}, ""},
       {{"--hardware", "off", "--threads", "2"}, " --threads 2 --hardware 'off'"},
       {{"--hardware", "auto"}, ""},  // every node's default
+      {{"--stall-limit", "0", "--threads", "1"}, " --threads 1 --stall-limit 0"},
+      {{"--stall-limit", "60"}, ""},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"submit", batch};
@@ -169,6 +171,7 @@ TEST_F(BatchCli, SubmitPassesTheRunOptionsOnToEveryTask) {
     EXPECT_EQ(wrap.substr(wrap.size() - tail.size()), tail) << testing::PrintToString(c.options);
   }
   EXPECT_EQ(Batch({"submit", batch, "--hardware", "sometimes"}).status, 2);
+  EXPECT_EQ(Batch({"submit", batch, "--stall-limit", "-1"}).status, 2);
 }
 
 // A NUL in a path would end it for the system: "a.avi\u0000evil" would convert a.avi while the status

@@ -3,9 +3,13 @@
 // and the longer fuzz rounds of bench/media_fuzz_round: the mutations, and a case that probes, converts
 // and takes two snapshots, saying what went wrong.
 #include <algorithm>
+#include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 
+#include "app/job_batch.h"
+#include "app/run/batch_run_job.h"
 #include "engine/ffmpeg/custom_ffmpeg.h"
 #include "fixtures/engine_clips.h"
 #include "media/av_probe.h"
@@ -92,7 +96,39 @@ inline std::string Mutate(std::string AData, TMutation AKind, const std::string&
 // One case: probe, convert, snapshot. Returns what went wrong, empty when the outcome was honest.
 // The output may last the input's probed duration + 10 %, or AKnownSeconds + 10 % when that is longer;
 // AKnownSeconds < 0: its duration is not bounded.
-inline std::string RunCase(const std::string& AInput, const std::string& AOutDir, double AKnownSeconds) {
+// The outputs a case converts to: the engine's plain MPEG-4 and AAC in MP4 (key 0), and the presets of
+// each family as a user's job takes them (its record from the preset's defaults, no graphics card).
+struct TFuzzTarget {
+  const char* Family;
+  int PresetKey;
+};
+inline constexpr TFuzzTarget kFuzzTargets[] = {
+    {"MPEG-4 MP4", 0},       {"H.264 MP4", 2900}, {"H.265", 2901},    {"AV1 MP4", 2903},
+    {"AV1 MKV", 2904},       {"AV1 WebM", 2905},  {"VP9 WebM", 2906}, {"container MP4", 2907},
+    {"container MKV", 2908}, {"Opus", 3000},      {"FLAC", 3001},     {"AAC M4A", 3003},
+};
+inline constexpr int kFuzzTargetCount = static_cast<int>(std::size(kFuzzTargets));
+
+// The output record of APresetKey for AInput, written into AOutDir; false (with the reason) for a job that
+// cannot be used, which a user sees refused before it converts.
+inline bool PresetRecord(const std::string& AInput, const std::string& AOutDir, int APresetKey,
+                         engine::TOutputOptions& ARecord, std::string& AWhy) {
+  std::string error;
+  const std::optional<app::TBatchJob> job =
+      app::MakeBatchJob(AInput, APresetKey, app::kDefaultPositions, AOutDir, true, error);
+  if (!job) {
+    AWhy = error;
+    return false;
+  }
+  media::TAVProbe probe;
+  app::run::TRunJob run = app::run::BatchRunJob(*job, 0, {}, false, "", probe);
+  AWhy = run.Problem;
+  ARecord = run.Output;
+  return run.Problem.empty();
+}
+
+inline std::string RunCase(const std::string& AInput, const std::string& AOutDir, double AKnownSeconds,
+                           int APresetKey = 0) {
   std::string problems;
   double inputSeconds = AKnownSeconds;
   {
@@ -103,14 +139,17 @@ inline std::string RunCase(const std::string& AInput, const std::string& AOutDir
         inputSeconds = std::max(inputSeconds, static_cast<double>(probe.FileStreamInfo().Duration) / 1e6);
     }
   }
-  const std::string output = AOutDir + "/out.mp4";
-  {
+  std::string output = AOutDir + "/out.mp4";
+  engine::TOutputOptions options;
+  options.VideoCodec = "mpeg4";
+  options.AudioCodec = "aac";
+  std::string refused;
+  const bool usable = APresetKey == 0 || PresetRecord(AInput, AOutDir, APresetKey, options, refused);
+  if (APresetKey != 0) output = options.FileName;
+  if (usable) {
     engine::TCustomFFmpeg task(4);
     task.ResetEngine();
     task.ParseOption("v", "-1");
-    engine::TOutputOptions options;
-    options.VideoCodec = "mpeg4";
-    options.AudioCodec = "aac";
     if (task.AddInputFile(AInput, nullptr) && task.SetOutputFile(output, &options) &&
         task.RunConversion() == engine::TConversionOutcome::coFinished) {
       try {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -51,6 +52,13 @@ inline std::string AsfClip() {
       {.name = "robust.wmv", .format = "asf", .seconds = 1.0, .video_codec = "wmv2", .audio_codec = "wmav2"});
 }
 inline std::string AviClip() { return fixtures::MakeClip({.name = "robust.avi", .seconds = 1.0}); }
+inline std::string MkvClip() {
+  return fixtures::MakeClip({.name = "robust.mkv", .seconds = 1.0, .video_codec = "libx264"});
+}
+// The clean sources of the fuzz cases.
+inline std::vector<std::string> FuzzSources() {
+  return {MpegPsClip(), WavClip(), GifClip(), FlvClip(), AsfClip(), AviClip(), MkvClip()};
+}
 // Long enough that a conversion is still running when a signal arrives: a quiet machine converts it at
 // about thirty times its speed, so a signal sent 300 ms after the part file appears still finds it running.
 constexpr double kLongClipSeconds = 60.0;
@@ -171,11 +179,12 @@ inline std::vector<std::string> FilesIn(const std::string& AFolder) {
 }
 
 struct TRun {
-  int status = -1;        // exit code; -1 when it did not exit by itself
-  int killedBy = 0;       // the signal that ended it without its consent
-  bool timedOut = false;  // killed at the bound: a hang
-  std::string out;        // stdout
-  std::string err;        // stderr
+  int status = -1;          // exit code; -1 when it did not exit by itself
+  int killedBy = 0;         // the signal that ended it without its consent
+  bool timedOut = false;    // killed at the bound: a hang
+  double afterSignal = -1;  // seconds from the first signal to the end; -1 without a signal
+  std::string out;          // stdout
+  std::string err;          // stderr
 };
 
 struct TSignalPlan {
@@ -185,6 +194,7 @@ struct TSignalPlan {
   int delayMs = 0;          // ... and this much later
   int second = 0;           // a second signal after the first (0: none) ...
   std::string secondAfter;  // ... sent once this text appeared (it must not appear before the first)
+  std::function<void()> whenDue;  // runs when the first signal is due, just before it is sent
 };
 
 #ifdef VORNEL_CLI  // the path of the built program, given to the tests that run it
@@ -213,6 +223,7 @@ inline TRun RunCli(const std::vector<std::string>& AArgs, double ABoundSeconds =
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<int>(ABoundSeconds * 1000));
   Clock::time_point sendAt = Clock::time_point::max();
+  Clock::time_point sentAt;
   bool sent = APlan.signal == 0;
   bool secondSent = APlan.second == 0;
   pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
@@ -225,7 +236,9 @@ inline TRun RunCli(const std::vector<std::string>& AArgs, double ABoundSeconds =
                                         run.err.find(APlan.after) != std::string::npos))
       sendAt = now + std::chrono::milliseconds(APlan.delayMs);
     if (!sent && now >= sendAt) {
+      if (APlan.whenDue) APlan.whenDue();
       ::kill(pid, APlan.signal);
+      sentAt = Clock::now();
       sent = true;
     }
     if (sent && !secondSent &&
@@ -257,6 +270,8 @@ inline TRun RunCli(const std::vector<std::string>& AArgs, double ABoundSeconds =
     if (f.fd >= 0) ::close(f.fd);
   int status = 0;
   ::waitpid(pid, &status, 0);
+  if (APlan.signal != 0 && sent)
+    run.afterSignal = std::chrono::duration<double>(Clock::now() - sentAt).count();
   if (!run.timedOut && WIFEXITED(status)) run.status = WEXITSTATUS(status);
   if (!run.timedOut && WIFSIGNALED(status)) run.killedBy = WTERMSIG(status);
   return run;

@@ -32,15 +32,16 @@ std::string UndecodablePicturesAvi(const std::string& ADir) {
 }
 
 // The encoders are never flushed without a picture: some (AV1) wait for ever in that flush. The job
-// fails at once, saying no picture was decoded; a hang would meet the bound.
+// fails at once, saying no picture was decoded; a hang would meet the bound (the stall watch is off, so it
+// cannot turn a hang into a failure).
 TEST(UndecodableInputTest, AnInputWithoutOneDecodablePictureFailsWithoutAHang) {
   ASSERT_TRUE(testsupport::LoadLibraries(media::kConverterLibraries));
   const std::string input = UndecodablePicturesAvi(robust::OutputFolder("undecodable_source"));
   for (const char* preset : {"2903", "2904", "2905", "2906", "2900"}) {
     SCOPED_TRACE(preset);
     const std::string dir = robust::OutputFolder("undecodable_out");
-    const robust::TRun run =
-        robust::RunCli({"convert", "--preset", preset, "--hardware", "off", "--out", dir, input}, 60);
+    const robust::TRun run = robust::RunCli(
+        {"convert", "--preset", preset, "--hardware", "off", "--stall-limit", "0", "--out", dir, input}, 60);
     ASSERT_FALSE(run.timedOut) << robust::Said(run);
     EXPECT_EQ(run.status, 1) << robust::Said(run);
     EXPECT_NE(run.out.find("no frames were decoded"), std::string::npos) << robust::Said(run);

@@ -27,6 +27,11 @@ void TConvertThread::Resume() {
   });
 }
 
+void TConvertThread::Abandon() {
+  std::lock_guard lock(FStartLock);
+  if (FThread.joinable()) FThread.detach();
+}
+
 bool TConvertThread::IsCurrentThread() const {
   std::lock_guard lock(FStartLock);
   return FThread.joinable() && FThread.get_id() == std::this_thread::get_id();

@@ -23,6 +23,8 @@ class TConvertThread {
   bool Started() const { return FStarted; }
   // True on the worker thread itself.
   bool IsCurrentThread() const;
+  // Lets go of a thread stuck for good: it is no longer joined, and the caller keeps alive what it uses.
+  void Abandon();
 
  private:
   std::function<void()> FBody;

@@ -1,12 +1,26 @@
 #include "engine/converter/ffmpeg_list.h"
 
 #include <algorithm>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
 
 #include "engine/converter/ffmpeg_task.h"
 
 namespace engine {
+namespace {
+
+// A task given up as stuck, for the rest of the process: its thread may come back from the library
+// call whenever it does and goes on using it. Still reachable, so a leak check sees memory held on
+// purpose rather than lost.
+void KeepAbandonedTask(std::unique_ptr<TFFmpeg> ATask) {
+  static std::mutex lock;
+  static auto* abandoned = new std::vector<std::unique_ptr<TFFmpeg>>;
+  const std::lock_guard hold(lock);
+  abandoned->push_back(std::move(ATask));
+}
+
+}  // namespace
 
 TFFmpegList::TFFmpegList() = default;
 
@@ -34,12 +48,17 @@ void TFFmpegList::Delete(int AIndex) {
   // Out of the list first, so the list never shows a task that is being destroyed.
   std::unique_ptr<TFFmpeg> task = std::move(FItems[static_cast<size_t>(AIndex)]);
   FItems.erase(FItems.begin() + AIndex);
+  Free(std::move(task));
 }
 
 void TFFmpegList::Clear() {
   std::vector<std::unique_ptr<TFFmpeg>> items;
   items.swap(FItems);
-  items.clear();  // in list order
+  for (auto& task : items) Free(std::move(task));  // in list order
+}
+
+void TFFmpegList::Free(std::unique_ptr<TFFmpeg> ATask) {
+  if (ATask && ATask->Abandoned()) KeepAbandonedTask(std::move(ATask));
 }
 
 void TFFmpegList::Exchange(int AIndex1, int AIndex2) {
@@ -58,6 +77,10 @@ void TFFmpegList::Resume() {
 
 void TFFmpegList::StopOrTerminate(bool AWaitFor) {
   for (auto& task : FItems) task->StopOrTerminate(AWaitFor);
+}
+
+void TFFmpegList::WaitEnded() {
+  for (auto& task : FItems) task->WaitEnded();
 }
 
 void TFFmpegList::SetPostHook(TPostHook AHook, bool AOn) {

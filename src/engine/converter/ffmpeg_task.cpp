@@ -1,5 +1,7 @@
 #include "engine/converter/ffmpeg_task.h"
 
+#include <unistd.h>
+
 #include <exception>
 
 #include "base/main_thread.h"
@@ -152,6 +154,8 @@ TConvertThread* TFFmpeg::StartConvert(bool AUseThread, TThreadPriority APriority
       FConverting = true;
       FBroken = false;
       FFinished = false;
+      FSigns.Arm();
+      FPartPaths = PartPaths();
       if (AUseThread) {
         // Non-signalled from the thread's creation, so that a wait never returns early.
         FStopEvent.reset();
@@ -174,6 +178,7 @@ TConvertThread* TFFmpeg::StartConvert(bool AUseThread, TThreadPriority APriority
 
 void TFFmpeg::WorkerBody() {
   FWorkerThreadID = media::CurrentThreadID();  // so its log lines can be told from another task's
+  const TWatchedThread watched(FSigns);
   // Each step runs even when the one before failed; RunConversion records its own errors.
   try {
     RunConversion();
@@ -185,8 +190,33 @@ void TFFmpeg::WorkerBody() {
     FFatalException = true;
     FFatalMessage = "Unknown error";
   }
+  if (FSigns.GivenUp()) {
+    // Its end was told when it was given up, and the task may be all that is left of the component.
+    media::FFLogger().Log(this, media::TLogLevel::llWarning,
+                          "a conversion given up as stuck came back from the media libraries; what it did "
+                          "since is dropped");
+    return;
+  }
   TerminateStep();
   FStopEvent.set();
+}
+
+bool TFFmpeg::Abandon(const std::string& AReason) {
+  TConvertThread* worker = nullptr;
+  {
+    std::lock_guard lock(FLifeLock);
+    if (!FConverting || !FWorker || !FWorker->Started() || !FSigns.ClaimGivenUp()) return false;
+    worker = FWorker.get();
+    FAbandonReason = AReason;
+  }
+  RequestStop();  // should the call ever return, the conversion ends at once
+  worker->Abandon();
+  // The part files are still held by the stuck outputs, so the names are this process's to remove.
+  for (const std::string& part : FPartPaths) ::unlink(part.c_str());
+  media::FFLogger().Log(this, media::TLogLevel::llError, AReason);
+  TerminateStep();
+  FStopEvent.set();
+  return true;
 }
 
 void TFFmpeg::TerminateStep() {
@@ -225,17 +255,32 @@ void TFFmpeg::Stop(bool AWaitFor) {
   }
   // A conversion on the caller's thread sees the request at its next loop turn.
   if (!worker) return;
+  FSigns.Beat();  // a halted worker is alive: the time it spent halted is no stall
   FPauseGate.Open();
   worker->Resume();  // a worker never started would otherwise never signal its end
   if (!AWaitFor || worker->IsCurrentThread()) return;
   WaitServing(FStopEvent);
 }
 
+void TFFmpeg::WaitEnded() {
+  TConvertThread* worker;
+  {
+    std::lock_guard lock(FLifeLock);
+    worker = FWorker.get();
+  }
+  // A conversion on the caller's thread ends by itself once this returns.
+  if (worker && !worker->IsCurrentThread()) WaitServing(FStopEvent);
+  WaitServing(FTermEvent);
+}
+
 void TFFmpeg::Pause() {
   if (FThread && !FBroken) FPauseGate.Close();
 }
 
-void TFFmpeg::Resume() { FPauseGate.Open(); }
+void TFFmpeg::Resume() {
+  FSigns.Beat();  // the time spent halted is no stall
+  FPauseGate.Open();
+}
 
 void TFFmpeg::HoldAtStart() {
   std::lock_guard lock(FLifeLock);

@@ -16,6 +16,7 @@
 #include "engine/converter/pause_gate.h"
 #include "engine/converter/thread_priority.h"
 #include "engine/ffmpeg/custom_ffmpeg.h"
+#include "engine/ffmpeg/signs_of_life.h"
 #include "engine/records/options_records.h"
 
 namespace media {
@@ -75,6 +76,21 @@ class TFFmpeg : public TCustomFFmpeg {
   // Stop when converting; when never started, terminate on a terminate thread (Finished and Exception
   // false); nothing when terminated already.
   void StopOrTerminate(bool AWaitFor);
+  // Waits (serving the main thread's hand-overs) until neither the worker body nor a terminate thread
+  // runs, or the task has been given up.
+  void WaitEnded();
+
+  // --- Stuck conversions ---
+  // The worker's signs of life (engine/ffmpeg/signs_of_life.h).
+  int64_t LastBeat() const { return FSigns.LastBeat(); }
+  bool InFinalStep() const { return FSigns.InFinalStep(); }
+  // Gives up a converting worker thread that shows no sign of life (on the stall watch's thread): the task
+  // ends failed with AReason at once, its part files go, and the thread is left inside its call. False
+  // when the task does not convert on a thread of its own, its final step has begun or it is inside one
+  // of the component's handlers.
+  bool Abandon(const std::string& AReason);
+  bool Abandoned() const { return FSigns.GivenUp(); }
+  const std::string& AbandonReason() const { return FAbandonReason; }
 
   void SetPostHook(TPostHook AHook, bool AOn);
   void SetReportInterval(int64_t AMicroseconds) { ReportInterval = AMicroseconds; }
@@ -108,6 +124,9 @@ class TFFmpeg : public TCustomFFmpeg {
   std::atomic<TConvertThread*> FThread{nullptr};  // cleared by the terminate step
   std::unique_ptr<TConvertThread> FWorker;        // the thread object, kept until destruction (FLifeLock)
   std::thread FTerminateThread;                   // stop before start (FLifeLock)
+  TSignsOfLife FSigns;
+  std::vector<std::string> FPartPaths;  // the outputs' part files, taken at the start (FLifeLock)
+  std::string FAbandonReason;           // written once by the watch, before it tells the task's end
 
   base::ManualResetEvent FStopEvent{true};  // signalled whenever no worker body runs
   base::ManualResetEvent FTermEvent{true};  // signalled whenever no terminate thread runs

@@ -17,6 +17,10 @@ namespace {
 
 // The converter's library set.
 constexpr media::TLibraries kConverterLibs = media::kConverterLibraries;
+// The grace of a stopped task that shows no sign of life: a stop ends the run within about a second even
+// with a task stuck inside a library call, while a healthy one finishes its file off well within it (a
+// stopped conversion does not flush its encoders).
+constexpr int64_t kStopGraceMicros = 1000000;
 
 // Adds a file to a task's inputs or outputs (AKind): refused when the list is full; a refusal of the
 // task, or an exception, becomes AErrMsg.
@@ -50,6 +54,7 @@ TCustomMediaConverter::~TCustomMediaConverter() {
     Stop(true);
   } catch (...) {
   }
+  FStallWatch.End();
   FTerminateDelivery.WaitIdle();
   FFFmpegList.Clear();
   // Nobody else can hold the locks now; entering each one makes sure of it.
@@ -185,6 +190,7 @@ void TCustomMediaConverter::RemoveTask(int ATaskIndex) {
 
 void TCustomMediaConverter::ClearTasks() {
   if (FWorking && !FTerminated) throw std::runtime_error("Cannot ClearTasks while working.");
+  FStallWatch.End();
   // The final notification may still be on its way to the handler.
   FTerminateDelivery.WaitIdle();
   FPreviewMailbox.Close();
@@ -222,6 +228,8 @@ void TCustomMediaConverter::Start(int AThreadCount) {
     return;
   }
   if (FThreadMode) {
+    // A task converting on the caller's thread cannot be given up: only threaded runs are watched.
+    FStallWatch.Begin([this](int64_t ANow) { return LookForStalls(ANow); });
     int threads = AThreadCount;
     while (FPendingTasks > 0) {
       StartNextTask();
@@ -270,6 +278,34 @@ void TCustomMediaConverter::StartNextTask() {
   TFFmpeg* task = TakeNextTask();
   if (!task) return;
   if (TConvertThread* thread = task->StartConvert(FThreadMode, FThreadPriority)) thread->Resume();
+  FStallWatch.Wake();
+}
+
+int64_t TCustomMediaConverter::LookForStalls(int64_t ANowMicros) {
+  // The list does not change while the watch runs: it changes only after ClearTasks, which ends the watch.
+  const int limitSeconds = FStallLimit.load();
+  int64_t next = TStallWatch::kNever;
+  for (int i = 0; i < FFFmpegList.Count(); ++i) {
+    TFFmpeg* task = FFFmpegList.Items(i);
+    // A paused task is quiet on purpose; a task in its final step is past what a watch can give up.
+    if (!task || !task->Converting() || task->Paused() || task->InFinalStep()) continue;
+    const bool stopped = task->FBroken;
+    if (!stopped && limitSeconds <= 0) continue;
+    const int64_t allowed = stopped ? kStopGraceMicros : limitSeconds * int64_t{1000000};
+    if (const int64_t due = task->LastBeat() + allowed; ANowMicros < due) {
+      next = std::min(next, due);
+      continue;
+    }
+    const bool givenUp =
+        task->Abandon(stopped ? std::string("stopped while stuck inside the media libraries; the conversion "
+                                            "is given up and its unfinished file removed")
+                              : base::Format("no progress for %d s: stuck inside the media libraries; the "
+                                             "conversion is given up and its unfinished file removed",
+                                             limitSeconds));
+    // Inside one of our own handlers, or ending just now: looked at again a whole allowance later.
+    if (!givenUp) next = std::min(next, ANowMicros + allowed);
+  }
+  return next;
 }
 
 void TCustomMediaConverter::Pause() {
@@ -286,6 +322,7 @@ void TCustomMediaConverter::Resume() {
     FPaused = false;
   }
   FFFmpegList.Resume();
+  FStallWatch.Wake();  // a resumed task is watched again
 }
 
 void TCustomMediaConverter::Stop(bool AWaitFor) {
@@ -297,7 +334,11 @@ void TCustomMediaConverter::Stop(bool AWaitFor) {
     FPendingTasks = 0;
     FPaused = false;
   }
-  FFFmpegList.StopOrTerminate(AWaitFor);
+  // Every task is told first, so that they finish their files off together rather than in turn; a
+  // stopped task gets only a short grace from the watch.
+  FFFmpegList.StopOrTerminate(false);
+  FStallWatch.Wake();
+  if (AWaitFor) FFFmpegList.WaitEnded();
 }
 
 bool TCustomMediaConverter::StopTask(int ATaskIndex) {
@@ -319,6 +360,7 @@ bool TCustomMediaConverter::StopTask(int ATaskIndex) {
   }
   // Outside the lock: a converting task's end reports through this lock.
   task->StopOrTerminate(false);
+  FStallWatch.Wake();
   return true;
 }
 
@@ -415,10 +457,12 @@ void TCustomMediaConverter::DoTaskTerminate(TFFmpeg* Sender) {
     return;
   }
   FTerminateInfo.TaskIndex = FFFmpegList.IndexOf(Sender);
-  FTerminateInfo.Finished = Sender->Finished();
-  FTerminateInfo.Exception = Sender->FatalException();
-  FTerminateInfo.ExceptionMsg = Sender->FatalMessage();
-  FTerminateInfo.OutputFileName = Sender->SavedOutputName();
+  // A task given up as stuck still has a thread that may write its own fields: its verdict is apart.
+  const bool abandoned = Sender->Abandoned();
+  FTerminateInfo.Finished = !abandoned && Sender->Finished();
+  FTerminateInfo.Exception = abandoned || Sender->FatalException();
+  FTerminateInfo.ExceptionMsg = abandoned ? Sender->AbandonReason() : Sender->FatalMessage();
+  FTerminateInfo.OutputFileName = abandoned ? std::string() : Sender->SavedOutputName();
   const size_t index = static_cast<size_t>(FTerminateInfo.TaskIndex);
   const bool heldWorker = index >= FStoppedWaiting.size() || !FStoppedWaiting[index];
   // Tasks are taken in order: those before the next to take were started, unless stopped while waiting.

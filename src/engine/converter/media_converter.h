@@ -12,6 +12,7 @@
 #include "engine/converter/ffmpeg_list.h"
 #include "engine/converter/preview_mailbox.h"
 #include "engine/converter/previewer.h"
+#include "engine/converter/stall_watch.h"
 #include "engine/converter/terminate_delivery.h"
 #include "engine/converter/thread_priority.h"
 #include "engine/records/options_records.h"
@@ -95,6 +96,11 @@ class TCustomMediaConverter {
   // The cores that the automatic share divides; 0 (the default): those this process may use.
   int CoreCount() const { return FCoreCount; }
   void SetCoreCount(int AValue) { FCoreCount = AValue < 0 ? 0 : AValue; }
+  // Seconds a converting task may show no sign of life (no packet read, coded or written) before it is
+  // given up as stuck: it fails with the reason and its part files go. 0: never for that; a stopped task
+  // is given up after a short grace all the same. Default 60. Only threaded runs are watched.
+  int StallLimit() const { return FStallLimit; }
+  void SetStallLimit(int ASeconds) { FStallLimit = ASeconds < 0 ? 0 : ASeconds; }
   int Verbose() const { return FVerbose; }
   void SetVerbose(int AValue) { FVerbose = AValue; }
   bool Terminated() const { return FTerminated; }
@@ -136,6 +142,9 @@ class TCustomMediaConverter {
   int CodecThreadsAtStart() const;  // under FTerminateLock: the codec threads of the task starting now
   void DeliverTerminate();          // under FTerminateLock: FTerminateInfo to OnTerminate
   void DeliverFinalEvent();
+  // The watch's look (watch thread): gives up the converting tasks that show no sign of life for too
+  // long; when the next one could be overdue (TStallWatch::TLook).
+  int64_t LookForStalls(int64_t ANowMicros);
   void BindTaskEvents(TFFmpeg& ATask);
   TFFmpeg& TaskAt(int ATaskIndex);  // throws for a bad index
 
@@ -154,6 +163,7 @@ class TCustomMediaConverter {
   std::atomic<int> FVerbose{1};
   std::atomic<int> FCodecThreads{0};
   std::atomic<int> FCoreCount{0};
+  std::atomic<int> FStallLimit{60};
 
   // Payloads, each guarded by its lock, held until the handler has returned.
   THookInfo FHookInfo;            // FHookLock
@@ -187,6 +197,8 @@ class TCustomMediaConverter {
   std::atomic<bool> FThreadMode{false};
   std::atomic<bool> FWorking{false};
 
+  // From a threaded run's start until the task list is cleared or the component goes.
+  TStallWatch FStallWatch;
   // Declared last: destroyed first, so no handler runs while the rest goes away.
   TDoTerminateThread FTerminateDelivery;
 };

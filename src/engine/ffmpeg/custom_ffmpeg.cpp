@@ -9,6 +9,7 @@
 #include "engine/ffmpeg/file_entries.h"
 #include "engine/ffmpeg/frame_hooks.h"
 #include "engine/ffmpeg/post_hooks.h"
+#include "engine/ffmpeg/signs_of_life.h"
 #include "engine/ffmpeg/transcode_tables.h"
 #include "media/ff_logger.h"
 
@@ -130,7 +131,8 @@ void TCustomFFmpeg::DoNewStream(AVMediaType AType) {
 
 TConversionOutcome TCustomFFmpeg::RunConversion() {
   auto record = [this](const std::string& AMsg) {
-    media::FFLogger().Log(this, media::TLogLevel::llQuiet, AMsg);
+    // Given up as stuck, the conversion's end was told then: what it meets on its way out is not news.
+    if (!GivenUp()) media::FFLogger().Log(this, media::TLogLevel::llQuiet, AMsg);
     FFatalException = true;
     FFatalMessage = AMsg;
   };

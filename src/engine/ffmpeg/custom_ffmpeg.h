@@ -100,6 +100,8 @@ class TCustomFFmpeg : public TFFmpegOptions {
   // Closes the outputs of a task that will never convert, so their unfinished files go at once rather
   // than with the task (part_file.cpp).
   void DiscardOutputs();
+  // The part files the outputs are written as (part_file.cpp); set when the outputs are added.
+  std::vector<std::string> PartPaths() const;
 
   // Threads each decoder and encoder of the conversion may use, 1 or more (1: none of their own). With
   // AShareOfCores the count is the task's share of the machine, which a codec that threads whole frames
@@ -352,6 +354,8 @@ class TCustomFFmpeg : public TFFmpegOptions {
   bool WriteBackHookBitmap(AVFrame* APicture);
   // Reports (report.cpp).
   void PrintReport(bool AIsLastReport, int AFileIndex);
+  // The first progress report (kStartReport), before the first packet.
+  void ReportStart();
   // Steps of PrintReport: what the line says of the first video output, and the time written so far.
   struct TReportFigures {
     bool Video = false;

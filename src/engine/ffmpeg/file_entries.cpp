@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/ffmpeg/signs_of_life.h"
 #include "media/unicode_io.h"
 
 namespace engine {
@@ -57,7 +58,9 @@ TOutputFileEntry::~TOutputFileEntry() {
     av::avformat_free_context(ctx);
     ctx = nullptr;
   }
-  if (created_file) RemoveIfEmpty(WrittenName(), discard || !PartName.empty());
+  // A conversion given up as stuck removes nothing by name: its part file went with the verdict, and the
+  // name may be another output's by now.
+  if (created_file && !GivenUp()) RemoveIfEmpty(WrittenName(), discard || !PartName.empty());
 }
 
 }  // namespace engine

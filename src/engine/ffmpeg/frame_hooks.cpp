@@ -11,6 +11,7 @@
 #include "base/text.h"
 #include "engine/ffmpeg/custom_ffmpeg.h"
 #include "engine/ffmpeg/post_hooks.h"
+#include "engine/ffmpeg/signs_of_life.h"
 #include "engine/ffmpeg/transcode_tables.h"
 #include "media/ff_logger.h"
 
@@ -147,6 +148,8 @@ void TCustomFFmpeg::RunCustomHook(AVFrame* APicture, int64_t APTS, int AFrameNum
     stop = true;
   } else {
     CopyBitmap(*hooks.HookContext.Bitmap, hooks.HookBitmap);
+    const THandlerCall call;
+    if (!call.Allowed()) return;
     try {
       FOnCustomHook(this, hooks.HookBitmap, AFrameNumber, APTS, update, stop);
     } catch (const std::exception& e) {

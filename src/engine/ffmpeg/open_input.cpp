@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "engine/ffmpeg/custom_ffmpeg.h"
 #include "engine/ffmpeg/file_entries.h"
+#include "engine/ffmpeg/signs_of_life.h"
 #include "media/av_error.h"
 #include "media/codec.h"
 #include "media/ff_logger.h"
@@ -14,7 +15,11 @@ namespace engine {
 namespace {
 
 // A blocked open or read returns as soon as the task is told to stop.
-int InterruptCallback(void* AOpaque) { return static_cast<std::atomic<bool>*>(AOpaque)->load() ? 1 : 0; }
+// Each call is also a sign of life: the libraries make it at every read, however long a read takes.
+int InterruptCallback(void* AOpaque) {
+  Beat();
+  return static_cast<std::atomic<bool>*>(AOpaque)->load() ? 1 : 0;
+}
 
 int Strictness(const TFFOptions& AOptions, AVMediaType AType) {
   const AVCodecContext* ctx = AOptions.Created() ? AOptions.CodecContext(AType) : nullptr;

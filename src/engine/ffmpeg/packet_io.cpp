@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "engine/ffmpeg/custom_ffmpeg.h"
 #include "engine/ffmpeg/file_entries.h"
+#include "engine/ffmpeg/signs_of_life.h"
 #include "engine/ffmpeg/transcode_tables.h"
 #include "media/av_error.h"
 #include "media/ff_logger.h"
@@ -26,7 +27,9 @@ void TCustomFFmpeg::SendAndReceive(TAVOutputStream& AOst, const AVFrame* AFrame)
   };
   // An encoder that never had a frame has nothing to flush, and some (AV1) wait for ever when asked to.
   if (!AFrame && enc->frame_number == 0) return;
+  BlockWhenTestsAsk();
   int ret = av::avcodec_send_frame(enc, AFrame);
+  Beat();
   if (ret < 0 && ret != AVERROR_EOF) throw failure(ret);
   AVPacket* pkt = Fenc_pkt.get();
   while ((ret = av::avcodec_receive_packet(enc, pkt)) >= 0) {
@@ -63,6 +66,7 @@ void TCustomFFmpeg::SendAndReceive(TAVOutputStream& AOst, const AVFrame* AFrame)
     AOst.pkt_tb = enc->time_base;
     WritePacket(AOst, pkt);
     av::av_packet_unref(pkt);
+    Beat();
   }
   if (ret != AVERROR(EAGAIN) && ret != AVERROR_EOF) throw failure(ret);
 }
@@ -150,6 +154,7 @@ void TCustomFFmpeg::MuxPacket(TAVOutputStream& AOst, AVPacket* APkt) {
     AOst.out_time =
         std::max(AOst.out_time, static_cast<double>(start + APkt->duration) * av_q2d(AOst.st->time_base));
   const int ret = av::av_interleaved_write_frame(oc, APkt);
+  Beat();
   if (ret < 0) throw FFmpegException("av_interleaved_write_frame(): " + media::AVErrorString(ret));
 }
 

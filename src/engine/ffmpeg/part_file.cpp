@@ -19,6 +19,7 @@
 #include "base/text.h"
 #include "engine/ffmpeg/custom_ffmpeg.h"
 #include "engine/ffmpeg/file_entries.h"
+#include "engine/ffmpeg/signs_of_life.h"
 #include "media/av_error.h"
 #include "media/ff_logger.h"
 #include "media/unicode_io.h"
@@ -271,6 +272,11 @@ void TCustomFFmpeg::OpenDeferredOutputs() {
 }
 
 void TCustomFFmpeg::FinishOutputFiles() {
+  // Given up as stuck: the files went with the watcher's verdict, and this thread names and removes none.
+  if (!ClaimFinalStep()) {
+    FFatalException = true;
+    return;
+  }
   const base::TFinalStep finalStep;
   // Join mode repeats one entry per input: each file once.
   std::vector<TOutputFileEntry*> parts;
@@ -312,5 +318,14 @@ void TCustomFFmpeg::FinishOutputFiles() {
 }
 
 void TCustomFFmpeg::DiscardOutputs() { Foutput_files.clear(); }
+
+std::vector<std::string> TCustomFFmpeg::PartPaths() const {
+  std::vector<std::string> paths;
+  for (const auto& entry : Foutput_files)
+    if (!entry->PartName.empty() &&
+        std::find(paths.begin(), paths.end(), entry->PartName.Path()) == paths.end())
+      paths.push_back(entry->PartName.Path());
+  return paths;
+}
 
 }  // namespace engine

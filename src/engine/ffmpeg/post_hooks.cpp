@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "engine/ffmpeg/custom_ffmpeg.h"
 #include "engine/ffmpeg/frame_hooks.h"
+#include "engine/ffmpeg/signs_of_life.h"
 #include "media/ff_logger.h"
 
 namespace engine {
@@ -62,6 +63,8 @@ void TCustomFFmpeg::RunPostHooks(const AVFrame* APicture, const AVCodecContext* 
     return;
   }
   CopyBitmap(*hooks.PostContext.Bitmap, hooks.PostBitmap);
+  const THandlerCall call;
+  if (!call.Allowed()) return;
   if (toHandler) {
     try {
       FOnPreviewBitmap(this, hooks.PostBitmap, FHookFrameNumber, APTS);

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "engine/ffmpeg/custom_ffmpeg.h"
 #include "engine/ffmpeg/file_entries.h"
+#include "engine/ffmpeg/signs_of_life.h"
 #include "engine/ffmpeg/transcode_tables.h"
 #include "media/ff_logger.h"
 
@@ -94,8 +95,10 @@ void TCustomFFmpeg::ReportProgress(int AFileIndex, int64_t ATotalSize, const TRe
     int64_t reached = static_cast<int64_t>(outputTime * 1e6);
     if (total > 0) reached = std::min(reached, total);
     const bool video = AFigures.Video;
-    FOnProgress(this, AFileIndex, video ? AFigures.FrameNumber : -1, video ? AFigures.Fps : -1,
-                video ? AFigures.Quality : -1.0f, static_cast<float>(bitrate), ATotalSize, reached, total);
+    const THandlerCall call;
+    if (call.Allowed())
+      FOnProgress(this, AFileIndex, video ? AFigures.FrameNumber : -1, video ? AFigures.Fps : -1,
+                  video ? AFigures.Quality : -1.0f, static_cast<float>(bitrate), ATotalSize, reached, total);
   } else if (Fverbose >= 0)
     LogMsg(media::TLogLevel::llVerbose, ALine);
 }
@@ -106,6 +109,12 @@ void TCustomFFmpeg::LogMuxingOverhead(int64_t ATotalSize) {
   LogMsg(media::TLogLevel::llVerbose,
          base::Format("video:%1.0fkB audio:%1.0fkB global headers:%1.0fkB muxing overhead %f%%",
                       Fvideo_size / 1024.0, Faudio_size / 1024.0, Fextra_size / 1024.0, overhead));
+}
+
+void TCustomFFmpeg::ReportStart() {
+  if (!FOnProgress) return;
+  const THandlerCall call;
+  if (call.Allowed()) FOnProgress(this, kStartReport, -1, -1, -1.0f, 0.0f, 0, 0, FTotalOutputDuration.load());
 }
 
 void TCustomFFmpeg::PrintReport(bool AIsLastReport, int AFileIndex) {

@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "engine/ffmpeg/custom_ffmpeg.h"
 #include "engine/ffmpeg/file_entries.h"
+#include "engine/ffmpeg/signs_of_life.h"
 #include "engine/ffmpeg/transcode_tables.h"
 #include "media/av_error.h"
 #include "media/ff_logger.h"
@@ -43,11 +44,16 @@ void TCustomFFmpeg::Transcode() {
   FTimestampJumpLogged = false;
   Fqp_histogram.fill(0);
   Prepare();
+  ReportStart();
   Loop();
   const base::TFinalStep finalStep;
   FlushDecoders();
+  // A stop finishes the file with what was written: the frames the encoders still hold (seconds of work
+  // with a long look-ahead) are left out, unless the stream has nothing written yet.
   for (auto& ost : Fost_table)
-    if (ost->encoding_needed) FlushEncoder(*ost);
+    if (ost->encoding_needed && (!FBroken || ost->last_mux_dts == AV_NOPTS_VALUE)) FlushEncoder(*ost);
+  // Given up as stuck meanwhile: the files are no longer this thread's to finish.
+  if (!ClaimFinalStep()) throw FFmpegException("the conversion was given up");
   if (!FBroken) RequireWrittenFrames();
   WriteTrailers();
   PrintReport(true, -1);
@@ -91,6 +97,7 @@ void TCustomFFmpeg::Loop() {
   std::fill(Fno_packet.begin(), Fno_packet.end(), false);
   AVPacket* pkt = Fpkt.get();
   while (!FBroken) {
+    Beat();
     CheckPause();
     if (FBroken) break;
     const int fileIndex = ChooseInput();

@@ -154,9 +154,14 @@ struct TBitmap24 {
 
 // Event payloads. One of each lives in the component and is overwritten for every event;
 // a handler copies what it keeps.
+// TProgressInfo::FileIndex of a task's final report, and of its first, made before its first packet so
+// that it counts as converting from its start even when its first picture never comes.
+inline constexpr int32_t kLastReport = -1;
+inline constexpr int32_t kStartReport = -2;
+
 struct TProgressInfo {
   int32_t TaskIndex = -1;
-  int32_t FileIndex = -1;       // input being read; -1 in a task's final report
+  int32_t FileIndex = -1;       // input being read; kLastReport, kStartReport
   int32_t FrameNumber = -1;     // frames of the first displayed video output; -1: no video
   int32_t FPS = -1;             // -1: no video
   float Quality = -1.0f;        // last video quantizer; -1.0: no video or stream copy

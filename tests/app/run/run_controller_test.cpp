@@ -189,8 +189,11 @@ TEST_F(RunControllerTest, EachJobOfARunEndsInItsState) {
       EXPECT_EQ(end.SavedAs, stopped ? app::UnfinishedName(output) : "");
       EXPECT_FALSE(std::filesystem::exists(output + ".part"));
       EXPECT_EQ(end.State == S::jsFailed, !end.Message.empty()) << end.Message;
+      // A job converts from its task's start, once: whether it then finished, was stopped or failed.
+      const bool converted =
+          end.State == S::jsFinished || end.State == S::jsStopped || c.kinds[i] == kDamaged;
       EXPECT_EQ(report.Firsts.count(static_cast<int>(i)) ? report.Firsts.at(static_cast<int>(i)) : 0,
-                end.State == S::jsFinished || end.State == S::jsStopped ? 1 : 0);
+                converted ? 1 : 0);
     }
     if (c.kinds[0] == kUnusable) {
       EXPECT_EQ(report.Ends.at(0).Message, "the record is damaged");

@@ -115,11 +115,16 @@ TEST_F(SyncAndReportTest, AudioOnlyReportsCarryNoVideoFigures) {
 TEST_F(SyncAndReportTest, VideoReportsCountEncodedFramesUpToTheLast) {
   auto options = enginetest::OutputOptions("mpeg4", "libmp3lame");
   Convert({fixtures::EngineClip()}, fixtures::FreshOutputDir("video_reports") + "/out.avi", options);
-  ASSERT_GE(reports_.size(), 2u);
-  for (size_t i = 1; i < reports_.size(); ++i)
+  ASSERT_GE(reports_.size(), 3u);
+  // The first comes before the first packet: nothing is coded or written yet.
+  EXPECT_EQ(reports_.front().fileIndex, engine::kStartReport);
+  EXPECT_EQ(reports_.front().frameNumber, -1);
+  EXPECT_EQ(reports_.front().size, 0);
+  EXPECT_EQ(reports_.front().duration, 0);
+  for (size_t i = 2; i < reports_.size(); ++i)
     EXPECT_GE(reports_[i].frameNumber, reports_[i - 1].frameNumber);
-  for (size_t i = 0; i + 1 < reports_.size(); ++i) EXPECT_EQ(reports_[i].fileIndex, 0);
-  EXPECT_EQ(reports_.back().fileIndex, -1);
+  for (size_t i = 1; i + 1 < reports_.size(); ++i) EXPECT_EQ(reports_[i].fileIndex, 0);
+  EXPECT_EQ(reports_.back().fileIndex, engine::kLastReport);
   EXPECT_EQ(reports_.back().frameNumber, 50);
   EXPECT_GT(reports_.back().quality, 0.0f);
 }
