@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <exception>
 
 #include "base/main_thread.h"
@@ -201,6 +202,11 @@ void TFFmpeg::WorkerBody() {
   FStopEvent.set();
 }
 
+void TFFmpeg::PartFileMade(const std::string& APath) {
+  std::lock_guard lock(FLifeLock);
+  if (std::find(FPartPaths.begin(), FPartPaths.end(), APath) == FPartPaths.end()) FPartPaths.push_back(APath);
+}
+
 bool TFFmpeg::Abandon(const std::string& AReason) {
   TConvertThread* worker = nullptr;
   {
@@ -212,7 +218,12 @@ bool TFFmpeg::Abandon(const std::string& AReason) {
   RequestStop();  // should the call ever return, the conversion ends at once
   worker->Abandon();
   // The part files are still held by the stuck outputs, so the names are this process's to remove.
-  for (const std::string& part : FPartPaths) ::unlink(part.c_str());
+  std::vector<std::string> parts;
+  {
+    std::lock_guard lock(FLifeLock);
+    parts = FPartPaths;
+  }
+  for (const std::string& part : parts) ::unlink(part.c_str());
   media::FFLogger().Log(this, media::TLogLevel::llError, AReason);
   TerminateStep();
   FStopEvent.set();

@@ -102,6 +102,7 @@ class TFFmpeg : public TCustomFFmpeg {
 
  protected:
   void CheckPause() override;
+  void PartFileMade(const std::string& APath) override;
 
  private:
   void WorkerBody();
@@ -125,7 +126,7 @@ class TFFmpeg : public TCustomFFmpeg {
   std::unique_ptr<TConvertThread> FWorker;        // the thread object, kept until destruction (FLifeLock)
   std::thread FTerminateThread;                   // stop before start (FLifeLock)
   TSignsOfLife FSigns;
-  std::vector<std::string> FPartPaths;  // the outputs' part files, taken at the start (FLifeLock)
+  std::vector<std::string> FPartPaths;  // the outputs' part files, as they are made (FLifeLock)
   std::string FAbandonReason;           // written once by the watch, before it tells the task's end
 
   base::ManualResetEvent FStopEvent{true};  // signalled whenever no worker body runs

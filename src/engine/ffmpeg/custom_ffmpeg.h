@@ -171,6 +171,8 @@ class TCustomFFmpeg : public TFFmpegOptions {
  protected:
   // Called at the top of every loop turn, holding no lock: a paused worker halts here.
   virtual void CheckPause() {}
+  // A part file was made when the conversion started (its outputs' opening waited for the start).
+  virtual void PartFileMade(const std::string& /*APath*/) {}
   // Pre-processing of every decoded video picture (frame hooks, custom hook; deinterlacing is the
   // "yadif" filter at the head of the output's filter graph). AFrame may be changed in place;
   // AHookFrameNumber counts the task's decoded pictures from 1. The output keeps a reference to the

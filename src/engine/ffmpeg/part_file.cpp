@@ -262,6 +262,7 @@ void TCustomFFmpeg::OpenDeferredOutputs() {
     if (!entry->open_deferred) continue;  // join mode repeats an entry: opened once
     entry->open_deferred = false;
     entry->PartName = TPartName(entry->FileName);
+    if (!entry->PartName.empty()) PartFileMade(entry->PartName.Path());
     // Proved when the task was set up; an input may have taken the part's name since.
     if (OutputIsInput(entry->WrittenName()))
       throw FFmpegException(entry->FileName +
