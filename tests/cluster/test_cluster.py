@@ -184,6 +184,17 @@ class SlurmBatch(unittest.TestCase):
         while "running" not in [j["state"] for j in self.status(batch)["jobs"]]:
             self.assertLess(time.monotonic(), deadline, "no job started")
             time.sleep(0.1)
+        # A job is running from its start now; the cancel waits until one has written pictures, as a
+        # stop before the first picture leaves nothing worth keeping.
+        def written():
+            try:
+                return any(name.endswith(".part") and os.path.getsize(os.path.join(out, name)) > 100000
+                           for name in os.listdir(out))
+            except FileNotFoundError:  # the folder not made yet, or a part file renamed meanwhile
+                return False
+        while not written():
+            self.assertLess(time.monotonic(), deadline, "no job wrote pictures")
+            time.sleep(0.1)
         self.cluster.run("scancel", job_id)
         self.wait_for_array(job_id, timeout=60)
 
