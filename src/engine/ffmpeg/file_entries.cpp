@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
+#include "base/paths.h"
 #include "engine/ffmpeg/signs_of_life.h"
 #include "media/unicode_io.h"
 
@@ -24,14 +27,13 @@ void RemoveIfEmpty(const std::string& APath, bool ADiscard) {
     ::unlink(APath.c_str());
 }
 
-}  // namespace
-
+// Whether the folder a file would go in is there (as a folder).
 bool FolderIsThere(const std::string& APath) {
-  const size_t slash = APath.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : APath.substr(0, slash);
-  struct stat info {};
-  return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  const std::filesystem::path folder = std::filesystem::path(APath).parent_path();
+  return base::DirectoryExists(folder.empty() ? "." : folder.string());
 }
+
+}  // namespace
 
 int ProveOutputCreatable(const std::string& APath) {
   struct stat info {};

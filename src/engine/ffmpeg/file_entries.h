@@ -78,9 +78,6 @@ struct TOutputFileEntry {
   ~TOutputFileEntry();
 };
 
-// Whether the folder a file would go in is there (as a folder).
-bool FolderIsThere(const std::string& APath);
-
 // 0 when the output file could be written: an existing file is writable (it is left as it is), or a new
 // one can be created (it is created and removed again at once), or its folder is not there yet (a run
 // makes the folder first, or says why it cannot). Otherwise a negative error code.
